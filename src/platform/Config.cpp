@@ -1,0 +1,158 @@
+#include "platform/Config.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace platform {
+
+namespace {
+
+QString env(const char* name, const QString& fallback)
+{
+    const QString value = qEnvironmentVariable(name);
+    return value.isEmpty() ? fallback : value;
+}
+
+QString withoutTrailingSlash(QString value)
+{
+    while (value.endsWith(QLatin1Char('/')))
+        value.chop(1);
+    return value;
+}
+
+QString withTrailingSlash(QString value)
+{
+    if (!value.endsWith(QLatin1Char('/')))
+        value.append(QLatin1Char('/'));
+    return value;
+}
+
+QSize parseScreen(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{3,4})x(\\d{3,4})$"));
+    const auto match = form.match(text.trimmed());
+    if (!match.hasMatch())
+        return QSize(320, 568);
+    return QSize(match.captured(1).toInt(), match.captured(2).toInt());
+}
+
+} // namespace
+
+Config& Config::shared()
+{
+    static Config instance;
+    return instance;
+}
+
+Config::Config()
+{
+    reload();
+}
+
+QString Config::defaultServer()
+{
+    return QStringLiteral("http://127.0.0.1:8360");
+}
+
+void Config::reload()
+{
+    QMutexLocker lock(&m_mutex);
+    m_appServer = withoutTrailingSlash(env("CHENGLAN_APP_SERVER", defaultServer()));
+    m_payServer = withoutTrailingSlash(env("CHENGLAN_PAY_SERVER", m_appServer));
+    m_webHost = withTrailingSlash(env("CHENGLAN_WEB_HOST", m_appServer + QStringLiteral("/pages/")));
+    m_placeServer = withoutTrailingSlash(env("CHENGLAN_PLACE_SERVER", m_appServer));
+    QString home = qEnvironmentVariable("CHENGLAN_HOME");
+    if (home.isEmpty())
+        home = QDir::homePath() + QStringLiteral("/.local/share/chenglan-parking");
+    m_home = withoutTrailingSlash(home);
+    m_screenSize = parseScreen(qEnvironmentVariable("CHENGLAN_SCREEN"));
+}
+
+QString Config::appServer() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_appServer;
+}
+
+QString Config::payServer() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_payServer;
+}
+
+QString Config::webHost() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_webHost;
+}
+
+QString Config::placeServer() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_placeServer;
+}
+
+QString Config::home() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_home;
+}
+
+QSize Config::screenSize() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_screenSize;
+}
+
+QString Config::documentsPath() const
+{
+    const QString path = home() + QStringLiteral("/Documents");
+    QDir().mkpath(path);
+    return path;
+}
+
+QString Config::temporaryPath() const
+{
+    const QString path = home() + QStringLiteral("/tmp/");
+    QDir().mkpath(path);
+    return path;
+}
+
+void Config::setAppServer(const QString& value)
+{
+    QMutexLocker lock(&m_mutex);
+    m_appServer = withoutTrailingSlash(value);
+}
+
+void Config::setPayServer(const QString& value)
+{
+    QMutexLocker lock(&m_mutex);
+    m_payServer = withoutTrailingSlash(value);
+}
+
+void Config::setWebHost(const QString& value)
+{
+    QMutexLocker lock(&m_mutex);
+    m_webHost = withTrailingSlash(value);
+}
+
+void Config::setPlaceServer(const QString& value)
+{
+    QMutexLocker lock(&m_mutex);
+    m_placeServer = withoutTrailingSlash(value);
+}
+
+void Config::setHome(const QString& value)
+{
+    QMutexLocker lock(&m_mutex);
+    m_home = withoutTrailingSlash(value);
+}
+
+void Config::setScreenSize(const QSize& value)
+{
+    QMutexLocker lock(&m_mutex);
+    m_screenSize = value;
+}
+
+} // namespace platform

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QMutex>
+#include <QSize>
+#include <QString>
+
+namespace platform {
+
+// Where the app finds its servers and keeps its files. Read once from the CHENGLAN_* environment
+// variables; tests point it elsewhere with the setters.
+class Config
+{
+public:
+    static Config& shared();
+
+    QString appServer() const;   // "http://host:port", no trailing "/"
+    QString payServer() const;   // "http://host:port", no trailing "/"
+    QString webHost() const;     // base of the static pages, ends with "/"
+    QString placeServer() const; // "http://host:port", no trailing "/"
+    QString home() const;        // the data folder
+    QSize screenSize() const;    // in points
+
+    QString documentsPath() const; // home + "/Documents", made on demand
+    QString temporaryPath() const; // home + "/tmp/", made on demand, with its trailing "/"
+
+    void setAppServer(const QString& value);
+    void setPayServer(const QString& value);
+    void setWebHost(const QString& value);
+    void setPlaceServer(const QString& value);
+    void setHome(const QString& value);
+    void setScreenSize(const QSize& value);
+
+    // Reads the environment again (tests that change it).
+    void reload();
+
+    static QString defaultServer(); // the devserver on loopback
+
+private:
+    Config();
+    mutable QMutex m_mutex;
+    QString m_appServer;
+    QString m_payServer;
+    QString m_webHost;
+    QString m_placeServer;
+    QString m_home;
+    QSize m_screenSize;
+};
+
+} // namespace platform
