@@ -67,6 +67,7 @@ void Config::reload()
         home = QDir::homePath() + QStringLiteral("/.local/share/chenglan-parking");
     m_home = withoutTrailingSlash(home);
     m_screenSize = parseScreen(qEnvironmentVariable("CHENGLAN_SCREEN"));
+    m_bundlePath = env("CHENGLAN_BUNDLE", QStringLiteral(CHENGLAN_DEFAULT_BUNDLE));
 }
 
 QString Config::appServer() const
@@ -103,6 +104,12 @@ QSize Config::screenSize() const
 {
     QMutexLocker lock(&m_mutex);
     return m_screenSize;
+}
+
+QString Config::bundlePath() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_bundlePath;
 }
 
 QString Config::documentsPath() const
@@ -153,6 +160,12 @@ void Config::setScreenSize(const QSize& value)
 {
     QMutexLocker lock(&m_mutex);
     m_screenSize = value;
+}
+
+void Config::setBundlePath(const QString& value)
+{
+    QMutexLocker lock(&m_mutex);
+    m_bundlePath = value;
 }
 
 } // namespace platform

@@ -19,6 +19,7 @@ public:
     QString placeServer() const; // "http://host:port", no trailing "/"
     QString home() const;        // the data folder
     QSize screenSize() const;    // in points
+    QString bundlePath() const;  // the image bundle "tavl" (a folder of PNG files by folder and name)
 
     QString documentsPath() const; // home + "/Documents", made on demand
     QString temporaryPath() const; // home + "/tmp/", made on demand, with its trailing "/"
@@ -29,6 +30,7 @@ public:
     void setPlaceServer(const QString& value);
     void setHome(const QString& value);
     void setScreenSize(const QSize& value);
+    void setBundlePath(const QString& value);
 
     // Reads the environment again (tests that change it).
     void reload();
@@ -44,6 +46,7 @@ private:
     QString m_placeServer;
     QString m_home;
     QSize m_screenSize;
+    QString m_bundlePath;
 };
 
 } // namespace platform
