@@ -1,0 +1,198 @@
+#include "platform/HttpClient.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QThread>
+#include <QTimer>
+
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+// Qt reports HTTP error statuses (4xx, 5xx) as errors too; those are answers with a body. Errors of
+// the connection or of the protocol itself mean that no whole answer came.
+bool isAnswer(QNetworkReply* reply)
+{
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return false;
+    const int error = reply->error();
+    return error == QNetworkReply::NoError ||
+           (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
+
+} // namespace
+
+HttpClient& HttpClient::shared()
+{
+    // Made once, kept for the process; its home is the main thread whoever asks first.
+    static HttpClient* const instance = [] {
+        auto* client = new HttpClient;
+        if (QCoreApplication* app = QCoreApplication::instance())
+            client->moveToThread(app->thread());
+        return client;
+    }();
+    return *instance;
+}
+
+HttpClient::HttpClient() = default;
+
+int HttpClient::timeoutMs() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_timeoutMs;
+}
+
+void HttpClient::setTimeoutMs(int ms)
+{
+    QMutexLocker lock(&m_mutex);
+    m_timeoutMs = ms;
+}
+
+void HttpClient::setHeader(const QByteArray& name, const QByteArray& value)
+{
+    QMutexLocker lock(&m_mutex);
+    for (qsizetype i = 0; i < m_headers.size(); ++i) {
+        if (m_headers.at(i).first.compare(name, Qt::CaseInsensitive) == 0) {
+            if (value.isEmpty())
+                m_headers.removeAt(i);
+            else
+                m_headers[i].second = value;
+            return;
+        }
+    }
+    if (!value.isEmpty())
+        m_headers.append({name, value});
+}
+
+QByteArray HttpClient::header(const QByteArray& name) const
+{
+    QMutexLocker lock(&m_mutex);
+    for (const auto& [key, value] : m_headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+void HttpClient::get(const QUrl& url, Handler done, QObject* context)
+{
+    Request request;
+    request.method = QByteArrayLiteral("GET");
+    request.url = url;
+    request.done = std::move(done);
+    request.bound = context != nullptr;
+    request.context = context;
+    submit(std::move(request));
+}
+
+void HttpClient::post(const QUrl& url, const QByteArray& body, const QByteArray& contentType, Handler done,
+                      QObject* context)
+{
+    Request request;
+    request.method = QByteArrayLiteral("POST");
+    request.url = url;
+    request.body = body;
+    request.contentType = contentType;
+    request.done = std::move(done);
+    request.bound = context != nullptr;
+    request.context = context;
+    submit(std::move(request));
+}
+
+int HttpClient::pendingCount() const
+{
+    return m_pending;
+}
+
+void HttpClient::submit(Request request)
+{
+    {
+        QMutexLocker lock(&m_mutex);
+        request.headers = m_headers; // the headers as they are at hand-over
+        request.deadline = QDeadlineTimer(m_timeoutMs);
+    }
+    if (QThread::currentThread() == thread()) {
+        start(std::move(request));
+        return;
+    }
+    QMetaObject::invokeMethod(
+        this, [this, request = std::move(request)]() mutable { start(std::move(request)); }, Qt::QueuedConnection);
+}
+
+QNetworkAccessManager* HttpClient::manager()
+{
+    if (!m_manager) {
+        m_manager = new QNetworkAccessManager(this);
+        m_manager->setProxy(QNetworkProxy::NoProxy);
+    }
+    return m_manager;
+}
+
+void HttpClient::start(Request request)
+{
+    QNetworkRequest outgoing(request.url);
+    outgoing.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    outgoing.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    for (const auto& [name, value] : request.headers)
+        outgoing.setRawHeader(name, value);
+    if (!request.contentType.isEmpty())
+        outgoing.setRawHeader(QByteArrayLiteral("Content-Type"), request.contentType);
+
+    QNetworkReply* reply =
+        request.method == "POST" ? manager()->post(outgoing, request.body) : manager()->get(outgoing);
+    ++m_pending;
+
+    struct State
+    {
+        Handler done;
+        bool bound = false;
+        QPointer<QObject> context;
+        bool ended = false;
+    };
+    auto state = std::make_shared<State>();
+    state->done = std::move(request.done);
+    state->bound = request.bound;
+    state->context = request.context;
+
+    auto end = [this, state, reply](const HttpReply& result) {
+        if (state->ended)
+            return;
+        state->ended = true;
+        --m_pending;
+        reply->disconnect(this);
+        reply->deleteLater();
+        Handler done = std::move(state->done);
+        if (state->bound && !state->context)
+            return;
+        if (done)
+            done(result);
+    };
+
+    auto* limit = new QTimer(reply);
+    limit->setSingleShot(true);
+    connect(limit, &QTimer::timeout, this, [end, reply] {
+        end(HttpReply{});
+        reply->abort();
+    });
+    limit->start(std::chrono::milliseconds(std::max<qint64>(0, request.deadline.remainingTime())));
+
+    connect(reply, &QNetworkReply::finished, this, [end, reply] {
+        HttpReply result;
+        result.answered = isAnswer(reply);
+        if (result.answered) {
+            result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            result.contentType = reply->rawHeader(QByteArrayLiteral("Content-Type"));
+            result.body = reply->readAll();
+        }
+        end(result);
+    });
+}
+
+} // namespace platform

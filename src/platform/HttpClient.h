@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QPair>
+#include <QPointer>
+#include <QUrl>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace platform {
+
+// How one request ended. `answered` is false when no answer came at all (refused, dropped, timed
+// out); otherwise `body` is what the server sent, whatever its HTTP status.
+struct HttpReply
+{
+    bool answered = false;
+    int status = 0;
+    QByteArray contentType;
+    QByteArray body;
+};
+
+// The app's one HTTP client: a shared QNetworkAccessManager on the main thread, without proxy.
+//  - Headers set with setHeader() are kept across requests; each request carries a copy of them as
+//    they were when it was handed over.
+//  - Each request ends after timeoutMs() counted from its start, even while bytes still arrive
+//    (Qt's own transfer timeout restarts on every byte, which is not what we promise).
+//  - Every end is delivered on the main thread, exactly once. A request handed over from another
+//    thread is started on the main thread.
+//  - With a context object, the handler is dropped (not called) when the context is gone by then.
+class HttpClient : public QObject
+{
+    Q_OBJECT
+public:
+    using Handler = std::function<void(const HttpReply&)>;
+
+    static HttpClient& shared();
+
+    static constexpr int defaultTimeoutMs = 20000;
+    int timeoutMs() const;
+    void setTimeoutMs(int ms); // tests shorten it; applies to requests started afterwards
+
+    // Thread-safe. An empty value removes the header.
+    void setHeader(const QByteArray& name, const QByteArray& value);
+    QByteArray header(const QByteArray& name) const;
+
+    // Thread-safe; `url` goes out exactly as its encoded form.
+    void get(const QUrl& url, Handler done, QObject* context = nullptr);
+    void post(const QUrl& url, const QByteArray& body, const QByteArray& contentType, Handler done,
+              QObject* context = nullptr);
+
+    // Requests started and not yet ended (main thread).
+    int pendingCount() const;
+
+private:
+    struct Request
+    {
+        QByteArray method;
+        QUrl url;
+        QByteArray body;
+        QByteArray contentType;
+        QList<QPair<QByteArray, QByteArray>> headers;
+        Handler done;
+        bool bound = false;
+        QPointer<QObject> context;
+        QDeadlineTimer deadline;
+    };
+
+    HttpClient();
+    void submit(Request request);
+    void start(Request request);
+    QNetworkAccessManager* manager();
+
+    mutable QMutex m_mutex;
+    QList<QPair<QByteArray, QByteArray>> m_headers;
+    int m_timeoutMs = defaultTimeoutMs;
+    QNetworkAccessManager* m_manager = nullptr;
+    int m_pending = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QThread>
+
+#include <thread>
+
+#include "platform/HttpClient.h"
+#include "support/ScriptedServer.h"
+#include "support/Wait.h"
+
+using platform::HttpClient;
+using platform::HttpReply;
+using testsupport::ScriptedAnswer;
+using testsupport::ScriptedServer;
+using testsupport::waitUntil;
+
+namespace {
+
+// Every end of a request, with the thread it arrived on.
+struct Ends
+{
+    std::vector<HttpReply> replies;
+    std::vector<bool> onMainThread;
+
+    HttpClient::Handler handler()
+    {
+        return [this](const HttpReply& reply) {
+            replies.push_back(reply);
+            onMainThread.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
+        };
+    }
+};
+
+QUrl address(const ScriptedServer& server, const char* path)
+{
+    return QUrl(server.url(QString::fromLatin1(path)));
+}
+
+} // namespace
+
+TEST(HttpClient, AnswerOrNoAnswerWhateverTheStatus)
+{
+    ScriptedServer server;
+    const struct
+    {
+        const char* path;
+        ScriptedAnswer answer;
+        bool answered;
+        int status;
+        QByteArray body;
+    } rows[] = {
+        {"/ok", ScriptedAnswer::json(QByteArray(R"({"a":1})")), true, 200, R"({"a":1})"},
+        {"/error-page", ScriptedAnswer::html(500), true, 500, ScriptedAnswer::html(500).body},
+        {"/missing", ScriptedAnswer::json(QByteArray("{}"), 404), true, 404, "{}"},
+        {"/empty", ScriptedAnswer::json(QByteArray()), true, 200, ""},
+        {"/cut", ScriptedAnswer::json(QByteArray(R"({"resultCode":"00)")), true, 200, R"({"resultCode":"00)"},
+        {"/late", ScriptedAnswer::json(QByteArray("[1]")).late(200), true, 200, "[1]"},
+        {"/closed", ScriptedAnswer::close(), false, 0, ""},
+    };
+    for (const auto& row : rows)
+        server.setAnswer(row.path, row.answer);
+
+    for (const auto& row : rows) {
+        Ends ends;
+        HttpClient::shared().get(address(server, row.path), ends.handler());
+        ASSERT_TRUE(waitUntil([&] { return !ends.replies.empty(); })) << row.path;
+        testsupport::spin(50); // a second end would show up here
+        ASSERT_EQ(ends.replies.size(), 1u) << row.path;
+        EXPECT_TRUE(ends.onMainThread.front()) << row.path;
+        const HttpReply& reply = ends.replies.front();
+        EXPECT_EQ(reply.answered, row.answered) << row.path;
+        EXPECT_EQ(reply.status, row.status) << row.path;
+        EXPECT_EQ(reply.body, row.body) << row.path;
+    }
+    EXPECT_EQ(HttpClient::shared().pendingCount(), 0);
+}
+
+TEST(HttpClient, RefusedConnectionIsNoAnswer)
+{
+    QTcpServer probe; // a port that nobody listens on once the probe is closed
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+
+    Ends ends;
+    HttpClient::shared().get(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(port)), ends.handler());
+    ASSERT_TRUE(waitUntil([&] { return !ends.replies.empty(); }));
+    EXPECT_FALSE(ends.replies.front().answered);
+}
+
+TEST(HttpClient, TimeLimitCountsFromTheStartEvenWhileBytesArrive)
+{
+    EXPECT_EQ(HttpClient::shared().timeoutMs(), 20000);
+    EXPECT_EQ(HttpClient::defaultTimeoutMs, 20000);
+    HttpClient::shared().setTimeoutMs(400);
+
+    ScriptedServer server;
+    // 200 bytes at one every 20 ms: bytes keep arriving well past the limit.
+    server.setAnswer("/trickle", ScriptedAnswer::trickle(QByteArray(200, ' '), 20));
+    server.setAnswer("/never", ScriptedAnswer::never());
+
+    for (const char* path : {"/trickle", "/never"}) {
+        Ends ends;
+        HttpClient::shared().get(address(server, path), ends.handler());
+        ASSERT_TRUE(waitUntil([&] { return !ends.replies.empty(); }, 3000)) << path;
+        testsupport::spin(100);
+        ASSERT_EQ(ends.replies.size(), 1u) << path;
+        EXPECT_FALSE(ends.replies.front().answered) << path;
+        EXPECT_TRUE(ends.onMainThread.front()) << path;
+    }
+}
+
+TEST(HttpClient, KeptHeaderGoesWithEachRequestAsSetAtHandOver)
+{
+    ScriptedServer server;
+    server.setDefaultAnswer(ScriptedAnswer::json(QByteArray("{}")));
+    HttpClient& client = HttpClient::shared();
+    Ends ends;
+
+    client.get(address(server, "/none"), ends.handler());
+    client.setHeader("X-Token", "first");
+    client.get(address(server, "/first"), ends.handler());
+    client.setHeader("X-Token", "second");
+    client.post(address(server, "/second"), "{\"a\":\"中\"}", "application/json", ends.handler());
+    client.setHeader("X-Token", QByteArray());
+    client.get(address(server, "/cleared"), ends.handler());
+    ASSERT_TRUE(waitUntil([&] { return ends.replies.size() == 4; }));
+    EXPECT_TRUE(client.header("X-Token").isEmpty());
+
+    std::map<QByteArray, testsupport::RecordedRequest> byPath;
+    for (const auto& request : server.requests())
+        byPath[request.path] = request;
+    ASSERT_EQ(byPath.size(), 4u);
+    EXPECT_FALSE(byPath["/none"].hasHeader("X-Token"));
+    EXPECT_EQ(byPath["/first"].header("X-Token"), "first");
+    EXPECT_EQ(byPath["/second"].header("X-Token"), "second");
+    EXPECT_EQ(byPath["/second"].method, "POST");
+    EXPECT_EQ(byPath["/second"].header("Content-Type"), "application/json");
+    EXPECT_EQ(byPath["/second"].body, "{\"a\":\"中\"}");
+    EXPECT_FALSE(byPath["/cleared"].hasHeader("X-Token"));
+}
+
+TEST(HttpClient, RequestFromAnotherThreadEndsOnTheMainThread)
+{
+    ScriptedServer server;
+    server.setDefaultAnswer(ScriptedAnswer::json(QByteArray("{}")).late(50));
+    Ends ends;
+    std::thread worker([&] {
+        HttpClient::shared().setHeader("X-Token", "from-worker");
+        HttpClient::shared().post(address(server, "/user/change"), "{}", "application/json", ends.handler());
+    });
+    worker.join();
+    // Meanwhile the main thread goes on with its own requests.
+    HttpClient::shared().get(address(server, "/main"), ends.handler());
+
+    ASSERT_TRUE(waitUntil([&] { return ends.replies.size() == 2; }));
+    testsupport::spin(50);
+    ASSERT_EQ(ends.replies.size(), 2u);
+    EXPECT_TRUE(ends.onMainThread[0]);
+    EXPECT_TRUE(ends.onMainThread[1]);
+    EXPECT_TRUE(ends.replies[0].answered && ends.replies[1].answered);
+    for (const auto& request : server.requests())
+        EXPECT_EQ(request.header("X-Token"), "from-worker") << request.path.constData();
+}
+
+TEST(HttpClient, HandlerBoundToAGoneContextIsDropped)
+{
+    ScriptedServer server;
+    server.setDefaultAnswer(ScriptedAnswer::json(QByteArray("{}")).late(100));
+    int called = 0;
+    auto* screen = new QObject;
+    HttpClient::shared().get(
+        address(server, "/gone"), [&](const HttpReply&) { ++called; }, screen);
+    QObject kept;
+    HttpClient::shared().get(
+        address(server, "/kept"), [&](const HttpReply&) { called += 10; }, &kept);
+    delete screen;
+    ASSERT_TRUE(waitUntil([&] { return HttpClient::shared().pendingCount() == 0; }));
+    EXPECT_EQ(called, 10);
+    EXPECT_EQ(server.requestCount(), 2);
+}
