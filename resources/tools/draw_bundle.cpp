@@ -1,0 +1,142 @@
+// Draws the image bundle "tavl": every image of the list, at twice its point size, as
+// <out>/<folder>/<name>.png. Fails (exit 1) rather than write a picture with missing glyphs.
+//   draw_bundle <images.txt> <svg folder> <out folder>
+#include "Artwork.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
+#include <QSvgRenderer>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+constexpr double pixelsPerPoint = 2.0;
+
+struct Entry
+{
+    QString name;
+    QSizeF points;
+    QString kind;
+    QString argument;
+};
+
+bool fail(const QString& message)
+{
+    std::fprintf(stderr, "draw_bundle: %s\n", qPrintable(message));
+    return false;
+}
+
+bool readList(const QString& path, QList<Entry>& entries)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return fail(QStringLiteral("cannot read %1").arg(path));
+    int number = 0;
+    while (!file.atEnd()) {
+        ++number;
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
+        const QStringList size = fields.value(1).split(u'x');
+        bool wOk = false;
+        bool hOk = false;
+        Entry entry{fields.value(0), QSizeF(size.value(0).toDouble(&wOk), size.value(1).toDouble(&hOk)),
+                    fields.value(2), fields.value(3)};
+        if (fields.size() < 3 || !wOk || !hOk || entry.points.isEmpty())
+            return fail(
+                QStringLiteral("%1:%2: expected <folder>/<name> <w>x<h> <kind> [argument]").arg(path).arg(number));
+        entries.append(entry);
+    }
+    return true;
+}
+
+// The captions are hanzi; without the font every one of them would be drawn as a box.
+bool checkFont()
+{
+    const QString file = QStringLiteral("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+    if (QFile::exists(file))
+        QFontDatabase::addApplicationFont(file);
+    const QString family = QString::fromLatin1(artwork::fontFamily);
+    if (!QFontDatabase::families().contains(family))
+        return fail(QStringLiteral("the font %1 is missing (Debian package fonts-wqy-microhei)").arg(family));
+    QFont font(family);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    const QRawFont raw = QRawFont::fromFont(font);
+    for (const QChar c : artwork::allTexts()) {
+        if (!raw.supportsCharacter(c))
+            return fail(QStringLiteral("the font %1 has no glyph for %2").arg(family, c));
+    }
+    return true;
+}
+
+bool draw(const Entry& entry, const QString& svgFolder, QImage& image)
+{
+    const QSize pixels = (entry.points * pixelsPerPoint).toSize();
+    image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    // 72 dots per inch: one font point is one unit of the painter before it is scaled to pixels.
+    const int dotsPerMeter = qRound(72.0 / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    QPainter p(&image);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    if (entry.kind == QLatin1String("svg")) {
+        QSvgRenderer svg(svgFolder + u'/' + entry.argument);
+        if (!svg.isValid())
+            return fail(QStringLiteral("%1: cannot read the drawing %2").arg(entry.name, entry.argument));
+        svg.render(&p, QRectF(QPointF(0, 0), QSizeF(pixels)));
+        return true;
+    }
+    p.scale(pixelsPerPoint, pixelsPerPoint);
+    if (entry.kind == QLatin1String("guide"))
+        artwork::drawGuidePage(p, entry.points, entry.argument.toInt());
+    else if (entry.kind == QLatin1String("menu"))
+        artwork::drawMenuBackground(p, entry.points);
+    else if (entry.kind == QLatin1String("login"))
+        artwork::drawLoginBackground(p, entry.points);
+    else if (entry.kind == QLatin1String("logo"))
+        artwork::drawLogo(p, entry.points);
+    else if (entry.kind == QLatin1String("appicon"))
+        artwork::drawAppIcon(p, entry.points);
+    else
+        return fail(QStringLiteral("%1: unknown kind %2").arg(entry.name, entry.kind));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 4) {
+        fail(QStringLiteral("usage: draw_bundle <images.txt> <svg folder> <out folder>"));
+        return 2;
+    }
+    QList<Entry> entries;
+    if (!readList(args.at(1), entries) || !checkFont())
+        return 1;
+    const QDir out(args.at(3));
+    for (const Entry& entry : entries) {
+        QImage image;
+        if (!draw(entry, args.at(2), image))
+            return 1;
+        const QString path = out.filePath(entry.name + QStringLiteral(".png"));
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !image.save(path, "PNG")) {
+            fail(QStringLiteral("cannot write %1").arg(path));
+            return 1;
+        }
+    }
+    return 0;
+}
