@@ -67,9 +67,9 @@ TEST(ValueText, IntegerAndDecimalReaders)
 
 TEST(ValueText, EmptyTexts)
 {
-    for (const QJsonValue& value : {QJsonValue(QJsonValue::Undefined), QJsonValue(QJsonValue::Null),
-                                    QJsonValue(QString()), QJsonValue(QStringLiteral("(null)")),
-                                    QJsonValue(QStringLiteral("<null>"))})
+    for (const QJsonValue& value :
+         {QJsonValue(QJsonValue::Undefined), QJsonValue(QJsonValue::Null), QJsonValue(QString()),
+          QJsonValue(QStringLiteral("(null)")), QJsonValue(QStringLiteral("<null>"))})
         EXPECT_TRUE(ValueText::isEmpty(value));
     for (const QJsonValue& value : {QJsonValue(QStringLiteral(" ")), QJsonValue(QStringLiteral("null")), QJsonValue(0)})
         EXPECT_FALSE(ValueText::isEmpty(value));

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "platform/Animation.h"
 #include "platform/Clock.h"
 #include "platform/Config.h"
 
@@ -23,6 +24,7 @@ public:
         platform::Config::shared().reload();
         platform::Config::shared().setHome(m_dir->path());
         platform::Clock::reset();
+        platform::Animation::setEnabled(false); // fades and slides end at once
     }
     void OnTestEnd(const ::testing::TestInfo&) override
     {

@@ -1,0 +1,308 @@
+#include "platform/UserDefaults.h"
+
+#include "platform/Config.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcDefaults, "chenglan.defaults")
+
+const QString kKind = QStringLiteral("kind");
+const QString kValue = QStringLiteral("value");
+
+QString kindName(UserDefaults::Kind kind)
+{
+    switch (kind) {
+    case UserDefaults::Kind::Text:
+        return QStringLiteral("text");
+    case UserDefaults::Kind::Integer:
+        return QStringLiteral("integer");
+    case UserDefaults::Kind::Decimal:
+        return QStringLiteral("decimal");
+    case UserDefaults::Kind::Boolean:
+        return QStringLiteral("boolean");
+    case UserDefaults::Kind::Dictionary:
+        return QStringLiteral("dictionary");
+    case UserDefaults::Kind::Absent:
+        break;
+    }
+    return QString();
+}
+
+UserDefaults::Kind kindOf(const QString& name)
+{
+    for (auto kind : {UserDefaults::Kind::Text, UserDefaults::Kind::Integer, UserDefaults::Kind::Decimal,
+                      UserDefaults::Kind::Boolean, UserDefaults::Kind::Dictionary}) {
+        if (kindName(kind) == name)
+            return kind;
+    }
+    return UserDefaults::Kind::Absent;
+}
+
+// Integers are written as text: a JSON number would lose the low digits of large 64-bit values.
+qint64 readInteger(const QJsonValue& value)
+{
+    bool ok = false;
+    const qint64 result = value.toString().toLongLong(&ok);
+    return ok ? result : 0;
+}
+
+// The leading integer of a text: white space, an optional sign and digits.
+qint64 leadingInteger(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    int end = 0;
+    if (end < trimmed.size() && (trimmed.at(end) == QLatin1Char('+') || trimmed.at(end) == QLatin1Char('-')))
+        ++end;
+    while (end < trimmed.size() && trimmed.at(end) >= QLatin1Char('0') && trimmed.at(end) <= QLatin1Char('9'))
+        ++end;
+    bool ok = false;
+    const qint64 result = trimmed.left(end).toLongLong(&ok);
+    return ok ? result : 0;
+}
+
+double leadingDecimal(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    for (int end = trimmed.size(); end > 0; --end) {
+        bool ok = false;
+        const double value = trimmed.left(end).toDouble(&ok);
+        if (ok)
+            return value;
+    }
+    return 0.0;
+}
+
+// Toward zero, held inside the 64-bit range.
+qint64 truncated(double value)
+{
+    constexpr double limit = 9.2233720368547748e18; // the largest double below 2^63
+    return std::isnan(value) ? 0 : static_cast<qint64>(std::clamp(value, -limit, limit));
+}
+
+} // namespace
+
+UserDefaults& UserDefaults::standard()
+{
+    static UserDefaults instance;
+    return instance;
+}
+
+QString UserDefaults::filePath()
+{
+    return Config::shared().home() + QStringLiteral("/settings.json");
+}
+
+void UserDefaults::syncWithDataFolder() const
+{
+    const QString path = filePath();
+    if (path == m_path)
+        return;
+    m_path = path;
+    m_values = QJsonObject();
+    QFile file(path);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcDefaults) << "cannot read" << path << file.errorString();
+        return;
+    }
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (!document.isObject()) {
+        qCWarning(lcDefaults) << "ignoring unreadable settings file" << path << error.errorString();
+        return;
+    }
+    m_values = document.object();
+}
+
+UserDefaults::Entry UserDefaults::entry(const QString& key) const
+{
+    QMutexLocker lock(&m_mutex);
+    syncWithDataFolder();
+    const QJsonObject item = m_values.value(key).toObject();
+    Entry result;
+    result.kind = kindOf(item.value(kKind).toString());
+    if (result.kind != Kind::Absent)
+        result.value = item.value(kValue);
+    return result;
+}
+
+UserDefaults::Kind UserDefaults::kind(const QString& key) const
+{
+    return entry(key).kind;
+}
+
+QString UserDefaults::text(const QString& key) const
+{
+    const Entry e = entry(key);
+    switch (e.kind) {
+    case Kind::Text:
+        return e.value.toString();
+    case Kind::Integer:
+        return QString::number(readInteger(e.value));
+    case Kind::Decimal:
+        return QString::number(e.value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case Kind::Boolean:
+        return e.value.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    case Kind::Dictionary:
+    case Kind::Absent:
+        break;
+    }
+    return QString();
+}
+
+qint64 UserDefaults::integer(const QString& key) const
+{
+    const Entry e = entry(key);
+    switch (e.kind) {
+    case Kind::Text:
+        return leadingInteger(e.value.toString());
+    case Kind::Integer:
+        return readInteger(e.value);
+    case Kind::Decimal:
+        return truncated(e.value.toDouble());
+    case Kind::Boolean:
+        return e.value.toBool() ? 1 : 0;
+    case Kind::Dictionary:
+    case Kind::Absent:
+        break;
+    }
+    return 0;
+}
+
+double UserDefaults::decimal(const QString& key) const
+{
+    const Entry e = entry(key);
+    switch (e.kind) {
+    case Kind::Text:
+        return leadingDecimal(e.value.toString());
+    case Kind::Integer:
+        return static_cast<double>(readInteger(e.value));
+    case Kind::Decimal:
+        return e.value.toDouble();
+    case Kind::Boolean:
+        return e.value.toBool() ? 1.0 : 0.0;
+    case Kind::Dictionary:
+    case Kind::Absent:
+        break;
+    }
+    return 0.0;
+}
+
+bool UserDefaults::boolean(const QString& key) const
+{
+    const Entry e = entry(key);
+    switch (e.kind) {
+    case Kind::Text: {
+        const QString text = e.value.toString().trimmed();
+        if (text.compare(QLatin1String("YES"), Qt::CaseInsensitive) == 0 ||
+            text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+        return leadingInteger(text) != 0;
+    }
+    case Kind::Integer:
+        return readInteger(e.value) != 0;
+    case Kind::Decimal:
+        return e.value.toDouble() != 0.0;
+    case Kind::Boolean:
+        return e.value.toBool();
+    case Kind::Dictionary:
+    case Kind::Absent:
+        break;
+    }
+    return false;
+}
+
+std::optional<QJsonObject> UserDefaults::dictionary(const QString& key) const
+{
+    const Entry e = entry(key);
+    if (e.kind != Kind::Dictionary)
+        return std::nullopt;
+    return e.value.toObject();
+}
+
+bool UserDefaults::setText(const QString& key, const QString& value)
+{
+    return store(key, Kind::Text, QJsonValue(value.isNull() ? QStringLiteral("") : value));
+}
+
+bool UserDefaults::setInteger(const QString& key, qint64 value)
+{
+    return store(key, Kind::Integer, QJsonValue(QString::number(value)));
+}
+
+bool UserDefaults::setDecimal(const QString& key, double value)
+{
+    return store(key, Kind::Decimal, QJsonValue(value));
+}
+
+bool UserDefaults::setBoolean(const QString& key, bool value)
+{
+    return store(key, Kind::Boolean, QJsonValue(value));
+}
+
+bool UserDefaults::setDictionary(const QString& key, const QJsonObject& value)
+{
+    return store(key, Kind::Dictionary, QJsonValue(value));
+}
+
+bool UserDefaults::remove(const QString& key)
+{
+    QMutexLocker lock(&m_mutex);
+    syncWithDataFolder();
+    if (!m_values.contains(key))
+        return true;
+    m_values.remove(key);
+    return writeFile();
+}
+
+bool UserDefaults::store(const QString& key, Kind kind, const QJsonValue& value)
+{
+    QMutexLocker lock(&m_mutex);
+    syncWithDataFolder();
+    m_values.insert(key, QJsonObject{{kKind, kindName(kind)}, {kValue, value}});
+    return writeFile();
+}
+
+bool UserDefaults::writeFile() const
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcDefaults) << "cannot write" << m_path << file.errorString();
+        return false;
+    }
+    // The owner alone may read the login; set before any byte is written, so the file never holds data
+    // under wider rights.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        qCWarning(lcDefaults) << "cannot restrict" << m_path << file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    const QByteArray bytes = QJsonDocument(m_values).toJson(QJsonDocument::Indented);
+    // Flush before committing: a failure while the buffer drains is not reported by commit() itself.
+    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+        qCWarning(lcDefaults) << "cannot write" << m_path << file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        qCWarning(lcDefaults) << "cannot save" << m_path << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform

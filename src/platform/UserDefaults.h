@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QMutex>
+#include <QString>
+
+#include <optional>
+
+namespace platform {
+
+// The device's persistent key-value store. Each key holds one value of one kind (text, integer, decimal,
+// boolean or dictionary) and keeps that kind across launches. Everything lives in one JSON file under the
+// data folder, rewritten whole and atomically on every change (mode 0600), so a failed write leaves the
+// previous file as it was. Safe to use from any thread.
+class UserDefaults
+{
+public:
+    enum class Kind { Absent, Text, Integer, Decimal, Boolean, Dictionary };
+
+    static UserDefaults& standard();
+
+    Kind kind(const QString& key) const;
+    bool contains(const QString& key) const { return kind(key) != Kind::Absent; }
+
+    // Readers convert between the scalar kinds the way the platform store does: a number read as text gives
+    // its decimal form, a text read as a number its leading number, true/false read as text "1"/"0".
+    QString text(const QString& key) const; // null when absent or a dictionary
+    qint64 integer(const QString& key) const;
+    double decimal(const QString& key) const;
+    bool boolean(const QString& key) const;
+    std::optional<QJsonObject> dictionary(const QString& key) const; // only a stored dictionary
+
+    // Writers return whether the change reached the disk; the value is kept for this process either way.
+    bool setText(const QString& key, const QString& value);
+    bool setInteger(const QString& key, qint64 value);
+    bool setDecimal(const QString& key, double value);
+    bool setBoolean(const QString& key, bool value);
+    bool setDictionary(const QString& key, const QJsonObject& value);
+    bool remove(const QString& key);
+
+    // The file of the current data folder.
+    static QString filePath();
+
+private:
+    UserDefaults() = default;
+
+    struct Entry
+    {
+        Kind kind = Kind::Absent;
+        QJsonValue value;
+    };
+
+    // Loads the file of the current data folder when it is not the one in memory. Called with the lock held.
+    void syncWithDataFolder() const;
+    Entry entry(const QString& key) const;
+    bool store(const QString& key, Kind kind, const QJsonValue& value);
+    bool writeFile() const;
+
+    mutable QMutex m_mutex;
+    mutable QString m_path;
+    mutable QJsonObject m_values; // key -> {"kind": ..., "value": ...}
+};
+
+} // namespace platform

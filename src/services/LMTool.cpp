@@ -1,0 +1,149 @@
+#include "services/LMTool.h"
+
+#include "platform/Clock.h"
+#include "platform/Config.h"
+#include "platform/Toast.h"
+#include "services/ValueText.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QLocale>
+#include <QPointer>
+#include <QThread>
+#include <QWidget>
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool isAsciiHex(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+constexpr int kToastHeight = 30;
+constexpr int kToastPadding = 20;
+constexpr int kToastMargin = 20;
+constexpr int kToastFadeMs = 3000;
+
+} // namespace
+
+LMTool& LMTool::sharedServer()
+{
+    static LMTool instance;
+    return instance;
+}
+
+QColor LMTool::colorWithHexString(const QString& text) const
+{
+    QString hex = text.trimmed().toUpper();
+    if (hex.size() < 6)
+        return QColor(Qt::transparent);
+    if (hex.startsWith(QLatin1String("0X")))
+        hex.remove(0, 2);
+    if (hex.startsWith(QLatin1Char('#')))
+        hex.remove(0, 1);
+    if (hex.size() != 6 || !std::all_of(hex.cbegin(), hex.cend(), isAsciiHex))
+        return QColor(Qt::transparent);
+    const int r = hex.mid(0, 2).toInt(nullptr, 16);
+    const int g = hex.mid(2, 2).toInt(nullptr, 16);
+    const int b = hex.mid(4, 2).toInt(nullptr, 16);
+    return QColor(r, g, b);
+}
+
+QFont LMTool::fontsCustomWithSize(double size, unsigned fontType) const
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
+    font.setBold(fontType == 1);
+    return font;
+}
+
+QPixmap LMTool::getImageFromTBBundleWithImageName(const QString& name) const
+{
+    if (name.isEmpty())
+        return QPixmap();
+    const QString path = QStringLiteral("%1/%2.png").arg(platform::Config::shared().bundlePath(), name);
+    if (!QFile::exists(path))
+        return QPixmap();
+    QPixmap image;
+    image.load(path, "PNG");
+    return image;
+}
+
+void LMTool::showNSStringWithContentView(QWidget* view, const QString& text, double keyboardHeight) const
+{
+    if (!view || text.isNull())
+        return;
+    if (QCoreApplication::instance() && QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        QPointer<QWidget> target(view);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, target, text, keyboardHeight] {
+                if (target)
+                    showNSStringWithContentView(target, text, keyboardHeight);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    const QFont font = fontsCustomWithSize(16, 0);
+    const QFontMetricsF metrics(font);
+    const double viewWidth = view->width();
+    const double textWidth = std::ceil(std::min(metrics.horizontalAdvance(text), viewWidth));
+    const QString shown = metrics.elidedText(text, Qt::ElideRight, textWidth);
+    const int width = static_cast<int>(textWidth) + kToastPadding;
+    const int x = static_cast<int>(std::lround((viewWidth - textWidth - kToastPadding) * 0.5));
+    const int y = static_cast<int>(std::lround(view->height() - kToastHeight - kToastMargin - keyboardHeight));
+    platform::Toast::showText(view, shown, QRect(x, y, width, kToastHeight), font, kToastFadeMs);
+}
+
+bool LMTool::checkPhoneNumber(const QString& text) const
+{
+    if (text.size() != 11 || !std::all_of(text.cbegin(), text.cend(), isAsciiDigit))
+        return false;
+    const QStringView prefix = QStringView(text).left(2);
+    return prefix == u"13" || prefix == u"15" || prefix == u"18" || prefix == u"17";
+}
+
+bool LMTool::checkStringisNULL(const QJsonValue& value) const
+{
+    return ValueText::isEmpty(value);
+}
+
+QString LMTool::getShowDateWithTime(const QString& millis) const
+{
+    const QString pattern = QStringLiteral("yyyy-MM-dd HH:mm");
+    const QLocale c = QLocale::c();
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(ValueText::integerValue(millis), platform::Clock::timeZone());
+    const QString date = c.toString(when, pattern);
+    const QString today = c.toString(platform::Clock::now(), pattern);
+    if (date.left(4) != today.left(4))
+        return date;
+    if (date.mid(5, 5) != today.mid(5, 5))
+        return date.mid(5);
+    return date.right(5);
+}
+
+QString LMTool::sha1WithAccount(const QString& account, const QString& time, const QString& token) const
+{
+    if (account.isNull() || time.isNull() || token.isNull() || account.size() < 2 || time.size() != 14 ||
+        token.size() < 5)
+        return QString();
+    const QByteArray bytes = (account + time + token).toUtf8();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.constData(), static_cast<size_t>(bytes.size()), digest, &length, EVP_sha1(), nullptr) != 1)
+        return QString();
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(length)).toHex());
+}
