@@ -1,8 +1,66 @@
 // chenglan-devserver: the stand-in operator's side on loopback.
-#include <cstdio>
+//   chenglan-devserver --port N --data DIR [--host 127.0.0.1]
+// The first line on stdout is "listening on http://HOST:PORT"; every SMS code it "sends" follows as
+// "SMS code for <phone>: <code>". --port 0 takes a free port.
+#include "Console.h"
+#include "DevServer.h"
 
-int main()
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <csignal>
+#include <pthread.h>
+#include <thread>
+
+int main(int argc, char** argv)
 {
-    std::puts("chenglan-devserver: not built yet");
-    return 1;
+    // SIGINT and SIGTERM end the server cleanly; they are taken by one thread so that no handler thread
+    // is interrupted half-way through a write.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("chenglan-devserver"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The stand-in operator's side of 澄岚停车, on loopback."));
+    parser.addHelpOption();
+    const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free)."),
+                                        QStringLiteral("N"));
+    const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Folder of the server's state."),
+                                        QStringLiteral("DIR"));
+    const QCommandLineOption hostOption(QStringLiteral("host"), QStringLiteral("Loopback address to listen on."),
+                                        QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
+    parser.addOptions({portOption, dataOption, hostOption});
+    parser.process(app);
+
+    bool portOk = false;
+    const int port = parser.value(portOption).toInt(&portOk);
+    if (!parser.isSet(portOption) || !portOk || port < 0 || port > 65535 || !parser.isSet(dataOption)) {
+        Console::error(QStringLiteral("usage: chenglan-devserver --port N --data DIR [--host 127.0.0.1]"));
+        return 2;
+    }
+
+    DevServer::Options options;
+    options.port = port;
+    options.dataDir = parser.value(dataOption);
+    options.host = parser.value(hostOption);
+    DevServer server(options);
+    QString error;
+    if (!server.start(&error)) {
+        Console::error(QStringLiteral("chenglan-devserver: %1").arg(error));
+        return 1;
+    }
+
+    std::thread([&server, stopSignals] {
+        int received = 0;
+        sigwait(&stopSignals, &received);
+        server.stop();
+    }).detach();
+
+    Console::line(QStringLiteral("listening on %1").arg(server.address()));
+    return server.listen() ? 0 : 1;
 }

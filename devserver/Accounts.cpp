@@ -1,0 +1,71 @@
+#include "Accounts.h"
+
+#include "Store.h"
+
+namespace {
+QString flag(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+} // namespace
+
+bool Accounts::installSchema(Store& store)
+{
+    return store.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS accounts("
+                                     " usercode TEXT PRIMARY KEY, balance_fen INTEGER NOT NULL,"
+                                     " is_lock INTEGER NOT NULL, is_auto INTEGER NOT NULL,"
+                                     " free_on INTEGER NOT NULL, free_limit_fen INTEGER NOT NULL);"));
+}
+
+Accounts::Wallet Accounts::wallet(Store& store, const QString& usercode)
+{
+    auto guard = store.lock();
+    Store::Statement row(store, "SELECT balance_fen, is_lock, is_auto, free_on, free_limit_fen FROM accounts"
+                                " WHERE usercode = ?");
+    row.bindText(1, usercode);
+    Wallet wallet;
+    if (row.next()) {
+        wallet.balanceFen = row.integer(0);
+        wallet.locked = row.integer(1) != 0;
+        wallet.autoDeduct = row.integer(2) != 0;
+        wallet.passwordFree = row.integer(3) != 0;
+        wallet.passwordFreeLimitFen = row.integer(4);
+    }
+    return wallet;
+}
+
+bool Accounts::setWallet(Store& store, const QString& usercode, const Wallet& wallet)
+{
+    auto guard = store.lock();
+    Store::Statement write(store, "INSERT OR REPLACE INTO accounts(usercode, balance_fen, is_lock, is_auto, free_on,"
+                                  " free_limit_fen) VALUES (?, ?, ?, ?, ?, ?)");
+    write.bindText(1, usercode).bindInt(2, wallet.balanceFen).bindInt(3, wallet.locked).bindInt(4, wallet.autoDeduct);
+    write.bindInt(5, wallet.passwordFree).bindInt(6, wallet.passwordFreeLimitFen);
+    return write.run();
+}
+
+QString Accounts::yuanText(qint64 fen)
+{
+    const char* sign = fen < 0 ? "-" : "";
+    const qint64 magnitude = fen < 0 ? -fen : fen;
+    return QString::asprintf("%s%lld.%02lld", sign, static_cast<long long>(magnitude / 100),
+                             static_cast<long long>(magnitude % 100));
+}
+
+QJsonObject Accounts::balanceObject(const QString& usercode, const Wallet& wallet)
+{
+    return QJsonObject{{QStringLiteral("usercode"), usercode},
+                       {QStringLiteral("overageprice"), yuanText(wallet.balanceFen)},
+                       {QStringLiteral("islock"), flag(wallet.locked)},
+                       {QStringLiteral("isauto"), flag(wallet.autoDeduct)},
+                       {QStringLiteral("isfreesecret"), flag(wallet.passwordFree)},
+                       {QStringLiteral("freesecretvalue"), yuanText(wallet.passwordFreeLimitFen)}};
+}
+
+QJsonObject Accounts::passwordFreeObject(const QString& usercode, const Wallet& wallet)
+{
+    return QJsonObject{{QStringLiteral("userCode"), usercode},
+                       {QStringLiteral("isFreePassword"), flag(wallet.passwordFree)},
+                       {QStringLiteral("freeMoney"), yuanText(wallet.passwordFreeLimitFen)},
+                       {QStringLiteral("isAuto"), flag(wallet.autoDeduct)}};
+}

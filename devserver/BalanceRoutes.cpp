@@ -1,0 +1,37 @@
+#include "BalanceRoutes.h"
+
+#include "Accounts.h"
+#include "AppMethod.h"
+#include "Envelope.h"
+#include "Store.h"
+#include "Users.h"
+#include "XToken.h"
+
+#include <httplib.h>
+
+namespace {
+
+using Answer = QJsonObject (*)(const QString&, const Accounts::Wallet&);
+
+AppMethod::Handler walletQuery(Store& store, Answer answer)
+{
+    return [&store, answer](const RequestParams& params, const httplib::Request& request, httplib::Response& response) {
+        const QString usercode = params.value(QStringLiteral("userCode"));
+        if (!XToken::allows(store, request, usercode))
+            return Envelope::tokenFailure(response);
+        if (!Users::exists(store, usercode))
+            return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("该手机号尚未注册"));
+        Envelope::success(response, answer(usercode, Accounts::wallet(store, usercode)), QStringLiteral("查询成功"));
+    };
+}
+
+} // namespace
+
+bool BalanceRoutes::install(httplib::Server& server, Store& store)
+{
+    if (!Accounts::installSchema(store))
+        return false;
+    AppMethod::get(server, store, "/overage/detail_money", walletQuery(store, &Accounts::balanceObject));
+    AppMethod::get(server, store, "/overage/get_no_pay_money", walletQuery(store, &Accounts::passwordFreeObject));
+    return true;
+}

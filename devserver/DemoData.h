@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class Store;
+
+// What a fresh data folder starts with, made once (see README.md in this folder for the list).
+class DemoData
+{
+public:
+    static inline const QString kUser = QStringLiteral("13800138000");
+    static inline const QString kPassword = QStringLiteral("123456");
+    static inline const QString kNickname = QStringLiteral("澄岚车主");
+    static inline const QString kAvatarName = QStringLiteral("avatar_13800138000.png");
+
+    static bool install(Store& store);
+};

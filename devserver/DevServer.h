@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Store.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace httplib {
+class Server;
+}
+
+// The operator's side on loopback: the application server under "/xq-app-inf", the file server and the
+// static pages, over one SQLite store in the data folder. Each area installs its own routes and tables.
+class DevServer
+{
+public:
+    struct Options
+    {
+        QString host = QStringLiteral("127.0.0.1");
+        int port = 8360; // 0: any free port
+        QString dataDir;
+    };
+
+    explicit DevServer(Options options);
+    ~DevServer();
+
+    // Opens the store, makes the demo data on first start, installs the routes and binds the port.
+    bool start(QString* error);
+    int port() const { return m_port; }
+    QString address() const; // "http://HOST:PORT"
+    bool listen();           // serves until stop()
+    void stop();
+
+    static bool isLoopback(const QString& host);
+
+private:
+    Options m_options;
+    Store m_store;
+    std::unique_ptr<httplib::Server> m_server;
+    int m_port = -1;
+};

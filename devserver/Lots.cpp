@@ -1,0 +1,104 @@
+#include "Lots.h"
+
+#include "Store.h"
+
+#include <QDateTime>
+
+namespace {
+
+// The date part of a rule time means nothing to the app (only hour and minute count); a fixed one keeps
+// the texts stable.
+const QString kRuleDate = QStringLiteral("2016-01-01 ");
+
+} // namespace
+
+bool Lots::installSchema(Store& store)
+{
+    return store.exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS city(name TEXT NOT NULL, lat REAL NOT NULL, lng REAL NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS sections("
+        " code TEXT PRIMARY KEY, name TEXT NOT NULL, address TEXT NOT NULL,"
+        " lat REAL NOT NULL, lng REAL NOT NULL, price_text TEXT NOT NULL, free_time TEXT NOT NULL,"
+        " ord INTEGER NOT NULL);"
+        "CREATE TABLE IF NOT EXISTS berths("
+        " code TEXT PRIMARY KEY, section_code TEXT NOT NULL REFERENCES sections(code),"
+        " entered_minutes_ago INTEGER, paid_minutes INTEGER);"
+        "CREATE TABLE IF NOT EXISTS charge_rules("
+        " id INTEGER PRIMARY KEY, section_code TEXT NOT NULL REFERENCES sections(code), ord INTEGER NOT NULL,"
+        " name TEXT NOT NULL, districttype TEXT NOT NULL, hourfee_fen INTEGER NOT NULL,"
+        " firsthourfee_fen INTEGER NOT NULL, maxfee_fen INTEGER, start_time TEXT NOT NULL,"
+        " end_time TEXT NOT NULL);"));
+}
+
+Lots::Centre Lots::cityCentre(Store& store)
+{
+    auto guard = store.lock();
+    Store::Statement row(store, "SELECT name, lat, lng FROM city LIMIT 1");
+    Centre centre;
+    if (row.next()) {
+        centre.name = row.text(0);
+        centre.lat = row.text(1).toDouble();
+        centre.lng = row.text(2).toDouble();
+    }
+    return centre;
+}
+
+QJsonValue Lots::yuanNumber(qint64 fen)
+{
+    if (fen % 100 == 0)
+        return QJsonValue(fen / 100);
+    return QJsonValue(double(fen) / 100.0);
+}
+
+QString Lots::dateTimeText(qint64 secondsSinceEpoch)
+{
+    return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QJsonArray Lots::rules(Store& store, const QString& sectionCode)
+{
+    auto guard = store.lock();
+    Store::Statement row(store, "SELECT name, districttype, hourfee_fen, firsthourfee_fen, maxfee_fen, start_time,"
+                                " end_time FROM charge_rules WHERE section_code = ? ORDER BY ord");
+    row.bindText(1, sectionCode);
+    QJsonArray list;
+    while (row.next()) {
+        QJsonObject rule{{QStringLiteral("rulesname"), row.text(0)},
+                         {QStringLiteral("districttype"), row.text(1)},
+                         {QStringLiteral("hourfee"), yuanNumber(row.integer(2))},
+                         {QStringLiteral("firsthourfee"), yuanNumber(row.integer(3))},
+                         {QStringLiteral("rulesstarttime"), kRuleDate + row.text(5)},
+                         {QStringLiteral("rulesendtime"), kRuleDate + row.text(6)}};
+        // No cap is said by leaving "maxfee" out.
+        if (!row.isNull(4))
+            rule.insert(QStringLiteral("maxfee"), yuanNumber(row.integer(4)));
+        list.append(rule);
+    }
+    return list;
+}
+
+QJsonObject Lots::berth(Store& store, const QString& berthCode)
+{
+    auto guard = store.lock();
+    Store::Statement row(store, "SELECT b.section_code, b.entered_minutes_ago, b.paid_minutes, s.free_time"
+                                " FROM berths b JOIN sections s ON s.code = b.section_code WHERE b.code = ?");
+    row.bindText(1, berthCode);
+    if (!row.next())
+        return {};
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QString entered;
+    QString paidUntil;
+    if (!row.isNull(1)) {
+        const qint64 entry = now - row.integer(1) * 60;
+        entered = dateTimeText(entry);
+        if (!row.isNull(2))
+            paidUntil = dateTimeText(entry + row.integer(2) * 60);
+    }
+    // An empty berth has no entry time: the app tells the driver to check the code.
+    return QJsonObject{{QStringLiteral("berthcode"), berthCode},
+                       {QStringLiteral("buyStatus"), paidUntil.isEmpty() ? QStringLiteral("0") : QStringLiteral("1")},
+                       {QStringLiteral("inBerthTime"), entered},
+                       {QStringLiteral("preEndTime"), paidUntil},
+                       {QStringLiteral("freeTime"), row.text(3)},
+                       {QStringLiteral("rules"), rules(store, row.text(0))}};
+}

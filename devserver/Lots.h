@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+class Store;
+
+// Lots (berth sections), their berths and charging rules. A berth's rules are those of its section.
+// Berth occupancy is kept relative to the present ("entered N minutes ago", "paid for M minutes"), so
+// the demo city always has cars that came in a little while ago.
+class Lots
+{
+public:
+    static bool installSchema(Store& store);
+
+    struct Centre
+    {
+        QString name;
+        double lat = 0;
+        double lng = 0;
+    };
+    static Centre cityCentre(Store& store);
+
+    // The rules of a section as the app reads them, in their order.
+    static QJsonArray rules(Store& store, const QString& sectionCode);
+    // A berth as "/charge_rules/berth_price" answers it; empty when there is no such berth.
+    static QJsonObject berth(Store& store, const QString& berthCode);
+
+    // Tariffs travel as JSON numbers of yuan (3, 1.5); money held by accounts as texts with two decimals.
+    static QJsonValue yuanNumber(qint64 fen);
+    static QString dateTimeText(qint64 secondsSinceEpoch); // "yyyy-MM-dd HH:mm:ss", server's local time
+};

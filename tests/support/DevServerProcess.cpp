@@ -1,0 +1,130 @@
+#include "DevServerProcess.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace testsupport {
+
+DevServerProcess::DevServerProcess(const QString& dataDir)
+{
+    if (dataDir.isEmpty()) {
+        m_tempDir = std::make_unique<QTemporaryDir>();
+        m_dataDir = m_tempDir->path();
+    } else {
+        m_dataDir = dataDir;
+        QDir().mkpath(m_dataDir);
+    }
+}
+
+DevServerProcess::~DevServerProcess()
+{
+    stop();
+}
+
+bool DevServerProcess::start(int timeoutMs)
+{
+    stop();
+    m_pending.clear();
+    m_lines.clear();
+    m_smsCursor.clear();
+    m_port = 0;
+    m_process = std::make_unique<QProcess>();
+    m_process->setStandardErrorFile(QDir(m_dataDir).filePath(QStringLiteral("devserver.log")), QIODevice::Append);
+    m_process->start(QStringLiteral(CHENGLAN_DEVSERVER_PATH),
+                     {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_dataDir});
+    if (!m_process->waitForStarted(timeoutMs))
+        return false;
+    static const QRegularExpression first(QStringLiteral("^listening on http://127\\.0\\.0\\.1:(\\d+)$"));
+    QDeadlineTimer deadline(timeoutMs);
+    while (m_lines.isEmpty()) {
+        if (deadline.hasExpired() || m_process->state() != QProcess::Running)
+            return false;
+        m_process->waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 100)));
+        readOutput();
+    }
+    const auto match = first.match(m_lines.first());
+    if (!match.hasMatch())
+        return false;
+    m_port = match.captured(1).toInt();
+    return m_port > 0;
+}
+
+void DevServerProcess::stop()
+{
+    if (!m_process)
+        return;
+    if (m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(5000)) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+    }
+    readOutput();
+    m_process.reset();
+}
+
+bool DevServerProcess::isRunning() const
+{
+    return m_process && m_process->state() == QProcess::Running;
+}
+
+QString DevServerProcess::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+QString DevServerProcess::databasePath() const
+{
+    return QDir(m_dataDir).filePath(QStringLiteral("devserver.db"));
+}
+
+void DevServerProcess::readOutput()
+{
+    if (!m_process)
+        return;
+    m_pending += m_process->readAllStandardOutput();
+    qsizetype end = 0;
+    while ((end = m_pending.indexOf('\n')) >= 0) {
+        m_lines.append(QString::fromUtf8(m_pending.left(end)));
+        m_pending.remove(0, end + 1);
+    }
+}
+
+QStringList DevServerProcess::lines()
+{
+    if (m_process)
+        m_process->waitForReadyRead(0);
+    readOutput();
+    return m_lines;
+}
+
+QString DevServerProcess::log() const
+{
+    QFile file(QDir(m_dataDir).filePath(QStringLiteral("devserver.log")));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+QString DevServerProcess::takeSmsCode(const QString& phone, int timeoutMs)
+{
+    const QString prefix = QStringLiteral("SMS code for %1: ").arg(phone);
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        readOutput();
+        int& cursor = m_smsCursor[phone];
+        for (; cursor < m_lines.size(); ++cursor) {
+            if (m_lines.at(cursor).startsWith(prefix))
+                return m_lines.at(cursor++).mid(prefix.size());
+        }
+        if (deadline.hasExpired() || !isRunning())
+            return QString();
+        m_process->waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 100)));
+    }
+}
+
+} // namespace testsupport

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <QHash>
+#include <memory>
+
+class QTemporaryDir;
+
+namespace testsupport {
+
+// Runs chenglan-devserver (the built binary) on a free loopback port with a data folder of its own and
+// reads its console: the address from its first line, and the SMS codes it prints. Its request log goes
+// to "devserver.log" in the data folder. Nothing here needs the event loop: reads wait on the pipe.
+class DevServerProcess
+{
+public:
+    // An empty dataDir gives a fresh temporary folder, removed with the fixture; a given one is kept
+    // (start a second fixture on it to see the state survive a restart).
+    explicit DevServerProcess(const QString& dataDir = QString());
+    ~DevServerProcess();
+    DevServerProcess(const DevServerProcess&) = delete;
+    DevServerProcess& operator=(const DevServerProcess&) = delete;
+
+    // Starts the server with --port 0 and waits for "listening on http://127.0.0.1:PORT".
+    bool start(int timeoutMs = 10000);
+    void stop(); // SIGTERM, then kill after 5 s; also done by the destructor
+    bool isRunning() const;
+
+    int port() const { return m_port; }
+    QString baseUrl() const; // "http://127.0.0.1:PORT", the app's CHENGLAN_APP_SERVER
+    QString dataDir() const { return m_dataDir; }
+    QString databasePath() const; // the server's SQLite file
+
+    QStringList lines(); // stdout lines so far, the first being the "listening on" line
+    QString log() const; // the request log so far (stderr)
+    // The next code printed as "SMS code for <phone>: <code>" that no earlier call returned for this
+    // phone; empty when none arrives in time.
+    QString takeSmsCode(const QString& phone, int timeoutMs = 5000);
+
+private:
+    void readOutput();
+
+    std::unique_ptr<QTemporaryDir> m_tempDir;
+    QString m_dataDir;
+    std::unique_ptr<QProcess> m_process;
+    QByteArray m_pending;
+    QStringList m_lines;
+    QHash<QString, int> m_smsCursor; // per phone: the first line not yet searched
+    int m_port = 0;
+};
+
+} // namespace testsupport
