@@ -13,22 +13,6 @@
 
 namespace platform {
 
-namespace {
-
-// Qt reports HTTP error statuses (4xx, 5xx) as errors too; those are answers with a body. Errors of
-// the connection or of the protocol itself mean that no whole answer came.
-bool isAnswer(QNetworkReply* reply)
-{
-    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-        return false;
-    const int error = reply->error();
-    return error == QNetworkReply::NoError ||
-           (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
-           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
-}
-
-} // namespace
-
 HttpClient& HttpClient::shared()
 {
     // Made once, kept for the process; its home is the main thread whoever asks first.
@@ -42,6 +26,18 @@ HttpClient& HttpClient::shared()
 }
 
 HttpClient::HttpClient() = default;
+
+// Qt reports HTTP error statuses (4xx, 5xx) as errors too; those are answers with a body. Errors of
+// the connection or of the protocol itself mean that no whole answer came.
+bool HttpClient::isAnswer(const QNetworkReply* reply)
+{
+    if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
+        return false;
+    const int error = reply->error();
+    return error == QNetworkReply::NoError ||
+           (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
+           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+}
 
 int HttpClient::timeoutMs() const
 {

@@ -34,6 +34,8 @@ struct HttpReply
 //  - Every end is delivered on the main thread, exactly once. A request handed over from another
 //    thread is started on the main thread.
 //  - With a context object, the handler is dropped (not called) when the context is gone by then.
+//  - No retries of our own. Qt itself sends a request once more when the server drops the
+//    connection before a single byte of answer; the handler still runs once.
 class HttpClient : public QObject
 {
     Q_OBJECT
@@ -54,6 +56,9 @@ public:
     void get(const QUrl& url, Handler done, QObject* context = nullptr);
     void post(const QUrl& url, const QByteArray& body, const QByteArray& contentType, Handler done,
               QObject* context = nullptr);
+
+    // Whether a finished reply is an answer (any HTTP status) rather than a failed exchange.
+    static bool isAnswer(const QNetworkReply* reply);
 
     // Requests started and not yet ended (main thread).
     int pendingCount() const;

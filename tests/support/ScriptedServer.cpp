@@ -55,6 +55,10 @@ bool peerGone(int fd)
     return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
+// httplib parses multipart bodies itself and hands the handler no raw bytes; the request's type is
+// set aside under this name until the body is read, then recorded under its own name again.
+const char* const kSetAsideType = "X-Scripted-Content-Type";
+
 QByteArray fromStd(const std::string& text)
 {
     return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
@@ -173,8 +177,12 @@ struct ScriptedServer::Impl
         const qsizetype mark = target.indexOf('?');
         record.path = mark < 0 ? target : target.left(mark);
         record.query = mark < 0 ? QByteArray() : target.mid(mark + 1);
-        for (const auto& [key, value] : req.headers)
-            record.headers.append({fromStd(key), fromStd(value)});
+        for (const auto& [key, value] : req.headers) {
+            if (key == kSetAsideType)
+                record.headers.append({QByteArrayLiteral("Content-Type"), fromStd(value)});
+            else
+                record.headers.append({fromStd(key), fromStd(value)});
+        }
         record.body = body;
 
         ScriptedAnswer answer;
@@ -237,6 +245,16 @@ ScriptedServer::ScriptedServer()
         });
         d->handle(req, res, body);
     };
+    d->server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response&) {
+        if (req.is_multipart_form_data()) {
+            // The request object is the server's own, not a constant; httplib only hands it over as one.
+            auto& editable = const_cast<httplib::Request&>(req);
+            const std::string type = editable.get_header_value("Content-Type");
+            editable.headers.erase("Content-Type");
+            editable.headers.emplace(kSetAsideType, type);
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     d->server.Get(".*", plain);
     d->server.Options(".*", plain);
     d->server.Post(".*", reading);

@@ -1,0 +1,252 @@
+#include "services/LMServerDataRequest.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QImage>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QSaveFile>
+#include <QThread>
+#include <QUrl>
+
+#include "platform/Config.h"
+#include "platform/HttpClient.h"
+#include "services/LMDevice.h"
+#include "services/LMLocalDataGet.h"
+#include "services/LMTool.h"
+#include "services/LMUserInfo.h"
+#include "services/ValueText.h"
+
+namespace {
+
+const QByteArray kXToken = QByteArrayLiteral("X-Token");
+
+QString textOrNull(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("(null)") : text;
+}
+
+LMServerDataRequest::Envelope failure(int code, const QString& explain)
+{
+    LMServerDataRequest::Envelope envelope;
+    envelope.result.code = code;
+    envelope.result.explain = explain;
+    return envelope;
+}
+
+void deliver(const LMServerDataRequest::Envelope& envelope, const LMRequestCompletedBlock& completed,
+             const LMRequestFailedBlock& failed)
+{
+    if (envelope.completed) {
+        if (completed)
+            completed(envelope.result.data, envelope.result.code, envelope.result.explain);
+    } else if (failed) {
+        failed(envelope.result.explain);
+    }
+}
+
+platform::HttpClient::Handler unwrap(LMRequestCompletedBlock completed, LMRequestFailedBlock failed)
+{
+    return [completed = std::move(completed), failed = std::move(failed)](const platform::HttpReply& reply) {
+        deliver(LMServerDataRequest::readEnvelope(reply.answered, reply.body), completed, failed);
+    };
+}
+
+bool onMainThread()
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+LMServerDataRequest& LMServerDataRequest::shared()
+{
+    static LMServerDataRequest instance;
+    return instance;
+}
+
+QString LMServerDataRequest::baseAddress()
+{
+    return platform::Config::shared().appServer() + QStringLiteral("/xq-app-inf");
+}
+
+QString LMServerDataRequest::wxPrepayAddress()
+{
+    return platform::Config::shared().payServer() + QStringLiteral("/xq-wx/wx/app/prepay");
+}
+
+QString LMServerDataRequest::alipayPrepayAddress()
+{
+    return platform::Config::shared().payServer() + QStringLiteral("/xq-alipay/alipay/prepay");
+}
+
+QString LMServerDataRequest::fullAddress(const QString& method)
+{
+    if (method == wxPrepayAddress() || method == alipayPrepayAddress())
+        return method;
+    return baseAddress() + method;
+}
+
+void LMServerDataRequest::requestWithMethod(const QString& method, const QJsonObject& params, LMRequestType requestType,
+                                            LMRequestCompletedBlock completed, LMRequestFailedBlock failed,
+                                            QObject* context)
+{
+    if (!onMainThread()) {
+        // The header and the shared client belong to the main thread: hand the whole request over.
+        const bool bound = context != nullptr;
+        QPointer<QObject> guard(context);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, method, params, requestType, completed = std::move(completed), failed = std::move(failed), bound,
+             guard]() mutable {
+                if (bound && !guard)
+                    return;
+                requestWithMethod(method, params, requestType, std::move(completed), std::move(failed), guard.data());
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    const QString address = fullAddress(method);
+    if (requestType == LMRequestTypePOST)
+        POST(address, params, std::move(completed), std::move(failed), context);
+    else
+        GET(address, params, std::move(completed), std::move(failed), context);
+}
+
+void LMServerDataRequest::GET(const QString& address, const QJsonObject& params, LMRequestCompletedBlock completed,
+                              LMRequestFailedBlock failed, QObject* context)
+{
+    setHttpToken();
+    QByteArray encoded = address.toUtf8();
+    if (!params.isEmpty())
+        encoded += '?' + queryString(params);
+    // Strict: the query is already encoded and must go out as it is.
+    platform::HttpClient::shared().get(QUrl::fromEncoded(encoded, QUrl::StrictMode),
+                                       unwrap(std::move(completed), std::move(failed)), context);
+}
+
+void LMServerDataRequest::POST(const QString& address, const QJsonObject& params, LMRequestCompletedBlock completed,
+                               LMRequestFailedBlock failed, QObject* context)
+{
+    setHttpToken();
+    platform::HttpClient::shared().post(
+        QUrl::fromEncoded(address.toUtf8(), QUrl::StrictMode), QJsonDocument(params).toJson(QJsonDocument::Compact),
+        QByteArrayLiteral("application/json"), unwrap(std::move(completed), std::move(failed)), context);
+}
+
+QString LMServerDataRequest::xTokenText(const QString& account, const QString& timestamp, const QString& token)
+{
+    const QString signature = LMTool::sharedServer().sha1WithAccount(account, timestamp, token);
+    return QStringLiteral("code=%1;timestamp=%2;token=%3;signature=%4")
+        .arg(textOrNull(account), textOrNull(timestamp), textOrNull(token), textOrNull(signature));
+}
+
+QString LMServerDataRequest::xTokenText()
+{
+    const std::shared_ptr<LMUserInfo> info = LMLocalDataGet::shared().userInfo();
+    return xTokenText(LMLocalDataGet::shared().account(),
+                      LMDevice::systemCurTimeWithFormat(QStringLiteral("yyyyMMddHHmmss")),
+                      info ? info->token : QString());
+}
+
+void LMServerDataRequest::setHttpToken()
+{
+    const std::shared_ptr<LMUserInfo> info = LMLocalDataGet::shared().userInfo();
+    const QString token = info ? info->token : QString();
+    const QString account = LMLocalDataGet::shared().account();
+    const QString timestamp = LMDevice::systemCurTimeWithFormat(QStringLiteral("yyyyMMddHHmmss"));
+    const QString signature = LMTool::sharedServer().sha1WithAccount(account, timestamp, token);
+    qInfo().noquote() << QStringLiteral("秘钥：%1").arg(textOrNull(signature));
+
+    const bool usable = !token.isNull() && token != QLatin1String("null") && token != QLatin1String("<null>");
+    platform::HttpClient::shared().setHeader(kXToken,
+                                             usable ? xTokenText(account, timestamp, token).toUtf8() : QByteArray());
+}
+
+QByteArray LMServerDataRequest::queryString(const QJsonObject& params)
+{
+    QByteArray query;
+    for (auto it = params.begin(); it != params.end(); ++it) {
+        if (!query.isEmpty())
+            query += '&';
+        // toPercentEncoding keeps "~" unless told otherwise; our servers expect it encoded.
+        query += it.key().toUtf8() + '=' +
+                 ValueText::text(it.value()).toUtf8().toPercentEncoding(QByteArray(), QByteArrayLiteral("~"));
+    }
+    return query;
+}
+
+LMServerDataRequest::Envelope LMServerDataRequest::readEnvelope(bool answered, const QByteArray& body)
+{
+    if (!answered)
+        return failure(1, QStringLiteral("服务器连接错误"));
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return failure(3020012, QStringLiteral("http请求的结果数据json转换失败"));
+
+    const QJsonObject object = document.object();
+    const QJsonValue resultCode = object.value(QStringLiteral("resultCode"));
+    const QJsonValue code = object.value(QStringLiteral("code"));
+    Envelope envelope;
+    if (ValueText::text(resultCode) == QLatin1String("000000")) {
+        envelope.completed = true;
+        envelope.result.explain = ValueText::text(object.value(QStringLiteral("resultMsg")));
+        envelope.result.data = object.value(QStringLiteral("data"));
+    } else if (ValueText::text(code) == QLatin1String("100002")) {
+        envelope.result.code = ValueText::intValue(code);
+        envelope.result.explain = ValueText::text(object.value(QStringLiteral("msg")));
+    } else if (object.contains(QStringLiteral("resultCode"))) {
+        envelope.result.code = ValueText::intValue(resultCode);
+        envelope.result.explain = ValueText::text(object.value(QStringLiteral("resultMsg")));
+    } else {
+        envelope.completed = true;
+        envelope.result.explain = ValueText::text(object.value(QStringLiteral("resultMsg")));
+        envelope.result.data = object;
+    }
+    return envelope;
+}
+
+void LMServerDataRequest::downloadImageWithXToken(const QString& xtoken, const QString& url,
+                                                  const QString& localImagePath, LMRequestCompletedBlock completed,
+                                                  LMRequestFailedBlock failed, QObject* context)
+{
+    Q_UNUSED(xtoken);
+    if (url.isNull()) {
+        deliver(failure(3020007, QStringLiteral("http请求的url为空")), completed, failed);
+        return;
+    }
+    // Escape what an address may not hold; keep the reserved characters (":", "/", "?", "=", "&", ...).
+    const QByteArray escaped = url.toUtf8().toPercentEncoding(QByteArrayLiteral("!#$&'()*+,/:;=?@[]~"));
+    const QUrl address = QUrl::fromEncoded(escaped, QUrl::StrictMode);
+    if (!address.isValid() || address.host().isEmpty() ||
+        (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https"))) {
+        deliver(failure(3020008, QStringLiteral("url转码失败")), completed, failed);
+        return;
+    }
+
+    auto done = [localImagePath, completed = std::move(completed),
+                 failed = std::move(failed)](const platform::HttpReply& reply) {
+        if (!reply.answered) {
+            deliver(failure(1, QStringLiteral("服务器连接错误")), completed, failed);
+            return;
+        }
+        QImage image;
+        if (!image.loadFromData(reply.body)) {
+            deliver(failure(3020019, QStringLiteral("下载图片：下载成功，数据转换成图片失败！")), completed, failed);
+            return;
+        }
+        // Written beside the old file and renamed over it: a failed write keeps the cached image.
+        QSaveFile file(localImagePath);
+        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+            deliver(failure(3020020, QStringLiteral("下载图片：下载成功，本地图片保存失败！")), completed, failed);
+            return;
+        }
+        Envelope success;
+        success.completed = true;
+        success.result.explain = QStringLiteral("下载图片：下载成功，本地保存成功！");
+        deliver(success, completed, failed);
+    };
+    platform::HttpClient::shared().get(address, std::move(done), context);
+}

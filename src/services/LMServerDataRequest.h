@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include "services/LMResult.h"
+
+// The one road from the screens to the application server and the payment server: builds the
+// address, stamps the "X-Token" header, sends through the shared HTTP client and unwraps the result
+// envelope. Exactly one of the two callbacks runs, once, on the main thread. With a context object
+// the callbacks are dropped when the context is gone by the time the request ends.
+class LMServerDataRequest
+{
+public:
+    static LMServerDataRequest& shared();
+
+    // Addresses, from the configuration.
+    static QString baseAddress();         // application server + "/xq-app-inf"
+    static QString wxPrepayAddress();     // payment server + "/xq-wx/wx/app/prepay"
+    static QString alipayPrepayAddress(); // payment server + "/xq-alipay/alipay/prepay"
+    static QString fullAddress(const QString& method);
+
+    // May also be called from another thread: the request is then handed to the main thread.
+    void requestWithMethod(const QString& method, const QJsonObject& params, LMRequestType requestType,
+                           LMRequestCompletedBlock completed, LMRequestFailedBlock failed, QObject* context = nullptr);
+    void GET(const QString& address, const QJsonObject& params, LMRequestCompletedBlock completed,
+             LMRequestFailedBlock failed, QObject* context = nullptr);
+    void POST(const QString& address, const QJsonObject& params, LMRequestCompletedBlock completed,
+              LMRequestFailedBlock failed, QObject* context = nullptr);
+
+    // Sets the "X-Token" header on the shared HTTP client from the stored login, or removes it when
+    // no usable token is stored (a logged-out device must not send the previous user's token).
+    void setHttpToken();
+
+    // The "X-Token" text for the stored account and token at the given "yyyyMMddHHmmss" time; absent
+    // parts read "(null)". Screens that send the header themselves (avatar transfers) build it here.
+    static QString xTokenText(const QString& account, const QString& timestamp, const QString& token);
+    static QString xTokenText(); // for the stored login, now
+
+    // xtoken is not sent: the download carries the header the shared client holds at that moment.
+    void downloadImageWithXToken(const QString& xtoken, const QString& url, const QString& localImagePath,
+                                 LMRequestCompletedBlock completed, LMRequestFailedBlock failed,
+                                 QObject* context = nullptr);
+
+    // The query string of a GET: key=value pairs joined by "&", values percent-encoded as UTF-8
+    // (everything but ASCII letters, digits, "-", "." and "_").
+    static QByteArray queryString(const QJsonObject& params);
+
+    // The verdict on one ended request: no answer, or the body whatever its HTTP status.
+    struct Envelope
+    {
+        bool completed = false; // which callback runs
+        LMResult result;
+    };
+    static Envelope readEnvelope(bool answered, const QByteArray& body);
+
+private:
+    LMServerDataRequest() = default;
+};

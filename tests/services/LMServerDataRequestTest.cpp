@@ -1,0 +1,406 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QThread>
+
+#include <optional>
+#include <thread>
+
+#include "platform/Clock.h"
+#include "platform/Config.h"
+#include "platform/HttpClient.h"
+#include "services/LMLocalDataSet.h"
+#include "services/LMServerDataRequest.h"
+#include "services/LMUserInfo.h"
+#include "support/ScriptedServer.h"
+#include "support/Wait.h"
+
+using testsupport::ScriptedAnswer;
+using testsupport::ScriptedServer;
+using testsupport::waitUntil;
+
+namespace {
+
+// What reached the caller: which callback ran, how often, on which thread, with what.
+struct Outcome
+{
+    int completedCalls = 0;
+    int failedCalls = 0;
+    bool onMainThread = true;
+    QJsonValue data;
+    int code = -1;
+    QString explain;
+
+    int calls() const { return completedCalls + failedCalls; }
+    LMRequestCompletedBlock completed()
+    {
+        return [this](const QJsonValue& value, int c, const QString& text) {
+            ++completedCalls;
+            noteThread();
+            data = value;
+            code = c;
+            explain = text;
+        };
+    }
+    LMRequestFailedBlock failed()
+    {
+        return [this](const QString& text) {
+            ++failedCalls;
+            noteThread();
+            explain = text;
+        };
+    }
+    void noteThread() { onMainThread = onMainThread && QThread::currentThread() == qApp->thread(); }
+};
+
+void storeLogin(const QString& account, const std::optional<QString>& token)
+{
+    LMLocalDataSet::shared().account(account);
+    if (!token) {
+        LMLocalDataSet::shared().userInfo(nullptr);
+        return;
+    }
+    LMUserInfo info;
+    info.setToken(*token);
+    LMLocalDataSet::shared().userInfo(&info);
+}
+
+class RequestTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::Config::shared().setAppServer(server.url());
+        platform::Config::shared().setPayServer(server.url());
+        platform::Clock::setTimeZone(QTimeZone("Asia/Shanghai"));
+        platform::Clock::setNow(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone("Asia/Shanghai")));
+    }
+
+    // Sends one request and waits for its callback, then a little longer for a second one.
+    Outcome send(const QString& method, const QJsonObject& params, LMRequestType type)
+    {
+        Outcome outcome;
+        LMServerDataRequest::shared().requestWithMethod(method, params, type, outcome.completed(), outcome.failed());
+        EXPECT_TRUE(waitUntil([&] { return outcome.calls() > 0; })) << method.toStdString();
+        testsupport::spin(20);
+        return outcome;
+    }
+
+    ScriptedServer server;
+};
+
+QByteArray compact(const QJsonValue& value)
+{
+    if (value.isUndefined())
+        return "none";
+    if (value.isObject())
+        return QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+    if (value.isArray())
+        return QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact);
+    return QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+}
+
+const char* const kJsonFailure = "http请求的结果数据json转换失败";
+
+} // namespace
+
+TEST_F(RequestTest, EnvelopeDecidesWhateverTheHttpStatus)
+{
+    const struct
+    {
+        QByteArray body;
+        bool completed;
+        int code;
+        const char* explain;
+        QByteArray data; // compact JSON of the data handed to completed; "none" when absent
+    } rows[] = {
+        {R"({"resultCode":"000000","resultMsg":"T","data":{"a":1}})", true, 0, "T", R"({"a":1})"},
+        {R"({"resultCode":"000000"})", true, 0, "(null)", "none"},
+        {R"({"resultCode":"000000","resultMsg":null,"data":[1]})", true, 0, "<null>", "[1]"},
+        {R"({"resultCode":"000000","resultMsg":"ok","code":"100002","msg":"M"})", true, 0, "ok", "none"},
+        {R"({"code":"100002","msg":"M"})", false, 100002, "M", ""},
+        {R"({"code":"100002","msg":"M","resultCode":"500","resultMsg":"R"})", false, 100002, "M", ""},
+        {R"({"code":100002})", false, 100002, "(null)", ""},
+        {R"({"resultCode":"500","resultMsg":"R"})", false, 500, "R", ""},
+        {R"({"resultCode":"500"})", false, 500, "(null)", ""},
+        {R"({"resultCode":0,"resultMsg":"number zero is not the text"})", false, 0, "number zero is not the text", ""},
+        {R"({"resultCode":null,"resultMsg":"n"})", false, 0, "n", ""},
+        {R"({"resultMsg":"P","orderInfo":"x"})", true, 0, "P", R"({"orderInfo":"x","resultMsg":"P"})"},
+        {R"({"code":"100001","msg":"m"})", true, 0, "(null)", R"({"code":"100001","msg":"m"})"},
+        {"", false, 3020012, kJsonFailure, ""},
+        {ScriptedAnswer::html(500).body, false, 3020012, kJsonFailure, ""},
+        {R"({"resultCode":"000000","data":{"a")", false, 3020012, kJsonFailure, ""},
+        {"[1,2]", false, 3020012, kJsonFailure, ""},
+        {R"("000000")", false, 3020012, kJsonFailure, ""},
+        {"12", false, 3020012, kJsonFailure, ""},
+    };
+    for (const int status : {200, 500}) {
+        for (const auto& row : rows) {
+            const std::string label = std::to_string(status) + " " + row.body.toStdString();
+            server.setAnswer("/xq-app-inf/envelope", ScriptedAnswer::json(row.body, status));
+            const Outcome outcome = send(QStringLiteral("/envelope"), {}, LMRequestTypeGET);
+            EXPECT_EQ(outcome.calls(), 1) << label;
+            EXPECT_TRUE(outcome.onMainThread) << label;
+            EXPECT_EQ(outcome.completedCalls, row.completed ? 1 : 0) << label;
+            EXPECT_EQ(outcome.explain, QString::fromUtf8(row.explain)) << label;
+            if (row.completed) {
+                EXPECT_EQ(outcome.code, 0) << label;
+                EXPECT_EQ(compact(outcome.data), row.data) << label;
+            }
+            const auto verdict = LMServerDataRequest::readEnvelope(true, row.body);
+            EXPECT_EQ(verdict.completed, row.completed) << label;
+            EXPECT_EQ(verdict.result.code, row.code) << label;
+        }
+    }
+
+    server.setAnswer("/xq-app-inf/closed", ScriptedAnswer::close());
+    const Outcome closed = send(QStringLiteral("/closed"), {}, LMRequestTypePOST);
+    EXPECT_EQ(closed.failedCalls, 1);
+    EXPECT_EQ(closed.explain, QStringLiteral("服务器连接错误"));
+    EXPECT_EQ(LMServerDataRequest::readEnvelope(false, "{}").result.code, 1);
+}
+
+TEST_F(RequestTest, AddressesAndGetEncoding)
+{
+    server.setDefaultAnswer(ScriptedAnswer::json(QByteArray(R"({"resultCode":"000000"})")));
+    storeLogin(QStringLiteral("13800138000"), QStringLiteral("token12345"));
+
+    send(QStringLiteral("/user/detail"), {{QStringLiteral("usercode"), QStringLiteral("13800138000")}},
+         LMRequestTypeGET);
+    auto request = server.lastRequest();
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.path, "/xq-app-inf/user/detail");
+    EXPECT_EQ(request.query, "usercode=13800138000");
+    EXPECT_TRUE(request.hasHeader("X-Token"));
+
+    // Letters, digits, "-", "." and "_" stay; everything else goes as %XX of its UTF-8 bytes.
+    const QJsonObject params{{QStringLiteral("a"), QStringLiteral("停车 场")},
+                             {QStringLiteral("b"), QStringLiteral("Az09-._")},
+                             {QStringLiteral("c"), QStringLiteral("/&=+?#%")},
+                             {QStringLiteral("d"), 12},
+                             {QStringLiteral("e"), 0.5}};
+    send(QStringLiteral("/charge_rules/berth_price"), params, LMRequestTypeGET);
+    EXPECT_EQ(server.lastRequest().query,
+              "a=%E5%81%9C%E8%BD%A6%20%E5%9C%BA&b=Az09-._&c=%2F%26%3D%2B%3F%23%25&d=12&e=0.5");
+    EXPECT_EQ(LMServerDataRequest::queryString({{QStringLiteral("t"), QStringLiteral("~")}}), "t=%7E");
+
+    send(QStringLiteral("/tilde"), {{QStringLiteral("t"), QStringLiteral("a~b")}}, LMRequestTypeGET);
+    // Qt's URL normalisation turns "%7E" back into "~" (both mean the same to an HTTP server).
+    EXPECT_EQ(server.lastRequest().query, "t=a~b");
+
+    send(QStringLiteral("/plain"), {}, LMRequestTypeGET);
+    EXPECT_EQ(server.lastRequest().path, "/xq-app-inf/plain");
+    EXPECT_TRUE(server.lastRequest().query.isEmpty());
+}
+
+TEST_F(RequestTest, PostSendsOneCompactJsonObjectAndPrepayAddressesGoOutWhole)
+{
+    server.setDefaultAnswer(ScriptedAnswer::json(QByteArray(R"({"resultCode":"000000"})")));
+    const QJsonObject params{{QStringLiteral("longitude"), QString::asprintf("%f", 120.1)},
+                             {QStringLiteral("latitude"), QString::asprintf("%f", 30.25)}};
+    send(QStringLiteral("/sys_section/get_list"), params, LMRequestTypePOST);
+    auto request = server.lastRequest();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.path, "/xq-app-inf/sys_section/get_list");
+    EXPECT_TRUE(request.query.isEmpty());
+    EXPECT_EQ(request.header("Content-Type"), "application/json");
+    EXPECT_EQ(request.body, R"({"latitude":"30.250000","longitude":"120.100000"})");
+
+    server.setAnswer("/xq-wx/wx/app/prepay", ScriptedAnswer::json(QByteArray(R"({"prepayid":"wx1"})")));
+    const Outcome prepay = send(server.url(QStringLiteral("/xq-wx/wx/app/prepay")),
+                                {{QStringLiteral("totalFee"), QStringLiteral("100")}}, LMRequestTypePOST);
+    EXPECT_EQ(server.lastRequest().path, "/xq-wx/wx/app/prepay");
+    EXPECT_EQ(compact(prepay.data), R"({"prepayid":"wx1"})");
+    send(server.url(QStringLiteral("/xq-alipay/alipay/prepay")), {}, LMRequestTypePOST);
+    EXPECT_EQ(server.lastRequest().path, "/xq-alipay/alipay/prepay");
+    // Only the two prepay addresses are recognised; anything else is a method under the prefix.
+    EXPECT_EQ(LMServerDataRequest::fullAddress(QStringLiteral("/user/login")),
+              server.url(QStringLiteral("/xq-app-inf/user/login")));
+    EXPECT_EQ(LMServerDataRequest::fullAddress(server.url(QStringLiteral("/other"))),
+              server.url(QStringLiteral("/xq-app-inf")) + server.url(QStringLiteral("/other")));
+}
+
+TEST_F(RequestTest, TokenHeaderFollowsTheStoredLogin)
+{
+    server.setDefaultAnswer(ScriptedAnswer::json(QByteArray(R"({"resultCode":"000000"})")));
+    const QByteArray valid = "code=13800138000;timestamp=20260102030405;token=token12345;"
+                             "signature=5e4168bba27c9681b82a86eb446de4fdda511ea5";
+    const struct
+    {
+        const char* name;
+        std::optional<QString> account;
+        std::optional<QString> token; // nullopt: no user record stored
+        QByteArray header;            // empty: no header at all
+    } rows[] = {
+        {"valid", QStringLiteral("13800138000"), QStringLiteral("token12345"), valid},
+        {"logged out", QStringLiteral("13800138000"), std::nullopt, ""},
+        {"text null", QStringLiteral("13800138000"), QStringLiteral("null"), ""},
+        {"text <null>", QStringLiteral("13800138000"), QStringLiteral("<null>"), ""},
+        {"record without token", QStringLiteral("13800138000"), QString(), ""},
+        {"valid again", QStringLiteral("13800138000"), QStringLiteral("token12345"), valid},
+        {"short token", QStringLiteral("13800138000"), QStringLiteral("abcd"),
+         "code=13800138000;timestamp=20260102030405;token=abcd;signature=(null)"},
+        {"one-character account", QStringLiteral("1"), QStringLiteral("token12345"),
+         "code=1;timestamp=20260102030405;token=token12345;signature=(null)"},
+    };
+    for (const auto& row : rows) {
+        storeLogin(*row.account, row.token);
+        send(QStringLiteral("/user/login"), {}, LMRequestTypePOST);
+        const auto request = server.lastRequest();
+        EXPECT_EQ(request.hasHeader("X-Token"), !row.header.isEmpty()) << row.name;
+        EXPECT_EQ(request.header("X-Token"), row.header) << row.name;
+    }
+    EXPECT_EQ(LMServerDataRequest::xTokenText(QString(), QStringLiteral("20260102030405"), QString()),
+              QStringLiteral("code=(null);timestamp=20260102030405;token=(null);signature=(null)"));
+}
+
+TEST_F(RequestTest, RequestFromAnotherThreadIsHandedToTheMainThread)
+{
+    server.setDefaultAnswer(ScriptedAnswer::json(QByteArray(R"({"resultCode":"000000","data":1})")).late(30));
+    storeLogin(QStringLiteral("13800138000"), QStringLiteral("token12345"));
+    Outcome fromWorker;
+    Outcome fromMain;
+    std::thread worker([&] {
+        LMServerDataRequest::shared().requestWithMethod(QStringLiteral("/user/change"), {}, LMRequestTypePOST,
+                                                        fromWorker.completed(), fromWorker.failed());
+        // Nothing has touched the shared client from this thread.
+        EXPECT_TRUE(platform::HttpClient::shared().header("X-Token").isEmpty());
+    });
+    worker.join();
+    LMServerDataRequest::shared().requestWithMethod(QStringLiteral("/user/detail"), {}, LMRequestTypeGET,
+                                                    fromMain.completed(), fromMain.failed());
+    ASSERT_TRUE(waitUntil([&] { return fromWorker.calls() == 1 && fromMain.calls() == 1; }));
+    testsupport::spin(50);
+    EXPECT_EQ(fromWorker.completedCalls, 1);
+    EXPECT_EQ(fromMain.completedCalls, 1);
+    EXPECT_TRUE(fromWorker.onMainThread);
+    EXPECT_TRUE(fromMain.onMainThread);
+    for (const auto& request : server.requests())
+        EXPECT_TRUE(request.header("X-Token").startsWith("code=13800138000;")) << request.path.constData();
+}
+
+TEST_F(RequestTest, NoAnswerWithinTheLimitFailsOnce)
+{
+    platform::HttpClient::shared().setTimeoutMs(300);
+    server.setAnswer("/xq-app-inf/trickle",
+                     ScriptedAnswer::trickle(R"({"resultCode":"000000"})" + QByteArray(200, ' '), 20));
+    server.setAnswer("/xq-app-inf/never", ScriptedAnswer::never());
+    for (const char* method : {"/trickle", "/never"}) {
+        const Outcome outcome = send(QString::fromLatin1(method), {}, LMRequestTypeGET);
+        testsupport::spin(100);
+        EXPECT_EQ(outcome.failedCalls, 1) << method;
+        EXPECT_EQ(outcome.completedCalls, 0) << method;
+        EXPECT_EQ(outcome.explain, QStringLiteral("服务器连接错误")) << method;
+    }
+}
+
+TEST_F(RequestTest, CallbacksOfAGoneScreenAreDropped)
+{
+    server.setDefaultAnswer(ScriptedAnswer::json(QByteArray(R"({"resultCode":"000000"})")).late(50));
+    Outcome outcome;
+    auto* screen = new QObject;
+    LMServerDataRequest::shared().requestWithMethod(QStringLiteral("/user/detail"), {}, LMRequestTypeGET,
+                                                    outcome.completed(), outcome.failed(), screen);
+    delete screen;
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount() == 1; }));
+    ASSERT_TRUE(waitUntil([] { return platform::HttpClient::shared().pendingCount() == 0; }));
+    EXPECT_EQ(outcome.calls(), 0);
+}
+
+namespace {
+
+QByteArray pngOf(const QColor& colour)
+{
+    QImage image(4, 3, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+} // namespace
+
+TEST_F(RequestTest, DownloadReplacesTheFileOnlyWithAPicture)
+{
+    const QString path = platform::Config::shared().home() + QStringLiteral("/13800138000.png");
+    const QByteArray old = pngOf(Qt::blue);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    server.setAnswer("/xq-file-server/download.do", ScriptedAnswer::bytes(pngOf(Qt::red), "image/png"));
+    server.setAnswer("/json", ScriptedAnswer::json(QByteArray(R"({"code":"404","msg":"no such file"})")));
+    server.setAnswer("/html", ScriptedAnswer::html(404));
+    server.setAnswer("/closed", ScriptedAnswer::close());
+    const QString download = server.url(QStringLiteral("/xq-file-server/download.do?file="));
+
+    const struct
+    {
+        const char* name;
+        QString url;
+        QString localPath;
+        bool completed;
+        const char* explain;
+        int requests; // how many reached the server; -1: at least one (Qt resends once on a dropped connection)
+    } rows[] = {
+        {"no url", QString(), path, false, "http请求的url为空", 0},
+        {"not an address", QStringLiteral("not an address"), path, false, "url转码失败", 0},
+        {"json error text", server.url(QStringLiteral("/json")), path, false,
+         "下载图片：下载成功，数据转换成图片失败！", 1},
+        {"html page", server.url(QStringLiteral("/html")), path, false, "下载图片：下载成功，数据转换成图片失败！", 1},
+        {"no answer", server.url(QStringLiteral("/closed")), path, false, "服务器连接错误", -1},
+        {"folder missing", download + QStringLiteral("a.png"), path + QStringLiteral(".d/x/y.png"), false,
+         "下载图片：下载成功，本地图片保存失败！", 1},
+    };
+    for (const auto& row : rows) {
+        server.clearRequests();
+        Outcome outcome;
+        LMServerDataRequest::shared().downloadImageWithXToken(QStringLiteral("ignored"), row.url, row.localPath,
+                                                              outcome.completed(), outcome.failed());
+        ASSERT_TRUE(waitUntil([&] { return outcome.calls() > 0; })) << row.name;
+        testsupport::spin(20);
+        EXPECT_EQ(outcome.failedCalls, 1) << row.name;
+        EXPECT_EQ(outcome.calls(), 1) << row.name;
+        EXPECT_EQ(outcome.explain, QString::fromUtf8(row.explain)) << row.name;
+        if (row.requests < 0)
+            EXPECT_GE(server.requestCount(), 1) << row.name;
+        else
+            EXPECT_EQ(server.requestCount(), row.requests) << row.name;
+        EXPECT_EQ(fileBytes(path), old) << row.name; // the cached picture survives every failure
+    }
+
+    // Success: the picture replaces the file; the name is escaped; the header is the one held.
+    platform::HttpClient::shared().setHeader("X-Token", "held");
+    storeLogin(QStringLiteral("13800138000"), QStringLiteral("token12345"));
+    Outcome outcome;
+    LMServerDataRequest::shared().downloadImageWithXToken(QStringLiteral("ignored"),
+                                                          download + QStringLiteral("头像 1.png"), path,
+                                                          outcome.completed(), outcome.failed());
+    ASSERT_TRUE(waitUntil([&] { return outcome.calls() > 0; }));
+    testsupport::spin(20);
+    EXPECT_EQ(outcome.completedCalls, 1);
+    EXPECT_EQ(outcome.calls(), 1);
+    EXPECT_EQ(outcome.code, 0);
+    EXPECT_TRUE(outcome.data.isUndefined());
+    EXPECT_EQ(outcome.explain, QStringLiteral("下载图片：下载成功，本地保存成功！"));
+    const auto request = server.lastRequest();
+    EXPECT_EQ(request.query, "file=%E5%A4%B4%E5%83%8F%201.png");
+    EXPECT_EQ(request.header("X-Token"), "held");
+    const QImage written(path);
+    ASSERT_FALSE(written.isNull());
+    EXPECT_EQ(written.pixelColor(0, 0), QColor(Qt::red));
+}
