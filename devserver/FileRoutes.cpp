@@ -2,6 +2,7 @@
 
 #include "Envelope.h"
 #include "Files.h"
+#include "MultipartForm.h"
 #include "Store.h"
 #include "XToken.h"
 
@@ -10,6 +11,9 @@
 #include <httplib.h>
 
 namespace {
+
+const char* const kUploadPath = "/xq-file-server/upload.do";
+const char* const kFormTypeHeader = "X-Chenglan-Form-Type";
 
 void reply(httplib::Response& response, const char* code, const QString& message = QString())
 {
@@ -31,31 +35,52 @@ bool FileRoutes::install(httplib::Server& server, Store& store)
     if (!Files::installSchema(store))
         return false;
 
-    server.Post(R"(/xq-file-server/upload\.do)",
-                [&store](const httplib::Request& request, httplib::Response& response) {
-                    auto guard = store.lock();
-                    const QString account = XToken::verifiedAccount(store, request);
-                    if (account.isEmpty())
-                        return reply(response, Envelope::kTokenFailed, QStringLiteral("登录已失效，请重新登录"));
-                    if (!request.has_file("file"))
-                        return reply(response, "01", QStringLiteral("未收到文件"));
-                    const auto part = request.get_file_value("file");
-                    const QString name = QString::fromStdString(part.filename);
-                    if (!Files::isSafeName(name))
-                        return reply(response, "02", QStringLiteral("文件名不合法"));
-                    if (part.content.size() > size_t(kMaxImageBytes))
-                        return tooLarge(response);
-                    const QByteArray bytes = QByteArray::fromStdString(part.content);
-                    const QString type = Files::imageType(bytes);
-                    if (type.isEmpty())
-                        return reply(response, "04", QStringLiteral("文件不是图片"));
-                    const auto existing = Files::get(store, name);
-                    if (existing && existing->owner != account)
-                        return reply(response, "05", QStringLiteral("文件名已被占用"));
-                    if (!Files::put(store, name, Files::File{bytes, type, account}))
-                        return reply(response, "99", QStringLiteral("文件保存失败"));
-                    reply(response, "00");
-                });
+    // The app ends its form right after the closing boundary, with no line end, which cpp-httplib's own
+    // multipart reader refuses before any handler runs. So the upload's content type is moved aside
+    // before routing: the body then arrives whole in request.body and MultipartForm reads it.
+    // (cpp-httplib hands the hook its own, non-const, request object as const.)
+    server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
+        if (request.path == kUploadPath && request.has_header("Content-Type")) {
+            auto& headers = const_cast<httplib::Request&>(request).headers;
+            const std::string contentType = request.get_header_value("Content-Type");
+            headers.erase("Content-Type");
+            headers.emplace(kFormTypeHeader, contentType);
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    server.Post(
+        R"(/xq-file-server/upload\.do)", [&store](const httplib::Request& request, httplib::Response& response) {
+            auto guard = store.lock();
+            const QString account = XToken::verifiedAccount(store, request);
+            if (account.isEmpty())
+                return reply(response, Envelope::kTokenFailed, QStringLiteral("登录已失效，请重新登录"));
+            const auto form = MultipartForm::parse(QByteArray::fromStdString(request.get_header_value(kFormTypeHeader)),
+                                                   QByteArray::fromStdString(request.body));
+            const QList<MultipartForm::Part> parts = form.value_or(QList<MultipartForm::Part>());
+            const MultipartForm::Part* file = nullptr;
+            for (const auto& part : parts) {
+                if (part.name == QLatin1String("file") && part.hasFilename) {
+                    file = &part;
+                    break;
+                }
+            }
+            if (!file)
+                return reply(response, "01", QStringLiteral("未收到文件"));
+            if (!Files::isSafeName(file->filename))
+                return reply(response, "02", QStringLiteral("文件名不合法"));
+            if (file->content.size() > kMaxImageBytes)
+                return tooLarge(response);
+            const QString type = Files::imageType(file->content);
+            if (type.isEmpty())
+                return reply(response, "04", QStringLiteral("文件不是图片"));
+            const auto existing = Files::get(store, file->filename);
+            if (existing && existing->owner != account)
+                return reply(response, "05", QStringLiteral("文件名已被占用"));
+            if (!Files::put(store, file->filename, Files::File{file->content, type, account}))
+                return reply(response, "99", QStringLiteral("文件保存失败"));
+            reply(response, "00");
+        });
 
     server.Get(R"(/xq-file-server/download\.do)",
                [&store](const httplib::Request& request, httplib::Response& response) {

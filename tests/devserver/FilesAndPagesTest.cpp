@@ -78,7 +78,7 @@ TEST_F(DevServerTest, UploadThenDownload)
         {"a.png", image, {{"X-Token", "code=13800138000;timestamp=20261212093000;token=x;signature=y"}}, "100002"},
         {"../a.png", image, header, "02"},
         {".hidden.png", image, header, "02"},
-        {"", image, header, "02"},
+        {"", image, header, "01"}, // the client leaves an empty file name out: no file
         {"a.png", QByteArray("not an image"), header, "04"},
         {"a.png", image.left(image.size() / 2), header, "04"},
         {"a.png", QByteArray(3 * 1024 * 1024, 'x'), header, "03"},
@@ -99,6 +99,34 @@ TEST_F(DevServerTest, UploadThenDownload)
                      QByteArray::fromStdString(
                          client->Get("/xq-file-server/download.do?file=" + DemoData::kAvatarName.toStdString())->body))
                      .isNull());
+}
+
+TEST_F(DevServerTest, UploadTakesTheAppsExactForm)
+{
+    // The app's upload: a fixed boundary, its own part header, and nothing after the closing boundary.
+    const QString token = login(DemoData::kUser, DemoData::kPassword);
+    const QByteArray image = pngBytes(Qt::green);
+    const QByteArray name = "13800138000_20261212093000.png";
+    const QByteArray body = "--0xKhTmLbOuNdArY\r\n"
+                            "Content-Disposition: form-data; name=\"file\"; filename=\"" +
+                            name +
+                            "\"\r\n"
+                            "Content-Type: image/jpge,image/gif, image/jpeg, image/pjpeg, image/pjpeg\r\n\r\n" +
+                            image + "\r\n--0xKhTmLbOuNdArY--";
+    const auto uploaded = client->Post("/xq-file-server/upload.do", xToken(DemoData::kUser, token), body.toStdString(),
+                                       "multipart/form-data; boundary=0xKhTmLbOuNdArY");
+    EXPECT_EQ(parse(uploaded), QJsonObject({{"code", "00"}}));
+    const auto result = client->Get("/xq-file-server/download.do?file=" + name.toStdString());
+    ASSERT_TRUE(result);
+    EXPECT_EQ(QByteArray::fromStdString(result->body), image);
+
+    // Forms that end early or name no boundary.
+    for (const char* contentType :
+         {"multipart/form-data; boundary=0xKhTmLbOuNdArY", "multipart/form-data", "application/octet-stream"}) {
+        const auto cut = client->Post("/xq-file-server/upload.do", xToken(DemoData::kUser, token),
+                                      body.left(body.size() - 25).toStdString(), contentType);
+        EXPECT_EQ(parse(cut).value(QStringLiteral("code")).toString(), QStringLiteral("01")) << contentType;
+    }
 }
 
 TEST_F(DevServerTest, PagesAndUnknownPaths)
