@@ -10,6 +10,7 @@
 #include "services/LMDevice.h"
 #include "services/LMLog.h"
 #include "services/LMMd5Digest.h"
+#include "support/LogCapture.h"
 
 TEST(LMDevice, LayoutFactors)
 {
@@ -63,18 +64,9 @@ TEST(LMDevice, SoftVersionOfTheApplication)
     EXPECT_EQ(LMDevice::softVersion(), QStringLiteral("2.3(45)"));
 }
 
-namespace {
-QStringList g_logged;
-void capture(QtMsgType, const QMessageLogContext& context, const QString& message)
-{
-    if (QLatin1String(context.category) == QLatin1String("chenglan.system"))
-        g_logged.append(message);
-}
-} // namespace
-
 TEST(LMLog, TypeOneLogsEverythingOtherTypesOnlyTheirOwn)
 {
-    const QtMessageHandler previous = qInstallMessageHandler(capture);
+    testsupport::LogCapture log;
     EXPECT_EQ(LMLog::logType(), 0u);
     EXPECT_EQ(LMLog::logMode(), 0u);
     const struct
@@ -85,13 +77,12 @@ TEST(LMLog, TypeOneLogsEverythingOtherTypesOnlyTheirOwn)
         {0, 0, true}, {0, 1, false}, {1, 0, true}, {1, 5, true}, {3, 3, true}, {3, 1, false}, {3, 4, false},
     };
     for (const auto& row : rows) {
-        g_logged.clear();
+        log.clear();
         LMLog::setLMLogType(row.switchType);
         LMLog::printfLogInfo(QStringLiteral("定位成功 %d"), row.messageType);
-        EXPECT_EQ(g_logged, row.logged ? QStringList{QStringLiteral("定位成功 %d")} : QStringList())
+        EXPECT_EQ(log.messages(), row.logged ? QStringList{QStringLiteral("定位成功 %d")} : QStringList())
             << row.switchType << " " << row.messageType;
     }
-    qInstallMessageHandler(previous);
 }
 
 TEST(LMMd5Digest, LowerCaseHexOfUtf8)

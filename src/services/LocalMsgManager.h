@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QJsonValue>
+#include <QString>
+
+// The received push messages, kept per account in the SQLite file "message.db" of the documents folder.
+// Every operation opens the file, works and closes it again; all values go in as bound parameters.
+// Main thread only.
+class LocalMsgManager
+{
+public:
+    static LocalMsgManager& getLocalMsgManager();
+
+    void initDB();
+    QString getDBUrl() const;
+    // Creates the table when it is missing (also when the settings store says it was made: the file may have
+    // been deleted since).
+    void createMessageDatabase();
+
+    // Stores one alert for the current account, unread, stamped with the local time.
+    void insertMessage(const QString& text);
+    // The current account's rows, newest first, each an object of the texts "messageid", "accout", "isread",
+    // "message" and "time"; Undefined when the database cannot be opened.
+    QJsonValue getMessages();
+    void deleteMessage(const QString& messageid);
+
+private:
+    LocalMsgManager();
+};
