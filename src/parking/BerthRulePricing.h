@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QTimeZone>
+
+class Berth;
+
+// The hour-by-hour price of a stay on a berth from its charging rules, on the device. Every run starts
+// from the berth, the hour count and the clock alone; nothing is kept between runs.
+class BerthRulePricing
+{
+public:
+    struct Result
+    {
+        bool valid = false;       // false: a time did not read in the standard form, or the hours are out of range
+        QString startBillingTime; // "yyyy-MM-dd HH:mm:ss"
+        QString endBillingTime;   // the leave time
+        qint64 amountFen = 0;     // for all the hours
+        qint64 unitPriceFen = 0;  // hourfee of the charged rule met last for the last hour; 0 when it is not charged
+    };
+
+    static constexpr int maximumHours = 24 * 366;
+
+    // Prices hours whole hours from the berth's entry time. now carries the device's time zone; all
+    // texts are read and written in it.
+    static Result price(const Berth& berth, int hours, const QDateTime& now);
+
+    // How many whole hours after reference still start and end before the end of today (23:59:59).
+    // A reference after the end of today, or one that does not read, leaves currentMaxHour.
+    static int hourLimit(const QString& reference, int currentMaxHour, const QDateTime& now);
+
+    // The hour (type 0) or the minute (any other type) of date in the device's time zone.
+    static int getHourOrMin(const QDateTime& date, int type);
+    // A date holding only a time of day (on January 1 of year 1, device time zone), for comparing times of day.
+    static QDateTime getCustomDateWithHour(int hour, int minute);
+
+    // The standard form "yyyy-MM-dd HH:mm:ss", strictly, in zone; invalid when it does not read.
+    static QDateTime dateWithText(const QString& text, const QTimeZone& zone);
+    static QString textWithDate(const QDateTime& date);
+};
