@@ -5,6 +5,7 @@
 
 #include "map/BerthSection.h"
 #include "map/LMParklotsForTAVL.h"
+#include "parking/ArrearsModel.h"
 #include "parking/Berth.h"
 #include "parking/LMGetFreePayPass.h"
 #include "parking/MebOverage.h"
@@ -35,6 +36,11 @@ void readAll(const QJsonObject& data)
     if (state.allowsWithoutPassword(limit) != (ValueText::integerValue(state.isFreePassword) != 0))
         __builtin_trap(); // an amount equal to the limit passes exactly when the rule is on
     Money::groupedText(limit);
+    const ArrearsModel order = ArrearsModel::initWithData(data);
+    if (order.plate.isNull() || order.seationaddress == QLatin1String("<null>") || order.lengthtime.isEmpty())
+        __builtin_trap(); // the empty text, never none; lengthtime is "(null)" at least
+    Money::fen(order.arrearprice);
+    ValueText::integerValue(order.applyactualduration);
 }
 
 } // namespace
