@@ -2,11 +2,20 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QThread>
 
 #include <functional>
 
 namespace testsupport {
+
+// One turn of the event loop. Objects given to deleteLater go too, as they would in the app's loop
+// (processEvents alone leaves them while no loop runs).
+inline void turnEventLoop()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // Runs the event loop until the condition holds or the time is up; true when it held.
 inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
@@ -15,7 +24,7 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 50
     while (!condition()) {
         if (deadline.hasExpired())
             return condition();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        turnEventLoop();
         QThread::msleep(1);
     }
     return true;
@@ -26,7 +35,7 @@ inline void spin(int ms)
 {
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        turnEventLoop();
         QThread::msleep(1);
     }
 }

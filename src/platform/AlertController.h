@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+#include "platform/ViewController.h"
+
+class QPushButton;
+
+namespace platform {
+
+struct AlertAction
+{
+    enum class Style { Default, Cancel, Destructive };
+    QString title;
+    Style style = Style::Default;
+    std::function<void()> handler;
+};
+
+// An alert drawn inside the window (never a desktop dialog): a title, a message and its buttons on
+// a card over a dimmed screen. Presented over the current screen, which stays in view. A tap on a
+// button dismisses the alert and then runs that button's handler, once.
+class AlertController : public ViewController
+{
+    Q_OBJECT
+public:
+    AlertController(const QString& title, const QString& message, QWidget* parent = nullptr);
+
+    QString message() const { return m_message; }
+    void addAction(const AlertAction& action);
+    QList<AlertAction> actions() const { return m_actions; }
+
+    // The button of the action titled so, null when there is none (for tests and screenshots).
+    QPushButton* buttonForAction(const QString& title) const;
+
+protected:
+    void loadView() override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void trigger(int index);
+    void placeCard();
+
+    QString m_message;
+    QList<AlertAction> m_actions;
+    QWidget* m_card = nullptr;
+    bool m_triggered = false;
+};
+
+} // namespace platform

@@ -1,0 +1,173 @@
+#include "platform/Window.h"
+
+#include <QEvent>
+#include <QList>
+
+#include "platform/Application.h"
+#include "platform/Config.h"
+#include "platform/StatusBar.h"
+#include "platform/ViewController.h"
+
+namespace platform {
+
+namespace {
+QList<QPointer<Window>>& allWindows()
+{
+    static QList<QPointer<Window>> windows;
+    return windows;
+}
+QPointer<Window>& keyWindowRef()
+{
+    static QPointer<Window> key;
+    return key;
+}
+} // namespace
+
+Window::Window(QWidget* parent)
+    : QWidget(parent)
+    , m_screens(new QWidget(this))
+    , m_statusBar(new StatusBar(this))
+{
+    setObjectName(QStringLiteral("window"));
+    m_screens->setObjectName(QStringLiteral("screenLayer"));
+    setFixedSize(Config::shared().screenSize());
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, Qt::black);
+    setPalette(palette);
+    setAutoFillBackground(true);
+    layoutLayers();
+    allWindows().append(this);
+    if (!keyWindowRef())
+        keyWindowRef() = this;
+}
+
+Window::~Window()
+{
+    allWindows().removeAll(this);
+    allWindows().removeAll(nullptr);
+    if (keyWindowRef() == this)
+        keyWindowRef() = allWindows().isEmpty() ? nullptr : allWindows().first();
+    if (m_root && m_root->owner()) {
+        m_root->m_contained = false;
+        m_root->setParent(nullptr);
+    }
+}
+
+Window* Window::keyWindow()
+{
+    return keyWindowRef();
+}
+
+QList<Window*> Window::windows()
+{
+    QList<Window*> result;
+    for (const auto& window : allWindows()) {
+        if (window)
+            result.append(window);
+    }
+    return result;
+}
+
+void Window::makeKeyAndVisible()
+{
+    keyWindowRef() = this;
+    show();
+}
+
+void Window::setRootViewController(ViewController* controller)
+{
+    if (controller == m_root)
+        return;
+    if (controller && controller->m_contained) {
+        qWarning("platform::Window: the new root screen is shown elsewhere");
+        return;
+    }
+    QPointer<ViewController> old = m_root;
+    m_root = controller;
+    if (controller) {
+        controller->m_contained = true;
+        controller->setParent(m_screens);
+        controller->setGeometry(m_screens->rect());
+        controller->loadViewIfNeeded();
+    }
+    // The root changes at once, without a transition; the lifecycle runs only while the window shows.
+    // What leaves is the old root and whatever it presents (the screens in view among them).
+    QList<QPointer<ViewController>> leaving;
+    for (ViewController* screen = old; screen; screen = screen->m_presented)
+        leaving.append(screen);
+    const bool visible = isVisible();
+    if (visible) {
+        for (const auto& screen : leaving)
+            screen->beginAppearanceTransition(false, false);
+        if (controller)
+            controller->beginAppearanceTransition(true, false);
+    }
+    if (controller) {
+        controller->show();
+        controller->raise();
+    }
+    if (visible) {
+        for (const auto& screen : leaving) {
+            if (screen)
+                screen->endAppearanceTransition();
+        }
+        if (controller)
+            controller->endAppearanceTransition();
+    }
+    if (old)
+        old->leaveContainer();
+}
+
+void Window::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (m_root) {
+        m_root->beginAppearanceTransition(true, false);
+        m_root->endAppearanceTransition();
+    }
+}
+
+void Window::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (m_root && !isMinimized()) {
+        m_root->beginAppearanceTransition(false, false);
+        m_root->endAppearanceTransition();
+    }
+}
+
+void Window::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layoutLayers();
+}
+
+void Window::layoutLayers()
+{
+    m_screens->setGeometry(rect());
+    m_statusBar->setGeometry(0, 0, width(), Application::statusBarFullHeight);
+    if (m_root)
+        m_root->setGeometry(m_screens->rect());
+    if (m_root && m_root->presentedViewController()) {
+        for (ViewController* presented = m_root->presentedViewController(); presented;
+             presented = presented->presentedViewController())
+            presented->setGeometry(m_screens->rect());
+    }
+}
+
+void Window::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // A minimised window is the app in the background.
+    if (isMinimized() && !m_minimized) {
+        m_minimized = true;
+        Application::shared().enterBackground();
+    } else if (!isMinimized() && m_minimized) {
+        m_minimized = false;
+        Application::shared().enterForeground();
+    }
+}
+
+} // namespace platform
