@@ -52,6 +52,12 @@ platform::HttpClient::Handler unwrap(LMRequestCompletedBlock completed, LMReques
     };
 }
 
+QString headerText(const QString& account, const QString& timestamp, const QString& token, const QString& signature)
+{
+    return QStringLiteral("code=%1;timestamp=%2;token=%3;signature=%4")
+        .arg(textOrNull(account), textOrNull(timestamp), textOrNull(token), textOrNull(signature));
+}
+
 bool onMainThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -137,9 +143,7 @@ void LMServerDataRequest::POST(const QString& address, const QJsonObject& params
 
 QString LMServerDataRequest::xTokenText(const QString& account, const QString& timestamp, const QString& token)
 {
-    const QString signature = LMTool::sharedServer().sha1WithAccount(account, timestamp, token);
-    return QStringLiteral("code=%1;timestamp=%2;token=%3;signature=%4")
-        .arg(textOrNull(account), textOrNull(timestamp), textOrNull(token), textOrNull(signature));
+    return headerText(account, timestamp, token, LMTool::sharedServer().sha1WithAccount(account, timestamp, token));
 }
 
 QString LMServerDataRequest::xTokenText()
@@ -160,8 +164,8 @@ void LMServerDataRequest::setHttpToken()
     qInfo().noquote() << QStringLiteral("秘钥：%1").arg(textOrNull(signature));
 
     const bool usable = !token.isNull() && token != QLatin1String("null") && token != QLatin1String("<null>");
-    platform::HttpClient::shared().setHeader(kXToken,
-                                             usable ? xTokenText(account, timestamp, token).toUtf8() : QByteArray());
+    platform::HttpClient::shared().setHeader(kXToken, usable ? headerText(account, timestamp, token, signature).toUtf8()
+                                                             : QByteArray());
 }
 
 QByteArray LMServerDataRequest::queryString(const QJsonObject& params)

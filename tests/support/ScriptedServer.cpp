@@ -193,8 +193,11 @@ struct ScriptedServer::Impl
             requests.push_back(std::move(record));
         }
 
-        const std::vector<int> sockets = serverSockets(port, req.remote_port);
-        const int fd = sockets.size() == 1 ? sockets.front() : -1;
+        int fd = -1;
+        if (answer.delayMs > 0 || answer.mode != ScriptedAnswer::Mode::Reply) {
+            const std::vector<int> sockets = serverSockets(port, req.remote_port);
+            fd = sockets.size() == 1 ? sockets.front() : -1;
+        }
         if (answer.delayMs > 0 && !pause(answer.delayMs, fd)) {
             ::shutdown(fd, SHUT_RDWR);
             return;
@@ -234,6 +237,7 @@ ScriptedServer::ScriptedServer()
     std::signal(SIGPIPE, SIG_IGN);
 
     d->server.new_task_queue = [] { return new httplib::ThreadPool(32); };
+    d->server.set_tcp_nodelay(true); // answers in several writes must not wait for delayed acknowledgements
     auto plain = [this](const httplib::Request& req, httplib::Response& res) {
         d->handle(req, res, fromStd(req.body));
     };
