@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+
+namespace platform {
+
+// The in-window sheet our payment-app stand-ins show in place of switching to another app: a title, the
+// order's description and three choices. The host (the app's window overlay) comes from a provider the
+// app installs; without one the sheet sits on the active window.
+class PaymentSheet : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class Choice { Pay, Cancel, Fail };
+    using Done = std::function<void(Choice)>;
+    using HostProvider = std::function<QWidget*()>;
+
+    static void setHostProvider(HostProvider provider);
+    static QWidget* host();
+    // Shows a sheet; false when there is nowhere to show it.
+    static bool present(const QString& title, const QString& description, Done done);
+    static PaymentSheet* current();
+
+    void choose(Choice choice);
+
+private:
+    PaymentSheet(QWidget* host, const QString& title, const QString& description, Done done);
+    Done m_done;
+};
+
+} // namespace platform

@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <QWidget>
+
+#include "platform/Alipay.h"
+#include "platform/OpenUrl.h"
+#include "platform/PaymentSheet.h"
+#include "platform/WeChatPay.h"
+#include "support/Wait.h"
+
+using namespace platform;
+
+namespace {
+
+struct Recorder : WeChatResponseDelegate
+{
+    QList<WeChatResponse> responses;
+    void onResp(const WeChatResponse& response) override { responses.append(response); }
+};
+
+class PaymentApps : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host.resize(320, 568);
+        host.show();
+        PaymentSheet::setHostProvider([this] { return &host; });
+        OpenUrl::setHandler([this](const QUrl& url) {
+            opened.append(url);
+            return true;
+        });
+        WeChatPay::reset();
+        Alipay::defaultService().reset();
+    }
+    void TearDown() override
+    {
+        OpenUrl::setHandler(nullptr);
+        PaymentSheet::setHostProvider(nullptr);
+    }
+    void tap(const char* name)
+    {
+        ASSERT_NE(PaymentSheet::current(), nullptr);
+        auto* button = PaymentSheet::current()->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr);
+        button->click();
+    }
+
+    QWidget host;
+    QList<QUrl> opened;
+};
+
+} // namespace
+
+TEST_F(PaymentApps, WeChatChoicesReturnThroughTheAppsUrlAsResponses)
+{
+    const QString appId = QStringLiteral("wxd1f7a0e93b5c8a46");
+    EXPECT_FALSE(WeChatPay::send({QString(), QStringLiteral("p1"), {}, {}, 0, {}})) << "not registered yet";
+    ASSERT_TRUE(WeChatPay::registerApp(appId, QStringLiteral("TAVL")));
+
+    const struct
+    {
+        const char* button;
+        int code;
+    } rows[] = {{"pay", 0}, {"cancel", -2}, {"fail", -1}};
+    for (const auto& row : rows) {
+        opened.clear();
+        ASSERT_TRUE(WeChatPay::send({QStringLiteral("1900"), QStringLiteral("wx2026"), QStringLiteral("Sign=WXPay"),
+                                     QStringLiteral("n"), 1, QStringLiteral("s")}));
+        tap(row.button);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 1; }));
+        EXPECT_EQ(opened.first().scheme(), appId);
+        Recorder delegate;
+        EXPECT_TRUE(WeChatPay::handleOpenUrl(opened.first(), &delegate));
+        ASSERT_EQ(delegate.responses.size(), 1);
+        EXPECT_EQ(delegate.responses.first().errCode, row.code) << row.button;
+        EXPECT_EQ(delegate.responses.first().kind, WeChatResponse::Payment);
+    }
+
+    Recorder delegate;
+    EXPECT_FALSE(WeChatPay::handleOpenUrl(QUrl(QStringLiteral("tavlalipay://safepay/?resultStatus=9000")), &delegate));
+    EXPECT_TRUE(WeChatPay::handleOpenUrl(QUrl(appId + QStringLiteral("://message/?ret=0")), &delegate));
+    ASSERT_EQ(delegate.responses.size(), 1);
+    EXPECT_EQ(delegate.responses.first().kind, WeChatResponse::Message);
+}
+
+TEST_F(PaymentApps, AlipayResultGoesToThePendingPaymentElseToTheStandby)
+{
+    QVariantMap completed;
+    ASSERT_TRUE(Alipay::defaultService().pay(QStringLiteral("partner=\"1\"&sign=\"x\""), QStringLiteral("tavlalipay"),
+                                             [&](const QVariantMap& result) { completed = result; }));
+    tap("cancel");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 1; }));
+    EXPECT_EQ(opened.first().scheme(), QStringLiteral("tavlalipay"));
+    EXPECT_EQ(opened.first().host(), QStringLiteral("safepay"));
+
+    bool standbyCalled = false;
+    Alipay::defaultService().processPaymentResult(opened.first(), [&](const QVariantMap&) { standbyCalled = true; });
+    EXPECT_FALSE(standbyCalled);
+    EXPECT_EQ(completed.value(QStringLiteral("resultStatus")).toString(), QStringLiteral("6001"));
+
+    // Nothing pending (a result after a restart): the standby callback gets it.
+    QVariantMap standby;
+    Alipay::defaultService().processPaymentResult(Alipay::resultUrl(QStringLiteral("tavlalipay"), 9000, {}),
+                                                  [&](const QVariantMap& result) { standby = result; });
+    EXPECT_EQ(standby.value(QStringLiteral("resultStatus")).toString(), QStringLiteral("9000"));
+
+    // An authorisation result goes to the authorisation processing only.
+    const QUrl auth = Alipay::resultUrl(QStringLiteral("tavlalipay"), 9000, QStringLiteral("success=true&auth_code=A1"));
+    bool paymentCalled = false;
+    Alipay::defaultService().processPaymentResult(auth, [&](const QVariantMap&) { paymentCalled = true; });
+    QVariantMap authResult;
+    Alipay::defaultService().processAuthResult(auth, [&](const QVariantMap& result) { authResult = result; });
+    EXPECT_FALSE(paymentCalled);
+    EXPECT_EQ(authResult.value(QStringLiteral("result")).toString(), QStringLiteral("success=true&auth_code=A1"));
+}
+
+TEST_F(PaymentApps, SheetClosesAfterAChoiceAndNeedsAHost)
+{
+    ASSERT_TRUE(Alipay::defaultService().pay(QStringLiteral("o"), QStringLiteral("tavlalipay"), nullptr));
+    QPointer<PaymentSheet> sheet = PaymentSheet::current();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->parentWidget(), &host);
+    tap("pay");
+    EXPECT_TRUE(testsupport::waitUntil([&] { return sheet.isNull(); }));
+
+    PaymentSheet::setHostProvider([] { return static_cast<QWidget*>(nullptr); });
+    EXPECT_FALSE(Alipay::defaultService().pay(QStringLiteral("o"), QStringLiteral("tavlalipay"), nullptr));
+}

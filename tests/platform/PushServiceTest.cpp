@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QLocalSocket>
+#include <QSignalSpy>
+
+#include "platform/Config.h"
+#include "platform/NotificationCenter.h"
+#include "platform/PushService.h"
+#include "support/Wait.h"
+
+using namespace platform;
+
+TEST(PushService, RegistersAndHandsOutAnIdOnlyWhenSetUpAndRegistered)
+{
+    PushService& push = PushService::shared();
+    push.reset();
+    QObject owner;
+    QStringList posted;
+    for (const QString& name : {PushService::kNetworkDidSetup, PushService::kNetworkDidRegister,
+                                PushService::kNetworkDidLogin})
+        NotificationCenter::defaultCenter().addObserver(&owner, name,
+                                                        [&posted](const Notification& n) { posted << n.name; });
+
+    QSignalSpy tokens(&push, &PushService::deviceTokenRegistered);
+    push.registerForRemoteNotificationTypes(7);
+    EXPECT_EQ(tokens.count(), 0) << "the token arrives later, not inside the call";
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tokens.count() == 1; }));
+    const QByteArray token = tokens.first().first().toByteArray();
+    EXPECT_EQ(token.size(), 32);
+
+    push.setupWithOption({}, QStringLiteral("7d40c9e2a1f5b8306c2e9d17"), QStringLiteral("AppStore"), false, QString());
+    EXPECT_TRUE(push.registrationID().isEmpty());
+    push.registerDeviceToken(token);
+    EXPECT_FALSE(push.registrationID().isEmpty());
+    EXPECT_EQ(posted, (QStringList{PushService::kNetworkDidSetup, PushService::kNetworkDidRegister,
+                                   PushService::kNetworkDidLogin}));
+}
+
+TEST(PushService, AlertsArriveThroughTheLocalSocket)
+{
+    PushService& push = PushService::shared();
+    push.reset();
+    QSignalSpy received(&push, &PushService::remoteNotificationReceived);
+    ASSERT_TRUE(push.listen(Config::shared().home() + QStringLiteral("/push.sock")));
+
+    QLocalSocket client;
+    client.connectToServer(push.socketName());
+    ASSERT_TRUE(client.waitForConnected(2000));
+    client.write("not json\n");
+    client.write(R"({"aps":{"alert":"您的订单已到期"}})" "\n");
+    client.flush();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return received.count() == 1; }));
+    const QJsonObject payload = received.first().first().toJsonObject();
+    EXPECT_EQ(payload.value(QStringLiteral("aps")).toObject().value(QStringLiteral("alert")).toString(),
+              QStringLiteral("您的订单已到期"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return client.bytesAvailable() > 0 && client.canReadLine(); }));
+    EXPECT_EQ(client.readLine(), QByteArray("error: one JSON object per line\n"));
+    push.reset();
+}
