@@ -2,6 +2,8 @@
 
 #include "platform/ApplicationDelegate.h"
 
+#include <QTimer>
+
 namespace platform {
 
 Application& Application::shared()
@@ -49,6 +51,13 @@ void Application::enterForeground()
 bool Application::openURL(const QUrl& url, const QVariantMap& options)
 {
     return m_delegate ? m_delegate->applicationOpenURL(url, options) : false;
+}
+
+void Application::openURLFromApp(const QUrl& url, const QString& sourceApplication)
+{
+    QTimer::singleShot(0, this, [this, url, sourceApplication] {
+        openURL(url, {{QStringLiteral("sourceApplication"), sourceApplication}});
+    });
 }
 
 void Application::setApplicationIconBadgeNumber(int number)

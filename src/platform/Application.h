@@ -34,6 +34,8 @@ public:
     void enterForeground();
     // The app's open-URL entry: what the delegate answers (false without a delegate).
     bool openURL(const QUrl& url, const QVariantMap& options = {});
+    // Another app opening our URL: it arrives on a later turn of the event loop, never inside the call.
+    void openURLFromApp(const QUrl& url, const QString& sourceApplication);
 
     int applicationIconBadgeNumber() const { return m_badge; }
     void setApplicationIconBadgeNumber(int number);

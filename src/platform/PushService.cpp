@@ -27,16 +27,15 @@ PushService& PushService::shared()
 
 PushService::PushService(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 void PushService::registerForRemoteNotificationTypes(unsigned types)
 {
     m_types = types;
     // The platform answers later, never inside the call, as a real registration does.
     QTimer::singleShot(0, this, [this] {
-        const QByteArray token = QCryptographicHash::hash(DeviceIdentity::vendorIdentifier().toUtf8(),
-                                                          QCryptographicHash::Sha256);
+        const QByteArray token =
+            QCryptographicHash::hash(DeviceIdentity::vendorIdentifier().toUtf8(), QCryptographicHash::Sha256);
         emit deviceTokenRegistered(token);
     });
 }

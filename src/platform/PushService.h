@@ -7,6 +7,7 @@
 #include <QVariantMap>
 
 class QLocalServer;
+class QLocalSocket;
 
 namespace platform {
 
@@ -57,7 +58,7 @@ signals:
 private:
     explicit PushService(QObject* parent = nullptr);
     void updateRegistration();
-    void readSocketLine(class QLocalSocket* socket);
+    void readSocketLine(QLocalSocket* socket);
 
     unsigned m_types = 0;
     bool m_setUp = false;

@@ -2,7 +2,7 @@
 
 #include <QUrlQuery>
 
-#include "platform/OpenUrl.h"
+#include "platform/Application.h"
 #include "platform/PaymentSheet.h"
 
 namespace platform {
@@ -18,6 +18,7 @@ State& state()
     static State instance;
     return instance;
 }
+
 } // namespace
 
 bool WeChatPay::registerApp(const QString& appId, const QString& description)
@@ -44,13 +45,13 @@ bool WeChatPay::send(const WeChatPayRequest& request)
     if (!isRegistered() || request.prepayId.isEmpty())
         return false;
     const QString scheme = state().appId;
-    return PaymentSheet::present(QStringLiteral("微信支付"), QStringLiteral("订单 %1").arg(request.prepayId),
-                                 [scheme](PaymentSheet::Choice choice) {
-                                     const int code = choice == PaymentSheet::Choice::Pay      ? 0
-                                                      : choice == PaymentSheet::Choice::Cancel ? -2
-                                                                                               : -1;
-                                     OpenUrl::open(QUrl(QStringLiteral("%1://pay/?ret=%2").arg(scheme).arg(code)));
-                                 });
+    return PaymentSheet::present(
+        QStringLiteral("微信支付"), QStringLiteral("订单 %1").arg(request.prepayId),
+        [scheme](PaymentSheet::Choice choice) {
+            const int code = choice == PaymentSheet::Choice::Pay ? 0 : choice == PaymentSheet::Choice::Cancel ? -2 : -1;
+            Application::shared().openURLFromApp(QUrl(QStringLiteral("%1://pay/?ret=%2").arg(scheme).arg(code)),
+                                                 QStringLiteral("wechat"));
+        });
 }
 
 bool WeChatPay::handleOpenUrl(const QUrl& url, WeChatResponseDelegate* delegate)

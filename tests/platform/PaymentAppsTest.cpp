@@ -4,7 +4,8 @@
 #include <QWidget>
 
 #include "platform/Alipay.h"
-#include "platform/OpenUrl.h"
+#include "platform/Application.h"
+#include "platform/ApplicationDelegate.h"
 #include "platform/PaymentSheet.h"
 #include "platform/WeChatPay.h"
 #include "support/Wait.h"
@@ -12,6 +13,16 @@
 using namespace platform;
 
 namespace {
+
+struct UrlRecorder : ApplicationDelegate
+{
+    QList<QUrl> opened;
+    bool applicationOpenURL(const QUrl& url, const QVariantMap&) override
+    {
+        opened.append(url);
+        return true;
+    }
+};
 
 struct Recorder : WeChatResponseDelegate
 {
@@ -27,16 +38,13 @@ protected:
         host.resize(320, 568);
         host.show();
         PaymentSheet::setHostProvider([this] { return &host; });
-        OpenUrl::setHandler([this](const QUrl& url) {
-            opened.append(url);
-            return true;
-        });
+        Application::shared().setDelegate(&app);
         WeChatPay::reset();
         Alipay::defaultService().reset();
     }
     void TearDown() override
     {
-        OpenUrl::setHandler(nullptr);
+        Application::shared().setDelegate(nullptr);
         PaymentSheet::setHostProvider(nullptr);
     }
     void tap(const char* name)
@@ -48,7 +56,8 @@ protected:
     }
 
     QWidget host;
-    QList<QUrl> opened;
+    UrlRecorder app;
+    QList<QUrl>& opened = app.opened;
 };
 
 } // namespace
@@ -107,7 +116,8 @@ TEST_F(PaymentApps, AlipayResultGoesToThePendingPaymentElseToTheStandby)
     EXPECT_EQ(standby.value(QStringLiteral("resultStatus")).toString(), QStringLiteral("9000"));
 
     // An authorisation result goes to the authorisation processing only.
-    const QUrl auth = Alipay::resultUrl(QStringLiteral("tavlalipay"), 9000, QStringLiteral("success=true&auth_code=A1"));
+    const QUrl auth =
+        Alipay::resultUrl(QStringLiteral("tavlalipay"), 9000, QStringLiteral("success=true&auth_code=A1"));
     bool paymentCalled = false;
     Alipay::defaultService().processPaymentResult(auth, [&](const QVariantMap&) { paymentCalled = true; });
     QVariantMap authResult;

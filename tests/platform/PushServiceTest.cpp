@@ -17,8 +17,8 @@ TEST(PushService, RegistersAndHandsOutAnIdOnlyWhenSetUpAndRegistered)
     push.reset();
     QObject owner;
     QStringList posted;
-    for (const QString& name : {PushService::kNetworkDidSetup, PushService::kNetworkDidRegister,
-                                PushService::kNetworkDidLogin})
+    for (const QString& name :
+         {PushService::kNetworkDidSetup, PushService::kNetworkDidRegister, PushService::kNetworkDidLogin})
         NotificationCenter::defaultCenter().addObserver(&owner, name,
                                                         [&posted](const Notification& n) { posted << n.name; });
 
@@ -48,7 +48,8 @@ TEST(PushService, AlertsArriveThroughTheLocalSocket)
     client.connectToServer(push.socketName());
     ASSERT_TRUE(client.waitForConnected(2000));
     client.write("not json\n");
-    client.write(R"({"aps":{"alert":"您的订单已到期"}})" "\n");
+    client.write(R"({"aps":{"alert":"您的订单已到期"}})"
+                 "\n");
     client.flush();
     ASSERT_TRUE(testsupport::waitUntil([&] { return received.count() == 1; }));
     const QJsonObject payload = received.first().first().toJsonObject();
