@@ -59,6 +59,8 @@ bool DevServer::start(QString* error)
     // Well above the largest image the file server keeps, so that a too large one mostly gets the file
     // server's own answer; the error handler gives the same for bodies beyond this.
     server.set_payload_max_length(size_t(FileRoutes::kMaxImageBytes) * 8);
+    // An idle kept-alive connection holds a worker until it times out, and so holds up a stop.
+    server.set_keep_alive_timeout(1);
     if (!UserRoutes::install(server, m_store) || !ParkingRoutes::install(server, m_store) ||
         !BalanceRoutes::install(server, m_store) || !FileRoutes::install(server, m_store)) {
         *error = QStringLiteral("cannot make the tables of the store");
