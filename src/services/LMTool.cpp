@@ -77,7 +77,10 @@ QPixmap LMTool::getImageFromTBBundleWithImageName(const QString& name) const
     if (!QFile::exists(path))
         return QPixmap();
     QPixmap image;
-    image.load(path, "PNG");
+    if (!image.load(path, "PNG"))
+        return QPixmap();
+    // The bundle is drawn at twice the point size; screens lay out by deviceIndependentSize().
+    image.setDevicePixelRatio(2.0);
     return image;
 }
 

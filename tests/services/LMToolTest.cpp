@@ -143,6 +143,7 @@ TEST(LMTool, BundleImagesReadFromDiskEachTime)
     const QPixmap loaded = tool().getImageFromTBBundleWithImageName(QStringLiteral("public/backItem"));
     ASSERT_FALSE(loaded.isNull());
     EXPECT_EQ(loaded.size(), QSize(12, 20));
+    EXPECT_EQ(loaded.deviceIndependentSize(), QSizeF(6, 10)) << "drawn at twice the point size";
 
     QFile::remove(bundle.path() + QStringLiteral("/public/backItem.png"));
     EXPECT_TRUE(tool().getImageFromTBBundleWithImageName(QStringLiteral("public/backItem")).isNull());
