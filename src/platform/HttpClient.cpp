@@ -7,7 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
-#include <QTimer>
+#include <QTimerEvent>
 
 #include <memory>
 
@@ -104,7 +104,7 @@ void HttpClient::post(const QUrl& url, const QByteArray& body, const QByteArray&
 
 int HttpClient::pendingCount() const
 {
-    return m_pending;
+    return static_cast<int>(m_exchanges.size());
 }
 
 void HttpClient::submit(Request request)
@@ -143,43 +143,14 @@ void HttpClient::start(Request request)
 
     QNetworkReply* reply =
         request.method == "POST" ? manager()->post(outgoing, request.body) : manager()->get(outgoing);
-    ++m_pending;
+    Exchange& exchange = m_exchanges[reply];
+    exchange.done = std::move(request.done);
+    exchange.bound = request.bound;
+    exchange.context = request.context;
+    exchange.deadline = request.deadline;
+    armLimit(request.deadline);
 
-    struct State
-    {
-        Handler done;
-        bool bound = false;
-        QPointer<QObject> context;
-        bool ended = false;
-    };
-    auto state = std::make_shared<State>();
-    state->done = std::move(request.done);
-    state->bound = request.bound;
-    state->context = request.context;
-
-    auto end = [this, state, reply](const HttpReply& result) {
-        if (state->ended)
-            return;
-        state->ended = true;
-        --m_pending;
-        reply->disconnect(this);
-        reply->deleteLater();
-        Handler done = std::move(state->done);
-        if (state->bound && !state->context)
-            return;
-        if (done)
-            done(result);
-    };
-
-    auto* limit = new QTimer(reply);
-    limit->setSingleShot(true);
-    connect(limit, &QTimer::timeout, this, [end, reply] {
-        end(HttpReply{});
-        reply->abort();
-    });
-    limit->start(std::chrono::milliseconds(std::max<qint64>(0, request.deadline.remainingTime())));
-
-    connect(reply, &QNetworkReply::finished, this, [end, reply] {
+    connect(reply, &QNetworkReply::finished, this, [this, reply] {
         HttpReply result;
         result.answered = isAnswer(reply);
         if (result.answered) {
@@ -187,8 +158,53 @@ void HttpClient::start(Request request)
             result.contentType = reply->rawHeader(QByteArrayLiteral("Content-Type"));
             result.body = reply->readAll();
         }
-        end(result);
+        end(reply, result);
     });
+}
+
+void HttpClient::end(QNetworkReply* reply, const HttpReply& result)
+{
+    const auto found = m_exchanges.find(reply);
+    if (found == m_exchanges.end())
+        return;
+    Exchange exchange = std::move(found->second);
+    m_exchanges.erase(found);
+    reply->disconnect(this);
+    if (!reply->isFinished())
+        reply->abort();
+    reply->deleteLater();
+    if (exchange.bound && !exchange.context)
+        return;
+    if (exchange.done)
+        exchange.done(result);
+}
+
+// One timer for all requests, armed for the earliest deadline: it costs nothing per request while
+// requests end in time, which is almost always.
+void HttpClient::armLimit(const QDeadlineTimer& deadline)
+{
+    if (m_limit.isActive() && !(deadline < m_armedFor))
+        return;
+    m_armedFor = deadline;
+    m_limit.start(static_cast<int>(std::max<qint64>(0, deadline.remainingTime())), Qt::PreciseTimer, this);
+}
+
+void HttpClient::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != m_limit.timerId()) {
+        QObject::timerEvent(event);
+        return;
+    }
+    m_limit.stop();
+    std::vector<QNetworkReply*> overdue;
+    for (const auto& [reply, exchange] : m_exchanges) {
+        if (exchange.deadline.hasExpired())
+            overdue.push_back(reply);
+    }
+    for (QNetworkReply* reply : overdue)
+        end(reply, HttpReply{});
+    for (const auto& [reply, exchange] : m_exchanges)
+        armLimit(exchange.deadline);
 }
 
 } // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
@@ -10,6 +11,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <unordered_map>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -77,16 +79,30 @@ private:
         QDeadlineTimer deadline;
     };
 
+    // A request under way.
+    struct Exchange
+    {
+        Handler done;
+        bool bound = false;
+        QPointer<QObject> context;
+        QDeadlineTimer deadline;
+    };
+
     HttpClient();
     void submit(Request request);
     void start(Request request);
+    void end(QNetworkReply* reply, const HttpReply& result);
+    void armLimit(const QDeadlineTimer& deadline);
+    void timerEvent(QTimerEvent* event) override;
     QNetworkAccessManager* manager();
 
     mutable QMutex m_mutex;
     QList<QPair<QByteArray, QByteArray>> m_headers;
     int m_timeoutMs = defaultTimeoutMs;
     QNetworkAccessManager* m_manager = nullptr;
-    int m_pending = 0;
+    std::unordered_map<QNetworkReply*, Exchange> m_exchanges; // main thread only
+    QBasicTimer m_limit;
+    QDeadlineTimer m_armedFor;
 };
 
 } // namespace platform

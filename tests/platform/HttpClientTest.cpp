@@ -181,3 +181,30 @@ TEST(HttpClient, HandlerBoundToAGoneContextIsDropped)
     EXPECT_EQ(called, 10);
     EXPECT_EQ(server.requestCount(), 2);
 }
+
+TEST(HttpClient, EachRequestKeepsItsOwnLimit)
+{
+    ScriptedServer server;
+    server.setAnswer("/never", ScriptedAnswer::never());
+    server.setAnswer("/late", ScriptedAnswer::json(QByteArray("{}")).late(50));
+    HttpClient& client = HttpClient::shared();
+    Ends longLimit;
+    Ends shortLimit;
+    Ends answered;
+
+    client.setTimeoutMs(1500);
+    client.get(address(server, "/never"), longLimit.handler());
+    client.get(address(server, "/late"), answered.handler());
+    client.setTimeoutMs(300); // a later request with an earlier deadline
+    client.get(address(server, "/never"), shortLimit.handler());
+
+    ASSERT_TRUE(waitUntil([&] { return !shortLimit.replies.empty(); }, 3000));
+    EXPECT_FALSE(shortLimit.replies.front().answered);
+    EXPECT_TRUE(longLimit.replies.empty()); // still within its own limit
+    ASSERT_TRUE(waitUntil([&] { return !longLimit.replies.empty() && !answered.replies.empty(); }, 5000));
+    EXPECT_FALSE(longLimit.replies.front().answered);
+    EXPECT_TRUE(answered.replies.front().answered);
+    testsupport::spin(50);
+    EXPECT_EQ(longLimit.replies.size() + shortLimit.replies.size() + answered.replies.size(), 3u);
+    EXPECT_EQ(client.pendingCount(), 0);
+}
