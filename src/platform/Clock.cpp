@@ -12,6 +12,8 @@ struct ClockState
     QDateTime fixed;
     QTimeZone zone;
     bool zoneSet = false;
+    // Looking the system zone up costs microseconds per call; the device's zone is read once.
+    QTimeZone system = QTimeZone::systemTimeZone();
 };
 
 ClockState& state()
@@ -26,7 +28,7 @@ QDateTime Clock::now()
 {
     ClockState& s = state();
     QMutexLocker lock(&s.mutex);
-    const QTimeZone zone = s.zoneSet ? s.zone : QTimeZone::systemTimeZone();
+    const QTimeZone zone = s.zoneSet ? s.zone : s.system;
     const QDateTime base = s.fixed.isValid() ? s.fixed : QDateTime::currentDateTimeUtc();
     return base.toTimeZone(zone);
 }
@@ -35,7 +37,7 @@ QTimeZone Clock::timeZone()
 {
     ClockState& s = state();
     QMutexLocker lock(&s.mutex);
-    return s.zoneSet ? s.zone : QTimeZone::systemTimeZone();
+    return s.zoneSet ? s.zone : s.system;
 }
 
 void Clock::setNow(const QDateTime& fixed)

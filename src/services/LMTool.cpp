@@ -137,6 +137,15 @@ QString LMTool::getShowDateWithTime(const QString& millis) const
     return date.right(5);
 }
 
+namespace {
+// Fetched once: an implicit fetch on every signature is most of its cost.
+const EVP_MD* sha1Digest()
+{
+    static const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    return fetched ? fetched : EVP_sha1();
+}
+} // namespace
+
 QString LMTool::sha1WithAccount(const QString& account, const QString& time, const QString& token) const
 {
     if (account.isNull() || time.isNull() || token.isNull() || account.size() < 2 || time.size() != 14 ||
@@ -145,7 +154,7 @@ QString LMTool::sha1WithAccount(const QString& account, const QString& time, con
     const QByteArray bytes = (account + time + token).toUtf8();
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(bytes.constData(), static_cast<size_t>(bytes.size()), digest, &length, EVP_sha1(), nullptr) != 1)
+    if (EVP_Digest(bytes.constData(), static_cast<size_t>(bytes.size()), digest, &length, sha1Digest(), nullptr) != 1)
         return QString();
     return QString::fromLatin1(
         QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(length)).toHex());
