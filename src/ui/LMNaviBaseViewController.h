@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+
+#include "platform/ViewController.h"
+
+// The base of every screen but the guide: one title bar style for all (the platform's bar styled blue
+// with a white title and the "public/backItem" back item, or a drawn bar of the same look when the
+// platform's bar is hidden and showNaviBar is set), the bar heights screens lay themselves out by,
+// and the two moves between screens, each of which first dismisses the progress HUD.
+//
+// Subclasses set showNaviBar, their title and their navigation bar's visibility before calling this
+// class's viewDidLoad, and call this class's viewWillAppear first in their own.
+class LMNaviBaseViewController : public platform::ViewController
+{
+    Q_OBJECT
+public:
+    explicit LMNaviBaseViewController(QWidget* parent = nullptr);
+    ~LMNaviBaseViewController() override;
+
+    bool showNaviBar() const { return m_showNaviBar; }
+    void setShowNaviBar(bool show) { m_showNaviBar = show; }
+    // Measured once in viewDidLoad; settable for screens that lay out by other heights.
+    double naviBarHeight() const { return m_naviBarHeight; }
+    void setNaviBarHeight(double height) { m_naviBarHeight = height; }
+    double statusHeight() const { return m_statusHeight; }
+    void setStatusHeight(double height) { m_statusHeight = height; }
+    double toolBarHeight() const { return m_toolBarHeight; }
+    void setToolBarHeight(double height) { m_toolBarHeight = height; }
+    // The own title bar's back button (objectName "leftBtn"); null until made.
+    QPushButton* leftBtn() const { return m_leftBtn; }
+    void setLeftBtn(QPushButton* button);
+
+    // Opens a screen: pushed animated on this screen's navigation controller, or presented modally
+    // when there is none.
+    void enterViewAction(platform::ViewController* controller);
+    // Goes back: pops this screen (animated), or dismisses it when it was presented. Acts only while
+    // this screen is the top of its navigation stack, or while it is presented and covered by nothing,
+    // so a late callback or a second tap never closes another screen.
+    virtual void returnBtnAction();
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+    // The own title bar; called by viewDidLoad only.
+    void createTitleLabel();
+    // Makes leftBtn once and gives it the image; called by createTitleLabel only.
+    void createNavibarLeftItemWithImage(const QPixmap& image);
+
+private:
+    bool m_showNaviBar = false;
+    double m_naviBarHeight = 0;
+    double m_statusHeight = 0;
+    double m_toolBarHeight = 0;
+    QPointer<QPushButton> m_leftBtn;
+    QPointer<QLabel> m_titleLabel;
+    QPointer<QLabel> m_statusStrip;
+    QPointer<QLabel> m_bottomLine;
+    QPointer<QWidget> m_topLine;
+};

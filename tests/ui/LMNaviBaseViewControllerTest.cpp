@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "UiFixture.h"
+#include "platform/Application.h"
+#include "platform/NavigationBar.h"
+#include "platform/NavigationItem.h"
+#include "services/LMTool.h"
+#include "support/Screenshots.h"
+#include "support/Wait.h"
+
+using platform::NavigationController;
+using platform::ProgressHUD;
+using platform::ViewController;
+
+namespace {
+
+QColor hex(const char* text)
+{
+    return LMTool::sharedServer().colorWithHexString(QString::fromLatin1(text));
+}
+
+QList<ViewController*> stackOf(std::initializer_list<ViewController*> screens)
+{
+    return QList<ViewController*>(screens);
+}
+
+} // namespace
+
+TEST_F(ScreenTest, AVisibleBarIsStyledAndItsBackItemPopsAndDismissesTheHud)
+{
+    auto* menu = new TitledScreen(QStringLiteral("菜单"));
+    NavigationController* nav = showStack(menu);
+    auto* screen = new TitledScreen(QStringLiteral("我的钱包"), /*ownBar=*/true);
+    menu->enterViewAction(screen);
+    ASSERT_EQ(nav->topViewController(), screen);
+
+    platform::NavigationBar* bar = nav->navigationBar();
+    EXPECT_EQ(bar->barTintColor(), hex("2da6ec"));
+    EXPECT_EQ(bar->tintColor(), hex("ffffff"));
+    EXPECT_EQ(bar->titleTextAttributes().foregroundColor, hex("ffffff"));
+    EXPECT_EQ(bar->titleTextAttributes().font.pixelSize(), 20);
+    EXPECT_EQ(bar->titleText(), QStringLiteral("我的钱包"));
+    EXPECT_EQ(platform::Application::shared().statusBarStyle(), platform::Application::StatusBarStyle::LightContent);
+    // The bundle's back image replaces the platform's own back button; showNaviBar draws nothing here.
+    ASSERT_TRUE(screen->navigationItem()->hasLeftBarButtonItem());
+    EXPECT_FALSE(screen->navigationItem()->leftBarButtonItem().image.isNull());
+    EXPECT_TRUE(bar->leftButton()->isVisible());
+    EXPECT_FALSE(bar->backButton()->isVisible());
+    EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("titleLabel")), nullptr);
+    EXPECT_EQ(screen->leftBtn(), nullptr);
+    EXPECT_EQ(screen->naviBarHeight(), platform::NavigationBar::barHeight);
+    EXPECT_EQ(screen->statusHeight(), platform::Application::statusBarFullHeight);
+    EXPECT_EQ(screen->toolBarHeight(), NavigationController::toolbarHeight);
+    testsupport::Screenshots::save(&window, QStringLiteral("base_platform_bar"));
+
+    ProgressHUD::show();
+    QPointer<ViewController> gone(screen);
+    QTest::mouseClick(bar->leftButton(), Qt::LeftButton);
+    EXPECT_EQ(nav->viewControllers(), stackOf({menu}));
+    EXPECT_FALSE(ProgressHUD::isVisible());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return gone.isNull(); }));
+}
+
+TEST_F(ScreenTest, AHiddenBarGivesTheOwnTitleBarOnlyWhenAskedFor)
+{
+    struct Case
+    {
+        bool ownBar;
+        bool hideBar;
+        bool expectOwnBar;
+    };
+    for (const Case& c : {Case{true, true, true}, Case{false, true, false}, Case{true, false, false}}) {
+        SCOPED_TRACE(testing::Message() << "ownBar " << c.ownBar << " hideBar " << c.hideBar);
+        auto* screen = new TitledScreen(QStringLiteral("投诉建议"), c.ownBar, c.hideBar);
+        NavigationController* nav = showStack(screen);
+        ASSERT_TRUE(screen->isViewLoaded());
+        auto* title = screen->findChild<QLabel*>(QStringLiteral("titleLabel"));
+        EXPECT_EQ(title != nullptr, c.expectOwnBar);
+        EXPECT_EQ(screen->leftBtn() != nullptr, c.expectOwnBar);
+        EXPECT_EQ(screen->navigationItem()->hasLeftBarButtonItem(), !c.hideBar);
+        if (!c.expectOwnBar)
+            continue;
+        EXPECT_EQ(nav->isNavigationBarHidden(), true);
+        EXPECT_EQ(title->text(), QStringLiteral("投诉建议"));
+        EXPECT_EQ(title->geometry(), QRect(0, 20, window.width(), 44));
+        EXPECT_EQ(backgroundOf(title), hex("2da6ec"));
+        EXPECT_EQ(title->palette().color(QPalette::WindowText), hex("ffffff"));
+        EXPECT_EQ(title->font().pixelSize(), 20);
+        auto* strip = screen->findChild<QLabel*>(QStringLiteral("statusStrip"));
+        ASSERT_NE(strip, nullptr);
+        EXPECT_EQ(strip->geometry(), QRect(0, 0, window.width(), 20));
+        auto* line = screen->findChild<QLabel*>(QStringLiteral("titleBottomLine"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->geometry(), QRect(0, 63, window.width(), 1));
+        EXPECT_EQ(backgroundOf(line), hex("0c8753"));
+        EXPECT_EQ(screen->leftBtn()->geometry(), QRect(0, 20, 44, 44));
+        EXPECT_TRUE(screen->leftBtn()->isVisible());
+        EXPECT_FALSE(screen->leftBtn()->icon().isNull());
+        testsupport::Screenshots::save(&window, QStringLiteral("base_own_bar"));
+
+        // A title set after the view loaded is not shown in the own bar.
+        screen->setTitle(QStringLiteral("别的标题"));
+        EXPECT_EQ(title->text(), QStringLiteral("投诉建议"));
+    }
+}
+
+TEST_F(ScreenTest, TheOwnBarBackButtonPopsAndDismissesTheHud)
+{
+    auto* menu = new TitledScreen(QStringLiteral("菜单"), false, true);
+    NavigationController* nav = showStack(menu);
+    auto* screen = new TitledScreen(QStringLiteral("消息中心"), true, true);
+    menu->enterViewAction(screen);
+    ASSERT_NE(screen->leftBtn(), nullptr);
+    ProgressHUD::show();
+    QTest::mouseClick(screen->leftBtn(), Qt::LeftButton);
+    EXPECT_EQ(nav->viewControllers(), stackOf({menu}));
+    EXPECT_FALSE(ProgressHUD::isVisible());
+}
+
+TEST_F(ScreenTest, WithoutANavigationControllerScreensArePresentedAndDismissed)
+{
+    auto* root = new TitledScreen(QStringLiteral("根"), true);
+    window.setRootViewController(root);
+    window.show();
+    ASSERT_TRUE(root->isViewLoaded());
+    EXPECT_EQ(root->naviBarHeight(), 0);
+    EXPECT_EQ(root->toolBarHeight(), 0);
+    // No navigation controller: the own bar is drawn (with a bar height of 0 it is the strip and the line).
+    EXPECT_NE(root->findChild<QLabel*>(QStringLiteral("titleLabel")), nullptr);
+
+    auto* next = new TitledScreen(QStringLiteral("下一屏"));
+    ProgressHUD::show();
+    root->enterViewAction(next);
+    EXPECT_FALSE(ProgressHUD::isVisible());
+    EXPECT_EQ(root->presentedViewController(), next);
+    EXPECT_EQ(next->presentingViewController(), root);
+
+    // The presenter does not go back: it is not presented itself, and what it presents stays.
+    root->returnBtnAction();
+    EXPECT_EQ(root->presentedViewController(), next);
+
+    ProgressHUD::show();
+    next->returnBtnAction();
+    EXPECT_FALSE(ProgressHUD::isVisible());
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    // A second tap on the dismissed screen does nothing to the root.
+    next->returnBtnAction();
+    EXPECT_EQ(window.rootViewController(), root);
+    EXPECT_TRUE(root->isVisible());
+}
+
+TEST_F(ScreenTest, ReturnActsOnlyForTheTopScreenOfItsStack)
+{
+    for (const bool animated : {false, true}) {
+        SCOPED_TRACE(animated ? "animated" : "at once");
+        platform::Animation::setEnabled(animated);
+        auto* a = new TitledScreen(QStringLiteral("A"));
+        NavigationController* nav = showStack(a);
+        auto* b = new TitledScreen(QStringLiteral("B"));
+        auto* c = new TitledScreen(QStringLiteral("C"));
+        nav->setViewControllers({a, b, c});
+
+        // Beneath the top, and at the root: nothing.
+        b->returnBtnAction();
+        a->returnBtnAction();
+        EXPECT_EQ(nav->viewControllers(), stackOf({a, b, c}));
+
+        // A double tap pops once, also while the first pop still slides.
+        QPointer<TitledScreen> left(c);
+        c->returnBtnAction();
+        c->returnBtnAction();
+        EXPECT_EQ(nav->viewControllers(), stackOf({a, b}));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return b->appearance() == ViewController::Appearance::Appeared; }));
+
+        // A late call on a screen that has left the stack (still alive) does nothing.
+        if (left)
+            left->returnBtnAction();
+        EXPECT_EQ(nav->viewControllers(), stackOf({a, b}));
+    }
+}
+
+TEST_F(ScreenTest, TheTopLineStaysOneLineOverTheContentAfterManyAppearances)
+{
+    auto* screen = new TitledScreen(QStringLiteral("A"), true, true);
+    NavigationController* nav = showStack(screen);
+    for (int i = 0; i < 3; ++i) {
+        nav->pushViewController(new TitledScreen(QStringLiteral("B")), false);
+        nav->popViewController(false);
+    }
+    EXPECT_EQ(screen->appearances, 4);
+    const auto lines = screen->findChildren<QWidget*>(QStringLiteral("topLine"));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.first()->geometry(), QRect(0, 0, screen->width(), 1));
+    EXPECT_EQ(backgroundOf(lines.first()), hex("0c8753"));
+    // Above the own bar's status strip, which was laid at the same place.
+    EXPECT_EQ(screen->childAt(5, 0), lines.first());
+    EXPECT_EQ(screen->childAt(screen->width() - 5, 0), lines.first());
+    EXPECT_TRUE(nav->isToolbarHidden());
+}
