@@ -1,0 +1,5 @@
+#include "account/LMLoginViewController.h"
+
+LMLoginViewController::LMLoginViewController(QWidget* parent)
+    : LMNaviBaseViewController(parent)
+{}
