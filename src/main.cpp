@@ -1,14 +1,44 @@
 // The app's entry point: a phone-sized window against the configured servers.
 #include <QApplication>
-#include <QTextStream>
+#include <QDir>
 
+#include "app/AppDelegate.h"
+#include "app/AppFont.h"
+#include "app/FirstPaintWatch.h"
+#include "platform/Application.h"
 #include "platform/Config.h"
+#include "platform/NavigationController.h"
+#include "platform/PaymentSheet.h"
+#include "platform/PushService.h"
+#include "platform/Window.h"
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("chenglan-parking"));
-    const auto& config = platform::Config::shared();
-    QTextStream(stdout) << "application server: " << config.appServer() << '\n';
-    return 0;
+    AppFont::install();
+    QDir().mkpath(platform::Config::shared().home());
+
+    platform::Window window;
+    AppDelegate delegate(&window);
+    platform::Application::shared().setDelegate(&delegate);
+    platform::Application::shared().launch();
+
+    // Pushes reach a running app as JSON lines on this socket (see scripts/push).
+    platform::PushService::shared().listen(platform::Config::shared().home() + QStringLiteral("/push.sock"));
+    platform::PaymentSheet::setHostProvider([] { return static_cast<QWidget*>(platform::Window::keyWindow()); });
+
+    // For start-up measurements: stop once the first screen has been painted.
+    if (qEnvironmentVariableIsSet("CHENGLAN_QUIT_AFTER_FIRST_PAINT")) {
+        QWidget* first = &window;
+        if (auto* navigation = qobject_cast<platform::NavigationController*>(window.rootViewController()))
+            first = navigation->topViewController();
+        else if (window.rootViewController())
+            first = window.rootViewController();
+        new FirstPaintWatch(first, [] { QApplication::quit(); }, &app);
+    }
+
+    const int status = QApplication::exec();
+    platform::Application::shared().setDelegate(nullptr);
+    return status;
 }

@@ -1,0 +1,21 @@
+#include "app/AppFont.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontDatabase>
+
+QString AppFont::family()
+{
+    return QStringLiteral("WenQuanYi Micro Hei");
+}
+
+void AppFont::install()
+{
+    QFont font = QApplication::font();
+    font.setFamilies({family()});
+    QApplication::setFont(font);
+    // Screens that ask for the system font by name get its Latin glyphs and our hanzi.
+    const QString system = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
+    if (!system.isEmpty() && system != family())
+        QFont::insertSubstitution(system, family());
+}

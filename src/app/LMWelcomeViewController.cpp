@@ -1,0 +1,156 @@
+// The first-run guide: three picture pages, paged sideways, and "进入系统" on the last.
+// Opens the main menu when logged in, else the login screen, as the window's new root.
+#include "app/LMWelcomeViewController.h"
+
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QScroller>
+
+#include <algorithm>
+
+#include "app/UIManager.h"
+#include "platform/Application.h"
+#include "platform/Config.h"
+#include "platform/NavigationController.h"
+#include "platform/PageControl.h"
+#include "services/LMLocalDataGet.h"
+#include "services/LMLog.h"
+#include "services/LMTool.h"
+
+namespace {
+constexpr int kPages = 3;
+}
+
+LMWelcomeViewController::LMWelcomeViewController(QWidget* parent)
+    : platform::ViewController(parent)
+{}
+
+QStringList LMWelcomeViewController::imageNamesForLongerSide(int points)
+{
+    if (points < 568)
+        return {QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")};
+    if (points == 568)
+        return {QStringLiteral("001"), QStringLiteral("002"), QStringLiteral("003")};
+    if (points == 667)
+        return {QStringLiteral("0001"), QStringLiteral("0002"), QStringLiteral("0003")};
+    if (points == 736)
+        return {QStringLiteral("00001"), QStringLiteral("00002"), QStringLiteral("00003")};
+    return {};
+}
+
+void LMWelcomeViewController::viewDidLoad()
+{
+    // The guide fills the screen: its frame is the screen's.
+    const QSize screen = platform::Config::shared().screenSize();
+    m_width = screen.width();
+    m_height = screen.height();
+    m_imageMutArray = imageNamesForLongerSide(std::max(m_width, m_height));
+    createContentScrollView();
+}
+
+void LMWelcomeViewController::createContentScrollView()
+{
+    const LMTool& tool = LMTool::sharedServer();
+
+    m_contentScrollView = new QScrollArea(this);
+    m_contentScrollView->setObjectName(QStringLiteral("contentScrollView"));
+    m_contentScrollView->setGeometry(0, 0, m_width, m_height);
+    m_contentScrollView->setFrameShape(QFrame::NoFrame);
+    m_contentScrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_contentScrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pages = new QWidget;
+    m_pages->setFixedSize(kPages * m_width, m_height);
+    m_pages->setAutoFillBackground(true);
+    QPalette palette = m_pages->palette();
+    palette.setColor(QPalette::Window, tool.colorWithHexString(QStringLiteral("ececec")));
+    m_pages->setPalette(palette);
+    m_contentScrollView->setWidget(m_pages);
+    m_contentScrollView->horizontalScrollBar()->setValue(0);
+
+    // Paging: a drag ends on a whole page.
+    QScroller::grabGesture(m_contentScrollView->viewport(), QScroller::LeftMouseButtonGesture);
+    QScroller* scroller = QScroller::scroller(m_contentScrollView->viewport());
+    scroller->setSnapPositionsX({0.0, double(m_width), double(2 * m_width)});
+    QScrollerProperties properties = scroller->scrollerProperties();
+    properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
+                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
+                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
+    scroller->setScrollerProperties(properties);
+    connect(m_contentScrollView->horizontalScrollBar(), &QScrollBar::valueChanged, this,
+            &LMWelcomeViewController::scrollViewDidScroll);
+
+    m_pageControl = new platform::PageControl(this);
+    m_pageControl->setObjectName(QStringLiteral("pageControl"));
+    m_pageControl->setGeometry((m_width - 36) / 2, m_height - 30, 36, 12);
+    m_pageControl->setNumberOfPages(kPages);
+    m_pageControl->setPageIndicatorTintColor(tool.colorWithHexString(QStringLiteral("f9efef")));
+    m_pageControl->setCurrentPageIndicatorTintColor(tool.colorWithHexString(QStringLiteral("2da6ec")));
+    m_pageControl->raise();
+
+    addContent();
+}
+
+void LMWelcomeViewController::addContent()
+{
+    for (int i = 0; i < m_imageMutArray.size(); ++i) {
+        const QString& name = m_imageMutArray.at(i);
+        auto* page = new QLabel(m_pages);
+        page->setGeometry(i * m_width, 0, m_width, m_height);
+        page->setScaledContents(true);
+        page->setPixmap(LMTool::sharedServer().getImageFromTBBundleWithImageName(QStringLiteral("welcome/") + name));
+        qCInfo(lcSystemLog).noquote() << name;
+    }
+}
+
+void LMWelcomeViewController::scrollViewDidScroll()
+{
+    const int frameWidth = m_contentScrollView->viewport()->width();
+    if (frameWidth <= 0)
+        return;
+    const int page = m_contentScrollView->horizontalScrollBar()->value() / frameWidth;
+    m_pageControl->setCurrentPage(page);
+    if (page == 2)
+        createEnterMainPageBtn();
+    else if (m_enterMainPageBtn)
+        m_enterMainPageBtn->hide();
+}
+
+void LMWelcomeViewController::createEnterMainPageBtn()
+{
+    if (!m_enterMainPageBtn) {
+        const LMTool& tool = LMTool::sharedServer();
+        m_enterMainPageBtn = new QPushButton(QStringLiteral("进入系统"), m_pages);
+        m_enterMainPageBtn->setObjectName(QStringLiteral("enterMainPageBtn"));
+        m_enterMainPageBtn->setGeometry(2 * m_width + (m_width - 150) / 2, m_height - 80, 150, 40);
+        m_enterMainPageBtn->setFont(tool.fontsCustomWithSize(17, 0));
+        m_enterMainPageBtn->setFlat(true);
+        m_enterMainPageBtn->setCursor(Qt::PointingHandCursor);
+        m_enterMainPageBtn->setStyleSheet(
+            QStringLiteral("QPushButton { background-color: rgba(45, 166, 236, 204); color: #ffffff;"
+                           " border: none; border-radius: 20px; }"));
+        connect(m_enterMainPageBtn, &QPushButton::clicked, this, &LMWelcomeViewController::enterMainPageBtnAction);
+    }
+    m_enterMainPageBtn->show();
+}
+
+void LMWelcomeViewController::enterMainPageBtnAction()
+{
+    if (LMLocalDataGet::shared().loginStatus())
+        UIManager::sharedInstance().showMainPage();
+    else
+        UIManager::sharedInstance().showLoginPage();
+}
+
+void LMWelcomeViewController::viewWillAppear(bool animated)
+{
+    platform::ViewController::viewWillAppear(animated);
+    if (auto* navigation = navigationController()) {
+        navigation->setNavigationBarHidden(true, true);
+        navigation->setToolbarHidden(true, true);
+    }
+    platform::Application::shared().setStatusBarHidden(true);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QStringList>
+
+#include "platform/ViewController.h"
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+namespace platform {
+class PageControl;
+}
+
+// The first-run guide: three pages to swipe through, the last with the button into the app.
+class LMWelcomeViewController : public platform::ViewController
+{
+    Q_OBJECT
+public:
+    explicit LMWelcomeViewController(QWidget* parent = nullptr);
+
+    QScrollArea* contentScrollView() const { return m_contentScrollView; }
+    QStringList imageMutArray() const { return m_imageMutArray; }
+    QPushButton* enterMainPageBtn() const { return m_enterMainPageBtn; }
+    platform::PageControl* pageControl() const { return m_pageControl; }
+
+    // The guide page names for a phone whose screen's longer side is that many points; none for
+    // other sizes.
+    static QStringList imageNamesForLongerSide(int points);
+
+    void scrollViewDidScroll();
+    void enterMainPageBtnAction();
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+
+private:
+    void createContentScrollView();
+    void addContent();
+    void createEnterMainPageBtn();
+
+    int m_width = 0;
+    int m_height = 0;
+    QScrollArea* m_contentScrollView = nullptr;
+    QWidget* m_pages = nullptr;
+    QStringList m_imageMutArray;
+    QPushButton* m_enterMainPageBtn = nullptr;
+    platform::PageControl* m_pageControl = nullptr;
+};

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+#include <QTest>
+
+#include "AppTestSupport.h"
+#include "app/LMMainViewController.h"
+#include "map/LMNearbyPageViewController.h"
+#include "orders/LMMyWalletViewController.h"
+#include "parking/LMParkNewViewController.h"
+#include "personal/LMMoreServerViewController.h"
+#include "personal/LMMyPageViewController.h"
+#include "platform/Config.h"
+#include "platform/ViewTag.h"
+#include "services/LMDevice.h"
+#include "services/LMLocalDataGet.h"
+#include "services/LMLocalDataSet.h"
+#include "services/LMUserInfo.h"
+#include "support/ScriptedServer.h"
+#include "support/Screenshots.h"
+#include "support/Wait.h"
+#include "ui/LMWebViewController.h"
+
+#include "../../resources/tools/MenuLayout.h"
+
+using testsupport::ScriptedAnswer;
+using testsupport::ScriptedServer;
+using testsupport::waitUntil;
+
+namespace {
+
+const QString kAccount = QStringLiteral("13800138000");
+const QString kToken = QStringLiteral("stored-token-1");
+const QByteArray kDetailPath = QByteArrayLiteral("/xq-app-inf/user/detail");
+const QByteArray kDownloadPath = QByteArrayLiteral("/xq-file-server/download.do");
+
+QByteArray png()
+{
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+ScriptedAnswer detailAnswer(const QJsonValue& data)
+{
+    return ScriptedAnswer::json(QJsonObject{{QStringLiteral("resultCode"), QStringLiteral("000000")},
+                                            {QStringLiteral("resultMsg"), QStringLiteral("成功")},
+                                            {QStringLiteral("data"), data}});
+}
+
+const QJsonObject kUser{{QStringLiteral("usercode"), QStringLiteral("13800138000")},
+                        {QStringLiteral("nickname"), QStringLiteral("小岚")},
+                        {QStringLiteral("userpic"), QStringLiteral("13800138000_1.png")},
+                        {QStringLiteral("token"), QStringLiteral("server-token")}};
+
+// A logged-in main menu as the window's root, against a scripted server.
+class MainMenu : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::Config::shared().setAppServer(server.url());
+        platform::Config::shared().setWebHost(server.url(QStringLiteral("/pages/")));
+        server.setDefaultAnswer(ScriptedAnswer::never());
+        server.setAnswer(kDownloadPath, ScriptedAnswer::bytes(png(), "image/png"));
+        apptest::logIn(kAccount, kToken);
+    }
+
+    void show()
+    {
+        menu = new LMMainViewController;
+        navigation = new platform::NavigationController(menu);
+        window.setRootViewController(navigation);
+        window.makeKeyAndVisible();
+    }
+
+    int detailRequests() const
+    {
+        int count = 0;
+        for (const auto& request : server.requests())
+            count += request.path == kDetailPath;
+        return count;
+    }
+
+    QString avatarPath() const { return LMDevice::getStorepath(1) + kAccount + QStringLiteral(".png"); }
+
+    ScriptedServer server;
+    platform::Window window;
+    QPointer<LMMainViewController> menu;
+    QPointer<platform::NavigationController> navigation;
+};
+
+template<typename Screen>
+void expectTapOpensNewInstances(platform::NavigationController* navigation, LMMainViewController* menu, int tag)
+{
+    QWidget* target = platform::viewWithTag(menu, tag);
+    ASSERT_NE(target, nullptr) << tag;
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    ASSERT_EQ(navigation->viewControllers().size(), 2) << tag;
+    QPointer<Screen> first = qobject_cast<Screen*>(navigation->topViewController());
+    ASSERT_TRUE(first) << tag;
+    QObject keeper; // keeps the first alive, so the second cannot reuse its address
+    first->setOwner(&keeper);
+    navigation->popViewController(false);
+    ASSERT_TRUE(waitUntil([&] { return target->isVisible(); }));
+
+    QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    ASSERT_EQ(navigation->viewControllers().size(), 2) << tag;
+    auto* second = qobject_cast<Screen*>(navigation->topViewController());
+    ASSERT_NE(second, nullptr) << tag;
+    EXPECT_NE(second, first.data()) << tag;
+    navigation->popViewController(false);
+}
+
+} // namespace
+
+TEST_F(MainMenu, EachEntryPushesANewScreenOfItsClass)
+{
+    show();
+    testsupport::Screenshots::save(&window, QStringLiteral("app-main-menu"));
+    expectTapOpensNewInstances<LMParkNewViewController>(navigation, menu, 1000);
+    expectTapOpensNewInstances<LMNearbyPageViewController>(navigation, menu, 1001);
+    expectTapOpensNewInstances<LMMyWalletViewController>(navigation, menu, 1002);
+    expectTapOpensNewInstances<LMMyPageViewController>(navigation, menu, 1003);
+    expectTapOpensNewInstances<LMMoreServerViewController>(navigation, menu, 1004);
+    expectTapOpensNewInstances<LMWebViewController>(navigation, menu, 1005);
+
+    menu->menuButtonClicked(999);
+    menu->menuButtonClicked(1006);
+    EXPECT_EQ(navigation->viewControllers().size(), 1);
+    // Coming back never asks for the user again.
+    EXPECT_EQ(detailRequests(), 1);
+}
+
+TEST_F(MainMenu, EntriesCarryTheirTitlesAndTheUserRecord)
+{
+    show();
+    const QList<QPair<int, QString>> titles = {{1002, QStringLiteral("我的钱包")},
+                                               {1003, QStringLiteral("个人中心")},
+                                               {1004, QStringLiteral("更多服务")},
+                                               {1005, QStringLiteral("增值服务")}};
+    for (const auto& [tag, title] : titles) {
+        menu->menuButtonClicked(tag);
+        platform::ViewController* top = navigation->topViewController();
+        ASSERT_NE(top, menu.data());
+        top->loadViewIfNeeded();
+        EXPECT_EQ(top->title(), title) << tag;
+        EXPECT_FALSE(navigation->isNavigationBarHidden()) << tag;
+        if (auto* page = qobject_cast<LMMyPageViewController*>(top)) {
+            EXPECT_EQ(page->userInfo(), menu->userInfo()); // none yet: the refresh has not answered
+        }
+        navigation->popViewController(false);
+        EXPECT_TRUE(navigation->isNavigationBarHidden()) << tag;
+    }
+}
+
+TEST_F(MainMenu, LayoutFollowsTheArtworkGeometry)
+{
+    show();
+    const QSize screen = platform::Config::shared().screenSize();
+    const MenuLayout layout{QSizeF(screen)};
+    EXPECT_FLOAT_EQ(menu->centerX(), float(layout.centerX));
+    EXPECT_FLOAT_EQ(menu->centerY(), float(layout.centerY));
+    EXPECT_EQ(platform::viewWithTag(menu, 1003)->geometry(), QRectF(layout.button(2), QSizeF(44, 44)).toRect());
+    EXPECT_EQ(platform::viewWithTag(menu, 1001)->geometry(), QRectF(layout.button(0), QSizeF(44, 44)).toRect());
+    EXPECT_EQ(platform::viewWithTag(menu, 1000)->geometry(),
+              QRectF(layout.parkDefX, layout.parkTop, layout.parkHeight, layout.parkHeight).toRect());
+    EXPECT_EQ(LMMainViewController::backgroundImageForLongerSide(480), QStringLiteral("main/bg_secondpagei4"));
+    EXPECT_EQ(LMMainViewController::backgroundImageForLongerSide(568), QStringLiteral("main/bg_secondpagei5"));
+    EXPECT_EQ(LMMainViewController::backgroundImageForLongerSide(667), QStringLiteral("main/bg_secondpagei6"));
+    EXPECT_EQ(LMMainViewController::backgroundImageForLongerSide(736), QStringLiteral("main/bg_secondpagei6p"));
+    EXPECT_EQ(LMMainViewController::backgroundImageForLongerSide(812), QStringLiteral("main/bg_secondpagei6p"));
+}
+
+TEST_F(MainMenu, RefreshStoresTheUserWithTheStoredTokenAndDownloadsTheAvatar)
+{
+    server.setAnswer(kDetailPath, detailAnswer(kUser));
+    show();
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(avatarPath()); }));
+
+    const auto stored = LMLocalDataGet::shared().userInfo();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->nickName, QStringLiteral("小岚"));
+    EXPECT_EQ(stored->token, kToken);
+    ASSERT_NE(menu->userInfo(), nullptr);
+    EXPECT_EQ(menu->userInfo()->token, kToken);
+
+    const auto requests = server.requests();
+    ASSERT_GE(requests.size(), 2u);
+    EXPECT_EQ(requests[0].method, "GET");
+    EXPECT_EQ(requests[0].path, kDetailPath);
+    EXPECT_EQ(requests[0].query, "usercode=13800138000");
+    EXPECT_EQ(requests[1].path, kDownloadPath);
+    EXPECT_EQ(requests[1].query, "file=13800138000_1.png");
+    EXPECT_FALSE(QImage(avatarPath()).isNull());
+
+    // The personal centre gets the same record.
+    menu->menuButtonClicked(1003);
+    auto* page = qobject_cast<LMMyPageViewController*>(navigation->topViewController());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->userInfo(), menu->userInfo());
+}
+
+TEST_F(MainMenu, AnswersThatAreNotAUserChangeNothing)
+{
+    server.setAnswer(kDetailPath, detailAnswer(QJsonArray{kUser}));
+    show();
+    ASSERT_TRUE(waitUntil([&] { return detailRequests() == 1; }));
+    testsupport::spin(300);
+    EXPECT_EQ(LMLocalDataGet::shared().userInfo()->nickName, QStringLiteral("(null)")); // as the login left it
+    EXPECT_EQ(menu->userInfo(), nullptr);
+    EXPECT_EQ(server.requestCount(), 1);
+}
+
+TEST_F(MainMenu, ALateAnswerAfterLogoutStoresNothing)
+{
+    server.setAnswer(kDetailPath, detailAnswer(kUser).late(300));
+    show();
+    ASSERT_TRUE(waitUntil([&] { return detailRequests() == 1; }));
+    // Logout: the device's identifier becomes the account again and the user goes.
+    LMLocalDataSet::shared().loginStatus(false);
+    LMLocalDataSet::shared().account(LMDevice::systemUUID());
+    LMLocalDataSet::shared().userInfo(nullptr);
+
+    testsupport::spin(800);
+    EXPECT_EQ(LMLocalDataGet::shared().userInfo(), nullptr);
+    EXPECT_EQ(menu->userInfo(), nullptr);
+    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_FALSE(QFile::exists(avatarPath()));
+}
+
+TEST_F(MainMenu, AnAnswerAfterTheScreenIsGoneTouchesNothing)
+{
+    server.setAnswer(kDetailPath, detailAnswer(kUser).late(200));
+    show();
+    ASSERT_TRUE(waitUntil([&] { return detailRequests() == 1; }));
+    window.setRootViewController(nullptr);
+    ASSERT_TRUE(waitUntil([&] { return menu.isNull(); }));
+
+    testsupport::spin(600);
+    EXPECT_EQ(LMLocalDataGet::shared().userInfo()->nickName, QStringLiteral("(null)")); // as the login left it
+    EXPECT_EQ(server.requestCount(), 1);
+}

@@ -1,0 +1,265 @@
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPushButton>
+#include <QRawFont>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextLayout>
+
+#include "AppTestSupport.h"
+#include "account/LMLoginViewController.h"
+#include "app/AppDelegate.h"
+#include "app/AppFont.h"
+#include "app/LMMainViewController.h"
+#include "app/LMWelcomeViewController.h"
+#include "app/UIManager.h"
+#include "platform/Application.h"
+#include "platform/Config.h"
+#include "platform/PageControl.h"
+#include "platform/PushService.h"
+#include "platform/UserDefaults.h"
+#include "platform/WeChatPay.h"
+#include "services/LMDevice.h"
+#include "services/LMLocalDataGet.h"
+#include "services/LMLocalDataSet.h"
+#include "services/LMTool.h"
+#include "support/Screenshots.h"
+#include "support/Wait.h"
+
+using apptest::topAs;
+using testsupport::waitUntil;
+
+namespace {
+
+// What the store holds before the launch, and what the launch must show.
+struct LaunchCase
+{
+    const char* name;
+    bool everLaunched;
+    bool firstRunDone; // "lmFirstRunApp"
+    bool loggedIn;
+    enum class Root { Guide, Login, Main } root;
+    enum class AfterGuide { None, Login, Main } afterGuide;
+};
+
+class Launch : public ::testing::TestWithParam<LaunchCase>
+{};
+
+void scrollToPage(LMWelcomeViewController* guide, int page)
+{
+    guide->contentScrollView()->horizontalScrollBar()->setValue(page * guide->contentScrollView()->viewport()->width());
+}
+
+} // namespace
+
+TEST_P(Launch, ChoosesTheFirstScreenAndTheGuideLeadsOn)
+{
+    const LaunchCase& c = GetParam();
+    auto& defaults = platform::UserDefaults::standard();
+    if (c.everLaunched)
+        defaults.setBoolean(QStringLiteral("everLaunched"), true);
+    if (c.firstRunDone) {
+        LMLocalDataSet::shared().notFirstRunApp(true);
+        LMLocalDataSet::shared().account(QStringLiteral("13800138000"));
+        LMLocalDataSet::shared().loginStatus(c.loggedIn);
+    }
+
+    platform::Window window;
+    AppDelegate delegate(&window);
+    platform::Application::shared().setDelegate(&delegate);
+    EXPECT_TRUE(platform::Application::shared().launch());
+
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(platform::Window::keyWindow(), &window);
+    EXPECT_TRUE(defaults.boolean(QStringLiteral("everLaunched")));
+    EXPECT_EQ(defaults.contains(QStringLiteral("firstLaunch")), !c.everLaunched);
+    EXPECT_EQ(platform::WeChatPay::appId(), QStringLiteral("wxd1f7a0e93b5c8a46"));
+    EXPECT_EQ(platform::PushService::shared().notificationTypes(), 7u);
+    EXPECT_EQ(platform::PushService::shared().appKey(), QStringLiteral("7d40c9e2a1f5b8306c2e9d17"));
+    // Stored defaults are never overwritten by a later launch.
+    if (c.firstRunDone) {
+        EXPECT_EQ(LMLocalDataGet::shared().account(), QStringLiteral("13800138000"));
+    }
+
+    switch (c.root) {
+    case LaunchCase::Root::Guide:
+        ASSERT_NE(topAs<LMWelcomeViewController>(window), nullptr);
+        EXPECT_EQ(delegate.welcomeView(), topAs<LMWelcomeViewController>(window));
+        break;
+    case LaunchCase::Root::Login:
+        ASSERT_NE(topAs<LMLoginViewController>(window), nullptr);
+        EXPECT_EQ(delegate.loginView(), topAs<LMLoginViewController>(window));
+        break;
+    case LaunchCase::Root::Main:
+        ASSERT_NE(topAs<LMMainViewController>(window), nullptr);
+        EXPECT_EQ(delegate.mainView(), topAs<LMMainViewController>(window));
+        break;
+    }
+    if (c.afterGuide == LaunchCase::AfterGuide::None) {
+        platform::Application::shared().setDelegate(nullptr);
+        return;
+    }
+
+    auto* guide = topAs<LMWelcomeViewController>(window);
+    EXPECT_TRUE(platform::Application::shared().isStatusBarHidden());
+    scrollToPage(guide, 2);
+    QPushButton* enter = guide->enterMainPageBtn();
+    ASSERT_NE(enter, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return enter->isVisible(); }));
+    testsupport::Screenshots::save(&window, QStringLiteral("app-guide-page3"));
+    QTest::mouseClick(enter, Qt::LeftButton);
+
+    if (c.afterGuide == LaunchCase::AfterGuide::Main) {
+        ASSERT_NE(topAs<LMMainViewController>(window), nullptr);
+        EXPECT_EQ(UIManager::sharedInstance().mainNavigationController(), window.rootViewController());
+    } else {
+        ASSERT_NE(topAs<LMLoginViewController>(window), nullptr);
+        EXPECT_EQ(UIManager::sharedInstance().loginNavigationController(), window.rootViewController());
+    }
+    platform::Application::shared().setDelegate(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Launch,
+    ::testing::Values(
+        LaunchCase{"FreshInstall", false, false, false, LaunchCase::Root::Guide, LaunchCase::AfterGuide::Login},
+        LaunchCase{"GuideAgainLoggedOut", false, true, false, LaunchCase::Root::Guide,
+                   LaunchCase::AfterGuide::Login},
+        LaunchCase{"GuideAgainLoggedIn", false, true, true, LaunchCase::Root::Guide, LaunchCase::AfterGuide::Main},
+        LaunchCase{"LaterLoggedOut", true, true, false, LaunchCase::Root::Login, LaunchCase::AfterGuide::None},
+        LaunchCase{"LaterLoggedIn", true, true, true, LaunchCase::Root::Main, LaunchCase::AfterGuide::None}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StartUp, FirstRunDefaultsAndAVersionWrittenOnce)
+{
+    platform::Window window;
+    AppDelegate delegate(&window);
+    delegate.initAppParam();
+    auto& get = LMLocalDataGet::shared();
+    EXPECT_TRUE(get.notFirstRunApp());
+    EXPECT_FALSE(get.loginStatus());
+    EXPECT_EQ(get.account(), LMDevice::systemUUID());
+    EXPECT_EQ(get.passwd(), QStringLiteral("907813"));
+    EXPECT_EQ(get.appVersion(), LMDevice::softVersion());
+
+    // A later launch (after an update, say) keeps the first version and the stored login.
+    LMLocalDataSet::shared().appVersion(QStringLiteral("0.9(7)"));
+    LMLocalDataSet::shared().account(QStringLiteral("13800138000"));
+    LMLocalDataSet::shared().loginStatus(true);
+    delegate.initAppParam();
+    EXPECT_EQ(get.appVersion(), QStringLiteral("0.9(7)"));
+    EXPECT_EQ(get.account(), QStringLiteral("13800138000"));
+    EXPECT_TRUE(get.loginStatus());
+}
+
+TEST(Guide, PagesPerScreenClassAndTheEnterButtonMadeOnce)
+{
+    EXPECT_EQ(LMWelcomeViewController::imageNamesForLongerSide(480),
+              QStringList({QStringLiteral("01"), QStringLiteral("02"), QStringLiteral("03")}));
+    EXPECT_EQ(LMWelcomeViewController::imageNamesForLongerSide(568).first(), QStringLiteral("001"));
+    EXPECT_EQ(LMWelcomeViewController::imageNamesForLongerSide(667).first(), QStringLiteral("0001"));
+    EXPECT_EQ(LMWelcomeViewController::imageNamesForLongerSide(736).first(), QStringLiteral("00001"));
+    EXPECT_TRUE(LMWelcomeViewController::imageNamesForLongerSide(812).isEmpty());
+
+    platform::Config::shared().setScreenSize(QSize(375, 812)); // no picture set fits
+    platform::Window window;
+    auto* guide = new LMWelcomeViewController;
+    window.setRootViewController(new platform::NavigationController(guide));
+    window.makeKeyAndVisible();
+    EXPECT_TRUE(guide->imageMutArray().isEmpty());
+    EXPECT_EQ(guide->pageControl()->numberOfPages(), 3);
+    EXPECT_EQ(guide->pageControl()->geometry(), QRect((375 - 36) / 2, 812 - 30, 36, 12));
+    EXPECT_EQ(guide->enterMainPageBtn(), nullptr);
+
+    scrollToPage(guide, 1);
+    EXPECT_EQ(guide->pageControl()->currentPage(), 1);
+    EXPECT_EQ(guide->enterMainPageBtn(), nullptr);
+    scrollToPage(guide, 2);
+    QPointer<QPushButton> enter = guide->enterMainPageBtn();
+    ASSERT_TRUE(enter);
+    EXPECT_EQ(enter->text(), QStringLiteral("进入系统"));
+    EXPECT_EQ(enter->geometry(), QRect(2 * 375 + (375 - 150) / 2, 812 - 80, 150, 40));
+    EXPECT_TRUE(enter->isVisible());
+    scrollToPage(guide, 0);
+    EXPECT_FALSE(enter->isVisible());
+    scrollToPage(guide, 2);
+    EXPECT_EQ(guide->enterMainPageBtn(), enter.data());
+    EXPECT_TRUE(enter->isVisible());
+}
+
+TEST(UIManagerRoot, EachCallSetsANewScreenInANewNavigationController)
+{
+    apptest::logIn(QStringLiteral("13800138000"), QStringLiteral("token-1"));
+    platform::Window window;
+    window.makeKeyAndVisible();
+    auto& manager = UIManager::sharedInstance();
+
+    manager.showMainPage();
+    QPointer<LMMainViewController> first = topAs<LMMainViewController>(window);
+    QPointer<platform::NavigationController> firstNavigation = manager.mainNavigationController();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(window.rootViewController(), firstNavigation.data());
+
+    manager.showMainPage();
+    auto* second = topAs<LMMainViewController>(window);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(manager.mainNavigationController(), firstNavigation.data());
+    // The old root goes with its stack.
+    EXPECT_TRUE(waitUntil([&] { return first.isNull() && firstNavigation.isNull(); }));
+
+    manager.showLoginPage();
+    ASSERT_NE(topAs<LMLoginViewController>(window), nullptr);
+    EXPECT_EQ(manager.loginNavigationController(), window.rootViewController());
+    EXPECT_EQ(&UIManager::sharedInstance(), &manager);
+}
+
+TEST(StartUp, BackgroundAndForegroundClearTheBadge)
+{
+    platform::Window window;
+    AppDelegate delegate(&window);
+    auto& application = platform::Application::shared();
+    application.setDelegate(&delegate);
+    application.setApplicationIconBadgeNumber(4);
+    application.scheduleLocalNotification({{QStringLiteral("alertBody"), QStringLiteral("停车即将到期")}});
+
+    application.enterBackground();
+    EXPECT_EQ(application.applicationIconBadgeNumber(), 0);
+    EXPECT_EQ(application.scheduledLocalNotifications().size(), 1);
+
+    application.setApplicationIconBadgeNumber(2);
+    application.enterForeground();
+    EXPECT_EQ(application.applicationIconBadgeNumber(), 0);
+    EXPECT_TRUE(application.scheduledLocalNotifications().isEmpty());
+    application.setDelegate(nullptr);
+}
+
+TEST(AppFontTest, ChineseLabelsShapeToRealGlyphs)
+{
+    AppFont::install();
+    const QString text = QStringLiteral("澄岚停车进入系统");
+    QLabel label(text);
+    EXPECT_EQ(label.font().family(), AppFont::family());
+    const QFontMetrics metrics(label.font());
+    for (const QChar c : text)
+        EXPECT_TRUE(metrics.inFontUcs4(c.unicode())) << int(c.unicode());
+
+    // The screens' "system font" of any size gets its hanzi from the substitute as well.
+    for (const QFont& font : {label.font(), LMTool::sharedServer().fontsCustomWithSize(17, 0)}) {
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        int glyphs = 0;
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            EXPECT_TRUE(run.rawFont().familyName().contains(QStringLiteral("WenQuanYi"), Qt::CaseInsensitive)) << run.rawFont().familyName().toStdString();
+            for (quint32 index : run.glyphIndexes()) {
+                EXPECT_NE(index, 0u); // 0 is the missing-glyph box
+                ++glyphs;
+            }
+        }
+        EXPECT_EQ(glyphs, text.size());
+    }
+}
