@@ -35,7 +35,8 @@ int main(int argc, char** argv)
             first = navigation->topViewController();
         else if (window.rootViewController())
             first = window.rootViewController();
-        new FirstPaintWatch(first, [] { QApplication::quit(); }, &app);
+        new FirstPaintWatch(
+            first, [] { QApplication::quit(); }, &app);
     }
 
     const int status = QApplication::exec();

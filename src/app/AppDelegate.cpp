@@ -39,8 +39,7 @@ void postPayResult(const QString& result)
     platform::NotificationCenter::defaultCenter().postNotificationName(kWXPay, result);
 }
 
-template<typename Screen>
-void setRoot(platform::Window* window, QPointer<Screen>& property)
+template<typename Screen> void setRoot(platform::Window* window, QPointer<Screen>& property)
 {
     if (!property)
         property = new Screen;
@@ -184,9 +183,9 @@ void AppDelegate::didReceiveLocalNotification(const QVariantMap& notification)
 
 void AppDelegate::showHud(const QString& alert)
 {
-    platform::NoticeBanner::show(LMTool::sharedServer().getImageFromTBBundleWithImageName(
-                                     QStringLiteral("welcome/icon_start60")),
-                                 QStringLiteral("澄岚停车"), alert);
+    platform::NoticeBanner::show(
+        LMTool::sharedServer().getImageFromTBBundleWithImageName(QStringLiteral("welcome/icon_start60")),
+        QStringLiteral("澄岚停车"), alert);
     LocalMsgManager::getLocalMsgManager().insertMessage(alert);
 }
 
@@ -204,20 +203,19 @@ bool AppDelegate::applicationOpenURL(const QUrl& url, const QVariantMap& options
     if (url.host() == QLatin1String("safepay")) {
         auto& alipay = platform::Alipay::defaultService();
         alipay.processPaymentResult(url, [](const QVariantMap& result) {
-            qCInfo(lcSystemLog).noquote() << QStringLiteral("result = %1").arg(
-                                                 logDic(QJsonObject::fromVariantMap(result)));
+            qCInfo(lcSystemLog).noquote()
+                << QStringLiteral("result = %1").arg(logDic(QJsonObject::fromVariantMap(result)));
             const QJsonValue status = QJsonValue::fromVariant(result.value(QStringLiteral("resultStatus")));
             const int code = ValueText::intValue(ValueText::text(status));
-            postPayResult(code == 9000 ? QStringLiteral("success")
+            postPayResult(code == 9000   ? QStringLiteral("success")
                           : code == 6001 ? QStringLiteral("cancel")
                                          : QStringLiteral("faile"));
         });
         alipay.processAuthResult(url, [](const QVariantMap& result) {
-            qCInfo(lcSystemLog).noquote() << QStringLiteral("result = %1").arg(
-                                                 logDic(QJsonObject::fromVariantMap(result)));
+            qCInfo(lcSystemLog).noquote()
+                << QStringLiteral("result = %1").arg(logDic(QJsonObject::fromVariantMap(result)));
             QString authCode;
-            const QStringList parts =
-                result.value(QStringLiteral("result")).toString().split(QLatin1Char('&'));
+            const QStringList parts = result.value(QStringLiteral("result")).toString().split(QLatin1Char('&'));
             for (const QString& part : parts) {
                 if (part.startsWith(QLatin1String("auth_code="))) {
                     authCode = part.mid(10);

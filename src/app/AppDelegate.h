@@ -9,8 +9,8 @@
 #include <QVariantMap>
 
 #include "platform/ApplicationDelegate.h"
-#include "platform/Window.h"
 #include "platform/WeChatPay.h"
+#include "platform/Window.h"
 
 class LMLoginViewController;
 class LMMainViewController;

@@ -135,16 +135,15 @@ void LMMainViewController::backImageView()
     icon->setObjectName(QStringLiteral("iconC"));
     icon->setScaledContents(true);
     icon->setPixmap(node);
-    icon->setGeometry(QRectF(QPointF(screen.width() - 80 * m_widthBL, m_centerY + k * m_heightBL), pointSize(node))
-                          .toRect());
+    icon->setGeometry(
+        QRectF(QPointF(screen.width() - 80 * m_widthBL, m_centerY + k * m_heightBL), pointSize(node)).toRect());
 }
 
 void LMMainViewController::menuButtons()
 {
     const MenuLayout layout(QSizeF(platform::Config::shared().screenSize()), m_reference);
 
-    auto* park = roundButton(this,
-                             QRectF(m_parkDefX, layout.parkTop, m_parkHeight, m_parkHeight).toRect(), 1000);
+    auto* park = roundButton(this, QRectF(m_parkDefX, layout.parkTop, m_parkHeight, m_parkHeight).toRect(), 1000);
     park->setObjectName(QStringLiteral("quickParkButton"));
     connect(park, &QPushButton::clicked, this, [this] { menuButtonClicked(1000); });
 
@@ -156,7 +155,7 @@ void LMMainViewController::menuButtons()
     };
     // Top to bottom along the track of the background picture.
     const Entry entries[] = {
-        {u"附近车位", u"main/button_postion", 1001},   {u"我的钱包", u"main/button_wallet", 1002},
+        {u"附近车位", u"main/button_postion", 1001},        {u"我的钱包", u"main/button_wallet", 1002},
         {u"个人中心", u"main/button_personalcenter", 1003}, {u"更多服务", u"main/button_moresurvice", 1004},
         {u"增值服务", u"main/button_addsurvice", 1005},
     };
@@ -170,7 +169,7 @@ void LMMainViewController::menuButtons()
 }
 
 void LMMainViewController::setLayoutMenu(const QString& menu, const QRectF& buttonRect, const QRectF& labelRect,
-                                          const QPixmap& image, int buttonTag)
+                                         const QPixmap& image, int buttonTag)
 {
     QPushButton* button = roundButton(this, buttonRect.toRect(), buttonTag);
     button->setIcon(QIcon(image));
@@ -215,8 +214,8 @@ void LMMainViewController::menuButtonClicked(int tag)
         break;
     case 1005: {
         qCInfo(lcSystemLog).noquote() << QStringLiteral("增值服务");
-        auto* web = LMWebViewController::initWithAddress(platform::Config::shared().webHost() +
-                                                         QStringLiteral("value.html"));
+        auto* web =
+            LMWebViewController::initWithAddress(platform::Config::shared().webHost() + QStringLiteral("value.html"));
         web->setWebtitle(QStringLiteral("增值服务"));
         screen = web;
         break;

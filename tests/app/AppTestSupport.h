@@ -14,8 +14,7 @@ inline platform::ViewController* topScreen(platform::Window& window)
     return navigation ? navigation->topViewController() : nullptr;
 }
 
-template<typename Screen>
-Screen* topAs(platform::Window& window)
+template<typename Screen> Screen* topAs(platform::Window& window)
 {
     return qobject_cast<Screen*>(topScreen(window));
 }

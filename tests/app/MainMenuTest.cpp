@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -21,8 +23,8 @@
 #include "services/LMLocalDataGet.h"
 #include "services/LMLocalDataSet.h"
 #include "services/LMUserInfo.h"
-#include "support/ScriptedServer.h"
 #include "support/Screenshots.h"
+#include "support/ScriptedServer.h"
 #include "support/Wait.h"
 #include "ui/LMWebViewController.h"
 
@@ -161,6 +163,12 @@ TEST_F(MainMenu, EntriesCarryTheirTitlesAndTheUserRecord)
         navigation->popViewController(false);
         EXPECT_TRUE(navigation->isNavigationBarHidden()) << tag;
     }
+    // The value-added page comes from the web-page host.
+    ASSERT_TRUE(waitUntil([&] {
+        const auto requests = server.requests();
+        return std::any_of(requests.begin(), requests.end(),
+                           [](const auto& request) { return request.path == "/pages/value.html"; });
+    }));
 }
 
 TEST_F(MainMenu, LayoutFollowsTheArtworkGeometry)

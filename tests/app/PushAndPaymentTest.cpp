@@ -82,7 +82,8 @@ TEST_F(Delegate, ATextAlertShowsTheBannerAndAddsOneRowForTheAccount)
     EXPECT_EQ(rows[0][QStringLiteral("message")].toString(), QStringLiteral("您的停车订单已生效"));
     // Logged out, the row is filed under the device's identifier, the stored account.
     EXPECT_EQ(rows[0][QStringLiteral("accout")].toString(), LMLocalDataGet::shared().account());
-    EXPECT_TRUE(log.messages().filter(QStringLiteral("收到通知:")).first().contains(QStringLiteral("您的停车订单已生效")));
+    EXPECT_TRUE(
+        log.messages().filter(QStringLiteral("收到通知:")).first().contains(QStringLiteral("您的停车订单已生效")));
 }
 
 TEST_F(Delegate, AlertsThatAreNotTextUseTheBodyOrNothing)

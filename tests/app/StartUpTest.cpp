@@ -46,7 +46,8 @@ struct LaunchCase
 };
 
 class Launch : public ::testing::TestWithParam<LaunchCase>
-{};
+{
+};
 
 void scrollToPage(LMWelcomeViewController* guide, int page)
 {
@@ -126,8 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Launch,
     ::testing::Values(
         LaunchCase{"FreshInstall", false, false, false, LaunchCase::Root::Guide, LaunchCase::AfterGuide::Login},
-        LaunchCase{"GuideAgainLoggedOut", false, true, false, LaunchCase::Root::Guide,
-                   LaunchCase::AfterGuide::Login},
+        LaunchCase{"GuideAgainLoggedOut", false, true, false, LaunchCase::Root::Guide, LaunchCase::AfterGuide::Login},
         LaunchCase{"GuideAgainLoggedIn", false, true, true, LaunchCase::Root::Guide, LaunchCase::AfterGuide::Main},
         LaunchCase{"LaterLoggedOut", true, true, false, LaunchCase::Root::Login, LaunchCase::AfterGuide::None},
         LaunchCase{"LaterLoggedIn", true, true, true, LaunchCase::Root::Main, LaunchCase::AfterGuide::None}),
@@ -254,7 +254,8 @@ TEST(AppFontTest, ChineseLabelsShapeToRealGlyphs)
         layout.endLayout();
         int glyphs = 0;
         for (const QGlyphRun& run : layout.glyphRuns()) {
-            EXPECT_TRUE(run.rawFont().familyName().contains(QStringLiteral("WenQuanYi"), Qt::CaseInsensitive)) << run.rawFont().familyName().toStdString();
+            EXPECT_TRUE(run.rawFont().familyName().contains(QStringLiteral("WenQuanYi"), Qt::CaseInsensitive))
+                << run.rawFont().familyName().toStdString();
             for (quint32 index : run.glyphIndexes()) {
                 EXPECT_NE(index, 0u); // 0 is the missing-glyph box
                 ++glyphs;
