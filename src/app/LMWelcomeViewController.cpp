@@ -4,10 +4,10 @@
 
 #include <QLabel>
 #include <QLoggingCategory>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QScroller>
 
 #include <algorithm>
 
@@ -70,16 +70,8 @@ void LMWelcomeViewController::createContentScrollView()
     m_contentScrollView->setWidget(m_pages);
     m_contentScrollView->horizontalScrollBar()->setValue(0);
 
-    // Paging: a drag ends on a whole page.
-    QScroller::grabGesture(m_contentScrollView->viewport(), QScroller::LeftMouseButtonGesture);
-    QScroller* scroller = QScroller::scroller(m_contentScrollView->viewport());
-    scroller->setSnapPositionsX({0.0, double(m_width), double(2 * m_width)});
-    QScrollerProperties properties = scroller->scrollerProperties();
-    properties.setScrollMetric(QScrollerProperties::HorizontalOvershootPolicy,
-                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
-    properties.setScrollMetric(QScrollerProperties::VerticalOvershootPolicy,
-                               QVariant::fromValue(QScrollerProperties::OvershootAlwaysOff));
-    scroller->setScrollerProperties(properties);
+    // Paging: a drag moves the pages with the finger and ends on a whole page.
+    m_contentScrollView->viewport()->installEventFilter(this);
     connect(m_contentScrollView->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             &LMWelcomeViewController::scrollViewDidScroll);
 
@@ -103,6 +95,41 @@ void LMWelcomeViewController::addContent()
         page->setScaledContents(true);
         page->setPixmap(LMTool::sharedServer().getImageFromTBBundleWithImageName(QStringLiteral("welcome/") + name));
         qCInfo(lcSystemLog).noquote() << name;
+    }
+}
+
+bool LMWelcomeViewController::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_contentScrollView || watched != m_contentScrollView->viewport())
+        return platform::ViewController::eventFilter(watched, event);
+    QScrollBar* bar = m_contentScrollView->horizontalScrollBar();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        m_dragStartX = static_cast<QMouseEvent*>(event)->position().x();
+        m_dragStartOffset = bar->value();
+        m_dragging = true;
+        return true;
+    case QEvent::MouseMove:
+        if (m_dragging)
+            bar->setValue(m_dragStartOffset - int(static_cast<QMouseEvent*>(event)->position().x() - m_dragStartX));
+        return m_dragging;
+    case QEvent::MouseButtonRelease: {
+        if (!m_dragging)
+            return false;
+        m_dragging = false;
+        // A swipe of a fifth of the page turns it; a shorter one springs back.
+        const int startPage = m_width > 0 ? m_dragStartOffset / m_width : 0;
+        const int moved = bar->value() - m_dragStartOffset;
+        int page = startPage;
+        if (moved > m_width / 5)
+            page = startPage + 1;
+        else if (moved < -m_width / 5)
+            page = startPage - 1;
+        bar->setValue(std::clamp(page, 0, kPages - 1) * m_width);
+        return true;
+    }
+    default:
+        return platform::ViewController::eventFilter(watched, event);
     }
 }
 

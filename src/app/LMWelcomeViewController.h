@@ -33,6 +33,7 @@ public:
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createContentScrollView();
@@ -41,6 +42,9 @@ private:
 
     int m_width = 0;
     int m_height = 0;
+    bool m_dragging = false;
+    qreal m_dragStartX = 0;
+    int m_dragStartOffset = 0;
     QScrollArea* m_contentScrollView = nullptr;
     QWidget* m_pages = nullptr;
     QStringList m_imageMutArray;

@@ -174,7 +174,18 @@ TEST(Guide, PagesPerScreenClassAndTheEnterButtonMadeOnce)
     EXPECT_EQ(guide->pageControl()->geometry(), QRect((375 - 36) / 2, 812 - 30, 36, 12));
     EXPECT_EQ(guide->enterMainPageBtn(), nullptr);
 
-    scrollToPage(guide, 1);
+    // A short drag springs back, a longer one turns the page.
+    QWidget* viewport = guide->contentScrollView()->viewport();
+    auto drag = [&](int from, int to) {
+        QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(from, 300));
+        QTest::mouseMove(viewport, QPoint((from + to) / 2, 300));
+        QTest::mouseMove(viewport, QPoint(to, 300));
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(to, 300));
+    };
+    drag(300, 280);
+    EXPECT_EQ(guide->contentScrollView()->horizontalScrollBar()->value(), 0);
+    drag(300, 100);
+    EXPECT_EQ(guide->contentScrollView()->horizontalScrollBar()->value(), 375);
     EXPECT_EQ(guide->pageControl()->currentPage(), 1);
     EXPECT_EQ(guide->enterMainPageBtn(), nullptr);
     scrollToPage(guide, 2);
