@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QWidget>
+
+#include "ui/WSPaymentPasswordViewDelegate.h"
+
+class QAbstractButton;
+class WXInputView;
+
+// The payment-password panel: a white panel with a close button, the title "请输入支付密码" and a
+// six-place entry whose number pad comes up as soon as the panel is made. The sheet sets its frame
+// (full screen width, screen height - 200 high) and is its delegate.
+class LMInputPass : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit LMInputPass(QWidget* parent = nullptr);
+
+    WSPaymentPasswordViewDelegate* delegate() const { return m_delegate.get(); }
+    void setDelegate(WSPaymentPasswordViewDelegate* delegate) { m_delegate = delegate; }
+
+    // Action of the close button: reports it to the delegate.
+    void didTappedCloseButton(QAbstractButton* button);
+
+    WXInputView* inputView() const { return m_inputView; }
+
+private:
+    WeakDelegate::Pointer<WSPaymentPasswordViewDelegate> m_delegate;
+    WXInputView* m_inputView;
+};
