@@ -1,14 +1,50 @@
 #include "ui/PlateKeyboard.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 
 #include "platform/Config.h"
 #include "platform/ViewTag.h"
 #include "services/LMDevice.h"
+#include "ui/ImageGenerator.h"
 
 namespace {
+
 constexpr int kKeysPerRow = 10;
+
+// A white key with rounded corners whose pressed background is a one-colour image.
+class PlateKey : public QPushButton
+{
+public:
+    PlateKey(const QString& text, QWidget* parent)
+        : QPushButton(text, parent)
+        , m_pressed(ImageGenerator::imageWithColor(QColor(45, 166, 236)))
+    {
+        setFocusPolicy(Qt::NoFocus); // a key never takes the focus from a text field
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        Q_UNUSED(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath corners;
+        corners.addRoundedRect(QRectF(rect()), 5, 5);
+        painter.setClipPath(corners);
+        if (isDown())
+            painter.drawPixmap(rect(), m_pressed);
+        else
+            painter.fillRect(rect(), Qt::white);
+        painter.setPen(Qt::black);
+        painter.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    QPixmap m_pressed;
+};
+
 } // namespace
 
 PlateKeyboard::PlateKeyboard(const QStringList& keys, int buttonTag, QWidget* parent)
@@ -16,10 +52,6 @@ PlateKeyboard::PlateKeyboard(const QStringList& keys, int buttonTag, QWidget* pa
     , m_areaArray(keys)
     , m_buttonTag(buttonTag)
 {
-    // Keys stay white and black whatever the desktop theme; the pressed key turns the app's blue.
-    setStyleSheet(QStringLiteral("QPushButton { background-color: white; color: black; border: none;"
-                                 " border-radius: 5px; }"
-                                 "QPushButton:pressed { background-color: rgb(45, 166, 236); }"));
     const qreal w = LMDevice::screenBLWithWidth();
     const qreal h = LMDevice::screenBLWithHeight();
     const qreal screenWidth = platform::Config::shared().screenSize().width();
@@ -30,8 +62,7 @@ PlateKeyboard::PlateKeyboard(const QStringList& keys, int buttonTag, QWidget* pa
         const int column = i % kKeysPerRow;
         const qreal x = 3 * w + column * (keyWidth + 5 * w);
         const qreal y = 10 * h + row * (keyHeight + 10 * w);
-        auto* key = new QPushButton(m_areaArray.at(i), this);
-        key->setFocusPolicy(Qt::NoFocus); // a key never takes the focus from a text field
+        auto* key = new PlateKey(m_areaArray.at(i), this);
         key->setGeometry(QRectF(x, y, keyWidth, keyHeight).toRect());
         platform::setTag(key, firstKeyTag + i);
         connect(key, &QPushButton::clicked, this, [this, key] { buttonClick(key); });

@@ -123,6 +123,13 @@ TEST_F(SheetTest, KeysAreLaidOutTenToARowOnTheGreyBoard)
         EXPECT_EQ(key->focusPolicy(), Qt::NoFocus);
     const QImage board = sheet->plateNumberView()->grab().toImage();
     EXPECT_EQ(board.pixelColor(board.width() / 2, 3), QColor(209, 211, 215));
+    // White keys that turn blue while pressed.
+    QPushButton* key = keys[0];
+    const QPoint beside(3, key->height() / 2);
+    EXPECT_EQ(key->grab().toImage().pixelColor(beside), QColor(Qt::white));
+    QTest::mousePress(key, Qt::LeftButton);
+    EXPECT_EQ(key->grab().toImage().pixelColor(beside), QColor(45, 166, 236));
+    QTest::mouseRelease(key, Qt::LeftButton);
 }
 
 TEST_F(SheetTest, ShowOtherSlidesBothKeyboardsOneScreenWidth)
