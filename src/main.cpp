@@ -24,7 +24,7 @@ int main(int argc, char** argv)
     platform::Application::shared().setDelegate(&delegate);
     platform::Application::shared().launch();
 
-    // Pushes reach a running app as JSON lines on this socket (see scripts/push).
+    // Pushes reach a running app as one JSON payload per line on this socket (scripts/run shows how).
     platform::PushService::shared().listen(platform::Config::shared().home() + QStringLiteral("/push.sock"));
     platform::PaymentSheet::setHostProvider([] { return static_cast<QWidget*>(platform::Window::keyWindow()); });
 

@@ -120,8 +120,10 @@ void LMMainViewController::backImageView()
     auto* background = new QLabel(this);
     background->setObjectName(QStringLiteral("backgroundImageView"));
     background->setGeometry(0, 0, screen.width(), screen.height());
-    background->setScaledContents(true);
-    background->setPixmap(bundleImage(backgroundImageForLongerSide(longer)));
+    const QPixmap picture = bundleImage(backgroundImageForLongerSide(longer));
+    // Scaled only when the picture is not drawn for this screen (a size between the classes).
+    background->setScaledContents(picture.deviceIndependentSize().toSize() != background->size());
+    background->setPixmap(picture);
 
     const MenuLayout layout(QSizeF(screen), m_reference);
     m_centerX = float(layout.centerX);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -21,8 +22,19 @@
 #include "services/LMTool.h"
 
 namespace {
+
 constexpr int kPages = 3;
+// No one swipes this fast; by then the first page has long been painted.
+constexpr int kLaterPagesDelayMs = 150;
+
+// Full-screen pictures usually come at the label's size: scaling them would only cost time.
+void setImage(QLabel* label, const QPixmap& image)
+{
+    label->setScaledContents(image.deviceIndependentSize().toSize() != label->size());
+    label->setPixmap(image);
 }
+
+} // namespace
 
 LMWelcomeViewController::LMWelcomeViewController(QWidget* parent)
     : platform::ViewController(parent)
@@ -89,11 +101,18 @@ void LMWelcomeViewController::createContentScrollView()
 void LMWelcomeViewController::addContent()
 {
     for (int i = 0; i < m_imageMutArray.size(); ++i) {
-        const QString& name = m_imageMutArray.at(i);
+        const QString name = m_imageMutArray.at(i);
         auto* page = new QLabel(m_pages);
+        page->setObjectName(QStringLiteral("guidePage%1").arg(i + 1));
         page->setGeometry(i * m_width, 0, m_width, m_height);
-        page->setScaledContents(true);
-        page->setPixmap(LMTool::sharedServer().getImageFromTBBundleWithImageName(QStringLiteral("welcome/") + name));
+        auto fill = [page, name] {
+            setImage(page, LMTool::sharedServer().getImageFromTBBundleWithImageName(QStringLiteral("welcome/") + name));
+        };
+        // The pages out of view are decoded after the first one shows, to keep the start short.
+        if (i == 0)
+            fill();
+        else
+            QTimer::singleShot(kLaterPagesDelayMs, page, fill);
         qCInfo(lcSystemLog).noquote() << name;
     }
 }

@@ -140,6 +140,8 @@ TEST_F(MainMenu, EachEntryPushesANewScreenOfItsClass)
     menu->menuButtonClicked(1006);
     EXPECT_EQ(navigation->viewControllers().size(), 1);
     // Coming back never asks for the user again.
+    ASSERT_TRUE(waitUntil([&] { return detailRequests() >= 1; }));
+    testsupport::spin(50);
     EXPECT_EQ(detailRequests(), 1);
 }
 
