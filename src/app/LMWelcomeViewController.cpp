@@ -101,19 +101,25 @@ void LMWelcomeViewController::createContentScrollView()
 void LMWelcomeViewController::addContent()
 {
     for (int i = 0; i < m_imageMutArray.size(); ++i) {
-        const QString name = m_imageMutArray.at(i);
+        const QString& name = m_imageMutArray.at(i);
         auto* page = new QLabel(m_pages);
         page->setObjectName(QStringLiteral("guidePage%1").arg(i + 1));
         page->setGeometry(i * m_width, 0, m_width, m_height);
-        auto fill = [page, name] {
-            setImage(page, LMTool::sharedServer().getImageFromTBBundleWithImageName(QStringLiteral("welcome/") + name));
-        };
-        // The pages out of view are decoded after the first one shows, to keep the start short.
-        if (i == 0)
-            fill();
-        else
-            QTimer::singleShot(kLaterPagesDelayMs, page, fill);
+        m_pendingPages.append({page, QStringLiteral("welcome/") + name});
         qCInfo(lcSystemLog).noquote() << name;
+    }
+    // The pages out of view are decoded a moment after the first one shows (or when the user scrolls
+    // sooner), to keep the start short.
+    loadPendingPages(1);
+    QTimer::singleShot(kLaterPagesDelayMs, this, [this] { loadPendingPages(kPages); });
+}
+
+void LMWelcomeViewController::loadPendingPages(int count)
+{
+    for (int i = 0; i < count && !m_pendingPages.isEmpty(); ++i) {
+        const auto [page, image] = m_pendingPages.takeFirst();
+        if (page)
+            setImage(page, LMTool::sharedServer().getImageFromTBBundleWithImageName(image));
     }
 }
 
@@ -157,6 +163,7 @@ void LMWelcomeViewController::scrollViewDidScroll()
     const int frameWidth = m_contentScrollView->viewport()->width();
     if (frameWidth <= 0)
         return;
+    loadPendingPages(kPages);
     const int page = m_contentScrollView->horizontalScrollBar()->value() / frameWidth;
     m_pageControl->setCurrentPage(page);
     if (page == 2)

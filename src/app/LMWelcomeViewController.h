@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
+#include <QPointer>
 #include <QStringList>
 
 #include "platform/ViewController.h"
@@ -39,6 +42,7 @@ private:
     void createContentScrollView();
     void addContent();
     void createEnterMainPageBtn();
+    void loadPendingPages(int count);
 
     int m_width = 0;
     int m_height = 0;
@@ -48,6 +52,7 @@ private:
     QScrollArea* m_contentScrollView = nullptr;
     QWidget* m_pages = nullptr;
     QStringList m_imageMutArray;
+    QList<QPair<QPointer<QLabel>, QString>> m_pendingPages; // labels still without their picture
     QPushButton* m_enterMainPageBtn = nullptr;
     platform::PageControl* m_pageControl = nullptr;
 };

@@ -7,8 +7,8 @@
 namespace platform {
 
 namespace {
-constexpr qreal kDot = 7;
-constexpr qreal kGap = 9;
+constexpr qreal kDot = 6;
+constexpr qreal kGap = 6;
 } // namespace
 
 PageControl::PageControl(QWidget* parent)

@@ -110,6 +110,9 @@ TEST_P(Launch, ChoosesTheFirstScreenAndTheGuideLeadsOn)
     QPushButton* enter = guide->enterMainPageBtn();
     ASSERT_NE(enter, nullptr);
     ASSERT_TRUE(waitUntil([&] { return enter->isVisible(); }));
+    auto* page3 = guide->findChild<QLabel*>(QStringLiteral("guidePage3"));
+    ASSERT_NE(page3, nullptr);
+    EXPECT_FALSE(page3->pixmap().isNull());
     testsupport::Screenshots::save(&window, QStringLiteral("app-guide-page3"));
     QTest::mouseClick(enter, Qt::LeftButton);
 
