@@ -31,38 +31,43 @@ settings() { # loggedIn
 JSON
 }
 
-# Runs one case $runs times; prints the median wall time (ms) and the largest maximum RSS (MB).
-measure() { # name setup-function command...
+# One run of one case: its wall time (ms) goes to $work/<name>.times, its maximum RSS (KB) to $work/<name>.rss.
+run_once() { # name setup-function command...
     local name=$1 setup=$2
     shift 2
-    local times=() peak=0
-    for _ in $(seq 1 "$runs"); do
-        local home="$work/home"
-        rm -rf "$home" && mkdir -p "$home"
-        "$setup" "$home"
-        local start=$EPOCHREALTIME
-        CHENGLAN_HOME="$home" /usr/bin/time -f "%M" -o "$work/rss" "$@" >/dev/null 2>&1
-        local end=$EPOCHREALTIME
-        times+=("$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f", (e - s) * 1000 }')")
-        local rss
-        rss=$(tail -n 1 "$work/rss")
-        ((rss > peak)) && peak=$rss
-    done
-    local median
-    median=$(printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
-    printf '%-28s %8s ms %8.1f MB\n' "$name" "$median" "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')"
-    echo "$median" >"$work/$name.ms"
+    local home="$work/home"
+    rm -rf "$home" && mkdir -p "$home"
+    "$setup" "$home"
+    local start=$EPOCHREALTIME
+    CHENGLAN_HOME="$home" /usr/bin/time -f "%M" -o "$work/rss" "$@" >/dev/null 2>&1
+    local end=$EPOCHREALTIME
+    awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f\n", (e - s) * 1000 }' >>"$work/$name.times"
+    tail -n 1 "$work/rss" >>"$work/$name.rss"
+}
+
+# The median wall time (ms) and the largest maximum RSS (MB) of a case.
+report() { # name
+    local median peak
+    median=$(sort -n "$work/$1.times" | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+    peak=$(sort -n "$work/$1.rss" | tail -n 1)
+    printf '%-28s %8s ms %8.1f MB\n' "$1" "$median" "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')"
+    echo "$median" >"$work/$1.ms"
 }
 
 fresh() { :; }
 loggedOut() { settings false >"$1/settings.json"; }
 loggedIn() { settings true >"$1/settings.json"; }
 
-echo "start to first paint, median of $runs runs; peak memory (max RSS)"
-measure empty-window fresh "$empty"
-measure guide-first-launch fresh "$app"
-measure login-screen loggedOut "$app"
-measure main-menu loggedIn "$app"
+echo "start to first paint, median of $runs runs (the cases take turns); peak memory (max RSS)"
+for _ in $(seq 1 "$runs"); do
+    run_once empty-window fresh "$empty"
+    run_once guide-first-launch fresh "$app"
+    run_once login-screen loggedOut "$app"
+    run_once main-menu loggedIn "$app"
+done
+for name in empty-window guide-first-launch login-screen main-menu; do
+    report "$name"
+done
 
 base=$(cat "$work/empty-window.ms")
 for name in guide-first-launch login-screen main-menu; do

@@ -62,6 +62,8 @@ QPushButton* roundButton(QWidget* parent, const QRect& frame, int tag)
 
 LMMainViewController::LMMainViewController(QWidget* parent)
     : LMNaviBaseViewController(parent)
+    , m_background(backgroundImageForLongerSide(
+          std::max(platform::Config::shared().screenSize().width(), platform::Config::shared().screenSize().height())))
 {}
 
 LMMainViewController::~LMMainViewController() = default;
@@ -120,7 +122,7 @@ void LMMainViewController::backImageView()
     auto* background = new QLabel(this);
     background->setObjectName(QStringLiteral("backgroundImageView"));
     background->setGeometry(0, 0, screen.width(), screen.height());
-    const QPixmap picture = bundleImage(backgroundImageForLongerSide(longer));
+    const QPixmap picture = m_background.take(); // backgroundImageForLongerSide(longer), decoded meanwhile
     // Scaled only when the picture is not drawn for this screen (a size between the classes).
     background->setScaledContents(picture.deviceIndependentSize().toSize() != background->size());
     background->setPixmap(picture);

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "app/BundlePictureAhead.h"
 #include "ui/LMNaviBaseViewController.h"
 
 class LMUserInfo;
@@ -55,4 +56,5 @@ private:
     float m_heightBL = 1;
     QSizeF m_reference;
     std::shared_ptr<LMUserInfo> m_userInfo;
+    BundlePictureAhead m_background;
 };

@@ -38,7 +38,13 @@ void setImage(QLabel* label, const QPixmap& image)
 
 LMWelcomeViewController::LMWelcomeViewController(QWidget* parent)
     : platform::ViewController(parent)
-{}
+{
+    // The first page is decoded while the window and its screens are being made.
+    const QSize screen = platform::Config::shared().screenSize();
+    const QStringList names = imageNamesForLongerSide(std::max(screen.width(), screen.height()));
+    if (!names.isEmpty())
+        m_firstPage = BundlePictureAhead(QStringLiteral("welcome/") + names.first());
+}
 
 QStringList LMWelcomeViewController::imageNamesForLongerSide(int points)
 {
@@ -117,9 +123,12 @@ void LMWelcomeViewController::addContent()
 void LMWelcomeViewController::loadPendingPages(int count)
 {
     for (int i = 0; i < count && !m_pendingPages.isEmpty(); ++i) {
+        const bool first = m_pendingPages.size() == m_imageMutArray.size();
         const auto [page, image] = m_pendingPages.takeFirst();
+        const QPixmap picture =
+            first ? m_firstPage.take() : LMTool::sharedServer().getImageFromTBBundleWithImageName(image);
         if (page)
-            setImage(page, LMTool::sharedServer().getImageFromTBBundleWithImageName(image));
+            setImage(page, picture);
     }
 }
 

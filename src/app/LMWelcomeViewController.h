@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "app/BundlePictureAhead.h"
 #include "platform/ViewController.h"
 
 class QLabel;
@@ -52,6 +53,7 @@ private:
     QScrollArea* m_contentScrollView = nullptr;
     QWidget* m_pages = nullptr;
     QStringList m_imageMutArray;
+    BundlePictureAhead m_firstPage;
     QList<QPair<QPointer<QLabel>, QString>> m_pendingPages; // labels still without their picture
     QPushButton* m_enterMainPageBtn = nullptr;
     platform::PageControl* m_pageControl = nullptr;

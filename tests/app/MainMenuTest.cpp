@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 
@@ -184,6 +185,9 @@ TEST_F(MainMenu, LayoutFollowsTheArtworkGeometry)
     EXPECT_EQ(platform::viewWithTag(menu, 1001)->geometry(), QRectF(layout.button(0), QSizeF(44, 44)).toRect());
     EXPECT_EQ(platform::viewWithTag(menu, 1000)->geometry(),
               QRectF(layout.parkDefX, layout.parkTop, layout.parkHeight, layout.parkHeight).toRect());
+    auto* background = menu->findChild<QLabel*>(QStringLiteral("backgroundImageView"));
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->pixmap().deviceIndependentSize().toSize(), screen);
     EXPECT_EQ(LMMainViewController::backgroundImageForLongerSide(480), QStringLiteral("main/bg_secondpagei4"));
     EXPECT_EQ(LMMainViewController::backgroundImageForLongerSide(568), QStringLiteral("main/bg_secondpagei5"));
     EXPECT_EQ(LMMainViewController::backgroundImageForLongerSide(667), QStringLiteral("main/bg_secondpagei6"));

@@ -110,9 +110,11 @@ TEST_P(Launch, ChoosesTheFirstScreenAndTheGuideLeadsOn)
     QPushButton* enter = guide->enterMainPageBtn();
     ASSERT_NE(enter, nullptr);
     ASSERT_TRUE(waitUntil([&] { return enter->isVisible(); }));
-    auto* page3 = guide->findChild<QLabel*>(QStringLiteral("guidePage3"));
-    ASSERT_NE(page3, nullptr);
-    EXPECT_FALSE(page3->pixmap().isNull());
+    for (const char* name : {"guidePage1", "guidePage3"}) {
+        auto* page = guide->findChild<QLabel*>(QLatin1String(name));
+        ASSERT_NE(page, nullptr) << name;
+        EXPECT_EQ(page->pixmap().deviceIndependentSize().toSize(), QSize(320, 568)) << name;
+    }
     testsupport::Screenshots::save(&window, QStringLiteral("app-guide-page3"));
     QTest::mouseClick(enter, Qt::LeftButton);
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QFuture>
+#include <QImage>
+#include <QPixmap>
+#include <QString>
+
+// A bundle picture ("folder/name", as LMTool reads it) decoded on a worker thread from the moment it is
+// asked for, so that decoding a full-screen picture overlaps the making of the window and its first
+// screen; take() waits for it and hands it over at the bundle's scale.
+class BundlePictureAhead
+{
+public:
+    BundlePictureAhead() = default;
+    explicit BundlePictureAhead(const QString& name);
+
+    // The picture (null when missing or unreadable); a second call gives a null pixmap.
+    QPixmap take();
+
+private:
+    QFuture<QImage> m_future;
+};
