@@ -264,3 +264,26 @@ TEST_F(MainMenu, AnAnswerAfterTheScreenIsGoneTouchesNothing)
     EXPECT_EQ(LMLocalDataGet::shared().userInfo()->nickName, QStringLiteral("(null)")); // as the login left it
     EXPECT_EQ(server.requestCount(), 1);
 }
+
+TEST_F(MainMenu, EachScreenClassGetsItsPictureAndIconOffset)
+{
+    struct Case
+    {
+        QSize screen;
+        double k;
+    };
+    for (const Case& c : {Case{{320, 480}, 80}, Case{{320, 568}, 60}, Case{{375, 667}, 60}, Case{{414, 736}, 50}}) {
+        platform::Config::shared().setScreenSize(c.screen);
+        LMMainViewController screen;
+        screen.loadViewIfNeeded();
+        const MenuLayout layout{QSizeF(c.screen)};
+        auto* icon = screen.findChild<QLabel*>(QStringLiteral("iconC"));
+        ASSERT_NE(icon, nullptr);
+        const QPointF expected(c.screen.width() - 80 * c.screen.width() / 320.0,
+                               layout.centerY + c.k * c.screen.height() / 518.0);
+        EXPECT_LE((QPointF(icon->pos()) - expected).manhattanLength(), 2.0) << c.screen.height();
+        auto* background = screen.findChild<QLabel*>(QStringLiteral("backgroundImageView"));
+        EXPECT_EQ(background->pixmap().deviceIndependentSize().toSize(), c.screen) << c.screen.height();
+        EXPECT_EQ(platform::viewWithTag(&screen, 1005)->geometry().topLeft(), layout.button(4).toPoint());
+    }
+}
