@@ -37,12 +37,14 @@ LMWebViewController::LMWebViewController(const QUrl& url, QWidget* parent)
 
 LMWebViewController::~LMWebViewController()
 {
-    if (m_webView) {
-        // No answer or callback may reach this screen once it goes.
-        disconnect(m_webView, nullptr, this, nullptr);
-        m_webView->stopLoading();
-    }
-    setNetworkActivity(false);
+    if (!m_webView)
+        return;
+    // No answer or callback may reach this screen once it goes. The indicator is turned off only for
+    // a load of this screen: a screen that goes later must not stop it for the next screen's load.
+    disconnect(m_webView, nullptr, this, nullptr);
+    if (m_webView->isLoading())
+        setNetworkActivity(false);
+    m_webView->stopLoading();
 }
 
 platform::WebView* LMWebViewController::webView()
