@@ -1,0 +1,153 @@
+#include "account/LMAccountScreens.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QWidget>
+
+#include "platform/Animation.h"
+#include "platform/NotificationCenter.h"
+#include "platform/SoftKeyboard.h"
+#include "platform/Transition.h"
+#include "services/LMTool.h"
+#include "ui/LMWaitActivityView.h"
+
+void LMAccountScreens::setBackground(QWidget* view, const QString& hexColor)
+{
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Window, LMTool::sharedServer().colorWithHexString(hexColor));
+    view->setPalette(palette);
+    view->setAutoFillBackground(true);
+}
+
+QPushButton* LMAccountScreens::blueButton(const QString& title, const QFont& font, QWidget* parent)
+{
+    auto* button = new QPushButton(title, parent);
+    button->setFont(font);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: #2da6ec; color: #ffffff; border: none; "
+                                         "border-radius: 5px; }"));
+    return button;
+}
+
+QPushButton* LMAccountScreens::linkButton(const QString& caption, const QString& color, const QFont& font, int labelX,
+                                          QWidget* parent)
+{
+    auto* button = new QPushButton(parent);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setFlat(true);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+    button->resize(220, 14);
+    auto* label = new QLabel(caption, button);
+    label->setObjectName(QStringLiteral("caption"));
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(font);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(color));
+    label->setGeometry(labelX, 0, 200, 14);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return button;
+}
+
+QLineEdit* LMAccountScreens::roundedField(const QString& placeholder, bool secure, bool digitsOnly, QWidget* parent)
+{
+    auto* field = new QLineEdit(parent);
+    field->setPlaceholderText(placeholder);
+    field->setFont(LMTool::sharedServer().fontsCustomWithSize(18, 0));
+    field->setClearButtonEnabled(true);
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: #ffffff; border: 1px solid #c8c8c8; "
+                                        "border-radius: 5px; padding: 0 4px; }"));
+    if (secure)
+        field->setEchoMode(QLineEdit::Password);
+    if (digitsOnly)
+        useNumberPad(field);
+    return field;
+}
+
+void LMAccountScreens::useNumberPad(QLineEdit* field)
+{
+    field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), field));
+    field->setInputMethodHints(Qt::ImhDigitsOnly);
+}
+
+void LMAccountScreens::closeKeyboard(QWidget* view)
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && view->isAncestorOf(focused))
+        focused->clearFocus();
+    if (QWidget* inWindow = view->window()->focusWidget(); inWindow && view->isAncestorOf(inWindow))
+        inWindow->clearFocus();
+}
+
+void LMAccountScreens::startWaitAnimation(QWidget* host, QPointer<LMWaitActivityView>& waitView,
+                                          const QString& title)
+{
+    if (!waitView) {
+        waitView = new LMWaitActivityView(QRect((host->width() - 120) / 2, (host->height() - 120) / 2, 120, 120), host);
+        waitView->setObjectName(QStringLiteral("waitView"));
+    }
+    waitView->show();
+    waitView->raise();
+    waitView->startWaitAnimation();
+    waitView->setWaitTitle(title);
+}
+
+void LMAccountScreens::stopWaitAnimation(LMWaitActivityView* waitView)
+{
+    if (!waitView)
+        return;
+    if (waitView->getWaitAnimation())
+        waitView->stopWaitAnimation();
+    waitView->hide();
+}
+
+void LMAccountScreens::observeKeyboard(QObject* owner, bool observe, std::function<void(double)> willShow,
+                                       std::function<void()> willHide)
+{
+    using platform::SoftKeyboard;
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.removeObserver(owner, SoftKeyboard::willShowNotification());
+    center.removeObserver(owner, SoftKeyboard::willHideNotification());
+    if (!observe)
+        return;
+    center.addObserver(owner, SoftKeyboard::willShowNotification(),
+                       [willShow](const platform::Notification& notification) {
+                           // The height of the keyboard's end frame.
+                           willShow(notification.userInfo.value(SoftKeyboard::endFrameKey()).toRect().height());
+                       });
+    center.addObserver(owner, SoftKeyboard::willHideNotification(),
+                       [willHide](const platform::Notification&) { willHide(); });
+}
+
+void LMAccountScreens::animateFrames(QObject* context, const std::vector<std::pair<QWidget*, QRectF>>& frames)
+{
+    struct Move
+    {
+        QPointer<QWidget> view;
+        QRectF from;
+        QRectF to;
+    };
+    std::vector<Move> moves;
+    for (const auto& [view, frame] : frames) {
+        if (view)
+            moves.push_back({view, QRectF(view->geometry()), frame});
+    }
+    platform::Transition::run(
+        context, platform::Animation::duration(250),
+        [moves](qreal t) {
+            for (const Move& move : moves) {
+                if (!move.view)
+                    continue;
+                const QRectF& a = move.from;
+                const QRectF& b = move.to;
+                move.view->setGeometry(QRectF(a.x() + (b.x() - a.x()) * t, a.y() + (b.y() - a.y()) * t,
+                                              a.width() + (b.width() - a.width()) * t,
+                                              a.height() + (b.height() - a.height()) * t)
+                                           .toRect());
+            }
+        },
+        {});
+}

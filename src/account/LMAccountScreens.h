@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPointer>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QRectF>
+#include <QString>
+
+#include "ui/LMWaitActivityView.h"
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class QWidget;
+
+// Small pieces the login, registration and login-password screens build themselves from.
+class LMAccountScreens
+{
+public:
+    // A six-digit hex background colour on the view.
+    static void setBackground(QWidget* view, const QString& hexColor);
+    // The app's blue button: background "2da6ec", white title, corner radius 5.
+    static QPushButton* blueButton(const QString& title, const QFont& font, QWidget* parent);
+    // A 220 by 14 button that holds its caption as a label at labelX (200 wide), left-aligned.
+    static QPushButton* linkButton(const QString& caption, const QString& color, const QFont& font, int labelX,
+                                   QWidget* parent);
+    // A field of the login-password screens: white, rounded-rectangle border, system font 18, clear
+    // button always shown; digitsOnly plays the number pad.
+    static QLineEdit* roundedField(const QString& placeholder, bool secure, bool digitsOnly, QWidget* parent);
+    // The phone's number pad: digits only.
+    static void useNumberPad(QLineEdit* field);
+    // Takes the focus from whichever field of the view has it, so the keyboard closes.
+    static void closeKeyboard(QWidget* view);
+
+    // The busy overlay of a request: made on first use, 120 by 120 at the centre of the host, shown,
+    // started and titled; stopping takes it off the view.
+    static void startWaitAnimation(QWidget* host, QPointer<LMWaitActivityView>& waitView, const QString& title);
+    static void stopWaitAnimation(LMWaitActivityView* waitView);
+
+    // Follows the software keyboard's will-show (with its height) and will-hide for the owner while
+    // observe is true.
+    static void observeKeyboard(QObject* owner, bool observe, std::function<void(double)> willShow,
+                                std::function<void()> willHide);
+
+    // Moves each view to its frame in the keyboard's 0.25-second animation (at once with animations off).
+    static void animateFrames(QObject* context, const std::vector<std::pair<QWidget*, QRectF>>& frames);
+};

@@ -1,0 +1,205 @@
+// Reset of the login password with an SMS code sent to the stored account.
+// Opens nothing; closes back to the change screen.
+#include "account/LMPersonalFindLoginPassViewController.h"
+
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <cmath>
+
+#include "account/LMAccountScreens.h"
+#include "account/LMCodeCountdown.h"
+#include "platform/NavigationController.h"
+#include "platform/Window.h"
+#include "services/LMDevice.h"
+#include "services/LMLocalDataGet.h"
+#include "services/LMServerDataRequest.h"
+#include "services/LMTool.h"
+
+LMPersonalFindLoginPassViewController::LMPersonalFindLoginPassViewController(QWidget* parent)
+    : LMNaviBaseViewController(parent)
+{
+}
+
+LMPersonalFindLoginPassViewController::~LMPersonalFindLoginPassViewController() = default;
+
+void LMPersonalFindLoginPassViewController::viewDidLoad()
+{
+    LMNaviBaseViewController::viewDidLoad();
+    setTitle(QStringLiteral("重置登录密码"));
+    LMAccountScreens::setBackground(this, QStringLiteral("ececec"));
+    m_string_account = LMLocalDataGet::shared().account();
+    createFindPayPassView();
+}
+
+void LMPersonalFindLoginPassViewController::createFindPayPassView()
+{
+    const LMTool& tool = LMTool::sharedServer();
+    const double w = LMDevice::screenBLWithWidth();
+    const double h = LMDevice::screenBLWithHeight();
+    m_leftWidth = 10 * w;
+    m_textFieldWidth = width() - 2 * m_leftWidth;
+    m_textFieldHeight = 40 * h;
+    m_getPassBtnWidth = 100 * w;
+    m_passTextFieldwidth = m_textFieldWidth - m_getPassBtnWidth;
+
+    auto* phone = new QLabel(QStringLiteral("手机号：%1").arg(m_string_account), this);
+    phone->setObjectName(QStringLiteral("phoneLabel"));
+    phone->setTextFormat(Qt::PlainText);
+    phone->setFont(tool.fontsCustomWithSize(16 * w, 0));
+    phone->setStyleSheet(QStringLiteral("QLabel { color: #7f7f7f; }"));
+    phone->setGeometry(QRectF(m_leftWidth, 10 * h, m_textFieldWidth, 20 * h).toRect());
+
+    auto* codeBox = new QWidget(this);
+    codeBox->setObjectName(QStringLiteral("codeBox"));
+    codeBox->setStyleSheet(QStringLiteral("#codeBox { background: #ffffff; border-radius: 5px; }"));
+    codeBox->setAttribute(Qt::WA_StyledBackground);
+    codeBox->setGeometry(QRectF(m_leftWidth, 40 * h, m_textFieldWidth, m_textFieldHeight).toRect());
+    m_textField_loginPassWord = LMAccountScreens::roundedField(QStringLiteral("请输入验证码"), false, true, codeBox);
+    m_textField_loginPassWord->setObjectName(QStringLiteral("textField_loginPassWord"));
+    m_textField_loginPassWord->setGeometry(QRectF(0, 0, m_passTextFieldwidth, m_textFieldHeight).toRect());
+    // Hides the field's rounded right end where it meets the button.
+    auto* strip = new QWidget(codeBox);
+    strip->setStyleSheet(QStringLiteral("background: #ffffff;"));
+    strip->setAttribute(Qt::WA_StyledBackground);
+    strip->setGeometry(QRectF(m_passTextFieldwidth - 6 * w, 0, 6 * w, m_textFieldHeight).toRect());
+    m_button_getLoginPass =
+        LMAccountScreens::blueButton(QStringLiteral("获取验证码"), tool.fontsCustomWithSize(13 * w, 0), codeBox);
+    m_button_getLoginPass->setObjectName(QStringLiteral("button_getLoginPass"));
+    m_button_getLoginPass->setStyleSheet(
+        QStringLiteral("QPushButton { background: #2da6ec; color: #ffffff; border: none; }"));
+    m_button_getLoginPass->setGeometry(
+        QRectF(m_passTextFieldwidth, 0, m_getPassBtnWidth, m_textFieldHeight).toRect());
+    m_countdown = new LMCodeCountdown(m_button_getLoginPass, this);
+    connect(m_button_getLoginPass, &QPushButton::clicked, this,
+            &LMPersonalFindLoginPassViewController::btnGetLoginYZPassAction);
+
+    m_textField_setLoginPass = LMAccountScreens::roundedField(QStringLiteral("请设置登录密码"), true, true, this);
+    m_textField_setLoginPass->setObjectName(QStringLiteral("textField_setLoginPass"));
+    m_textField_setLoginPass->setGeometry(QRectF(m_leftWidth, 90 * h, m_textFieldWidth, m_textFieldHeight).toRect());
+
+    connect(m_textField_loginPassWord, &QLineEdit::textEdited, this,
+            &LMPersonalFindLoginPassViewController::loginYZtextDidChange);
+    connect(m_textField_setLoginPass, &QLineEdit::textEdited, this,
+            &LMPersonalFindLoginPassViewController::setLoginPassTextDidChange);
+    for (QLineEdit* edit : {m_textField_loginPassWord.data(), m_textField_setLoginPass.data()})
+        connect(edit, &QLineEdit::returnPressed, this, &LMPersonalFindLoginPassViewController::allResignFirstResponder);
+
+    m_button_finishLoginPass = LMAccountScreens::blueButton(
+        QStringLiteral("完 成"), tool.fontsCustomWithSize(w * std::floor(15 * h), 0), this);
+    m_button_finishLoginPass->setObjectName(QStringLiteral("button_finishLoginPass"));
+    m_button_finishLoginPass->setGeometry(
+        QRectF(m_leftWidth, 150 * h, m_textFieldWidth, m_textFieldHeight).toRect());
+    connect(m_button_finishLoginPass, &QPushButton::clicked, this,
+            &LMPersonalFindLoginPassViewController::btnFinishFindLoginAction);
+}
+
+void LMPersonalFindLoginPassViewController::viewWillAppear(bool animated)
+{
+    LMNaviBaseViewController::viewWillAppear(animated);
+    if (navigationController())
+        navigationController()->setNavigationBarHidden(false, true);
+}
+
+void LMPersonalFindLoginPassViewController::viewWillDisappear(bool animated)
+{
+    LMNaviBaseViewController::viewWillDisappear(animated);
+    goOrigionalAction();
+}
+
+void LMPersonalFindLoginPassViewController::mousePressEvent(QMouseEvent* event)
+{
+    allResignFirstResponder();
+    event->accept();
+}
+
+void LMPersonalFindLoginPassViewController::loginYZtextDidChange()
+{
+    const QString text = m_textField_loginPassWord->text();
+    if (text.size() < 4)
+        return;
+    m_textField_loginPassWord->setText(text.left(4));
+    m_textField_setLoginPass->setFocus();
+}
+
+void LMPersonalFindLoginPassViewController::setLoginPassTextDidChange()
+{
+    const QString text = m_textField_setLoginPass->text();
+    if (text.size() < 12)
+        return;
+    m_textField_setLoginPass->setText(text.left(12));
+    allResignFirstResponder();
+}
+
+void LMPersonalFindLoginPassViewController::allResignFirstResponder()
+{
+    LMAccountScreens::closeKeyboard(this);
+}
+
+void LMPersonalFindLoginPassViewController::goOrigionalAction()
+{
+    allResignFirstResponder();
+    for (QLineEdit* edit : {m_textField_loginPassWord.data(), m_textField_setLoginPass.data()}) {
+        if (edit)
+            edit->clear();
+    }
+}
+
+void LMPersonalFindLoginPassViewController::showToast(const QString& text)
+{
+    LMTool::sharedServer().showNSStringWithContentView(this, text, 30);
+}
+
+void LMPersonalFindLoginPassViewController::btnGetLoginYZPassAction()
+{
+    if (!LMTool::sharedServer().checkPhoneNumber(m_string_account))
+        return showToast(QStringLiteral("手机号码不正确！"));
+
+    m_countdown->prepare();
+    LMServerDataRequest::shared().requestWithMethod(
+        QStringLiteral("/user/send/register_identifying_code"),
+        QJsonObject{{QStringLiteral("phoneNum"), m_string_account}, {QStringLiteral("type"), QStringLiteral("1")}},
+        LMRequestTypeGET, [this](const QJsonValue&, int, const QString&) { m_countdown->start(); },
+        [this](const QString& explain) {
+            showToast(explain);
+            m_countdown->cancel();
+        },
+        this);
+}
+
+void LMPersonalFindLoginPassViewController::reloadCode()
+{
+    m_countdown->reloadCode();
+}
+
+void LMPersonalFindLoginPassViewController::btnFinishFindLoginAction()
+{
+    allResignFirstResponder();
+    const QString code = m_textField_loginPassWord->text();
+    const QString password = m_textField_setLoginPass->text();
+    if (code.isEmpty() || password.isEmpty())
+        return showToast(QStringLiteral("输入不能为空！"));
+    if (code.size() != 4)
+        return showToast(QStringLiteral("验证码不正确！"));
+    if (password.size() < 6)
+        return showToast(QStringLiteral("登录密码格式不正确！"));
+
+    // GET because the server's interface takes the password in the query.
+    LMServerDataRequest::shared().requestWithMethod(
+        QStringLiteral("/user/reset_login_psw"),
+        QJsonObject{{QStringLiteral("phoneNum"), m_string_account},
+                    {QStringLiteral("newLoginPsw"), password},
+                    {QStringLiteral("randomCode"), code}},
+        LMRequestTypeGET,
+        [this](const QJsonValue&, int, const QString&) {
+            returnBtnAction();
+            // On the first window, so that it shows over the change screen.
+            const QList<platform::Window*> windows = platform::Window::windows();
+            LMTool::sharedServer().showNSStringWithContentView(windows.isEmpty() ? nullptr : windows.first(),
+                                                               QStringLiteral("重置密码成功！"), 30);
+        },
+        [this](const QString& explain) { showToast(explain); }, this);
+}

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <memory>
+
+#include "account/LMCodeCountdown.h"
+#include "platform/Config.h"
+#include "platform/FakeReachability.h"
+#include "platform/NavigationController.h"
+#include "platform/Toast.h"
+#include "platform/ViewTag.h"
+#include "platform/Window.h"
+#include "services/LMNet.h"
+#include "support/ScriptedServer.h"
+#include "support/Wait.h"
+
+namespace accounttest {
+
+using testsupport::ScriptedAnswer;
+
+// The envelope of the application server.
+inline ScriptedAnswer success(const QJsonValue& data, const QString& message = QStringLiteral("成功"))
+{
+    return ScriptedAnswer::json(QJsonObject{{QStringLiteral("resultCode"), QStringLiteral("000000")},
+                                            {QStringLiteral("resultMsg"), message},
+                                            {QStringLiteral("data"), data}});
+}
+inline ScriptedAnswer failure(const QString& message)
+{
+    return ScriptedAnswer::json(QJsonObject{{QStringLiteral("resultCode"), QStringLiteral("100001")},
+                                            {QStringLiteral("resultMsg"), message}});
+}
+
+inline QByteArray appPath(const char* method)
+{
+    return QByteArrayLiteral("/xq-app-inf") + method;
+}
+
+inline QJsonObject jsonBody(const testsupport::RecordedRequest& request)
+{
+    return QJsonDocument::fromJson(request.body).object();
+}
+
+inline QString queryValue(const testsupport::RecordedRequest& request, const QString& key)
+{
+    return QUrlQuery(QString::fromUtf8(request.query)).queryItemValue(key, QUrl::FullyDecoded);
+}
+
+// A phone window on a scripted application server with a reachable network; code countdowns tick
+// only when a test ticks them.
+class AccountScreenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        platform::Config::shared().setAppServer(server.url());
+        reachability = platform::FakeReachability::install();
+        reachability->setNetworkStatus(1, false);
+        LMCodeCountdown::setTickInterval(24 * 3600 * 1000);
+        platform::Toast::clearRecentTexts();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        testsupport::turnEventLoop();
+        LMNet::sharedServer().stopNetworkListen();
+        platform::ReachabilityBackend::install(nullptr);
+    }
+
+    // A new navigation stack with the screen at its root, in a shown, active window.
+    platform::NavigationController* show(platform::ViewController* root)
+    {
+        auto* navigation = new platform::NavigationController(root);
+        window->setRootViewController(navigation);
+        window->show();
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        return navigation;
+    }
+
+    static QLineEdit* field(QWidget* screen, int tag)
+    {
+        return qobject_cast<QLineEdit*>(platform::viewWithTag(screen, tag));
+    }
+    template<typename T = QLineEdit>
+    static T* child(QWidget* screen, const char* name)
+    {
+        T* found = screen->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    static void tap(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // Typed key by key, so the screen's input rules run as they do for the user.
+    static void type(QLineEdit* edit, const QString& text) { QTest::keyClicks(edit, text); }
+
+    static QString lastToast()
+    {
+        const QStringList texts = platform::Toast::recentTexts();
+        return texts.isEmpty() ? QString() : texts.last();
+    }
+    // Waits for the toast that the answer to a request shows.
+    bool waitForToast(const QString& text)
+    {
+        return testsupport::waitUntil([&] { return platform::Toast::recentTexts().contains(text); });
+    }
+    QWidget* focused() const { return window->focusWidget(); }
+
+    testsupport::ScriptedServer server;
+    std::shared_ptr<platform::FakeReachability> reachability;
+    std::unique_ptr<platform::Window> window = std::make_unique<platform::Window>();
+};
+
+} // namespace accounttest
