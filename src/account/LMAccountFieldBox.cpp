@@ -40,7 +40,8 @@ LMAccountFieldBox::LMAccountFieldBox(const QRect& frame, const QString& iconName
         m_codeButton->setGeometry(frame.width() - buttonWidth, 0, buttonWidth, frame.height());
         m_codeButton->setFont(tool.fontsCustomWithSize(14, 0));
         m_codeButton->setFocusPolicy(Qt::NoFocus);
-        m_codeButton->setStyleSheet(QStringLiteral("QPushButton { background: #2da6ec; color: #ffffff; border: none; }"));
+        m_codeButton->setStyleSheet(
+            QStringLiteral("QPushButton { background: #2da6ec; color: #ffffff; border: none; }"));
         fieldWidth -= buttonWidth + kCodeGap;
     }
 
@@ -51,6 +52,8 @@ LMAccountFieldBox::LMAccountFieldBox(const QRect& frame, const QString& iconName
     m_textField->setFont(tool.fontsCustomWithSize(15, 0));
     m_textField->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_textField->setClearButtonEnabled(true);
+    // A tap focuses a field; nothing takes the focus (and brings the keyboard up) by itself.
+    m_textField->setFocusPolicy(Qt::ClickFocus);
     m_textField->setFrame(false);
     QPalette palette = m_textField->palette();
     palette.setColor(QPalette::Base, Qt::transparent);

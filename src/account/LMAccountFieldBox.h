@@ -1,10 +1,9 @@
 #pragma once
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QLineEdit>
 #include <QWidget>
-
 
 // One input row of the login and registration screens: a clear box with a thin grey border and
 // rounded corners, the bundle icon at its left, the text field after it and, for the SMS-code row,

@@ -58,6 +58,8 @@ QLineEdit* LMAccountScreens::roundedField(const QString& placeholder, bool secur
     field->setPlaceholderText(placeholder);
     field->setFont(LMTool::sharedServer().fontsCustomWithSize(18, 0));
     field->setClearButtonEnabled(true);
+    // A tap focuses a field; nothing takes the focus (and brings the keyboard up) by itself.
+    field->setFocusPolicy(Qt::ClickFocus);
     field->setStyleSheet(QStringLiteral("QLineEdit { background: #ffffff; border: 1px solid #c8c8c8; "
                                         "border-radius: 5px; padding: 0 4px; }"));
     if (secure)
@@ -82,8 +84,7 @@ void LMAccountScreens::closeKeyboard(QWidget* view)
         inWindow->clearFocus();
 }
 
-void LMAccountScreens::startWaitAnimation(QWidget* host, QPointer<LMWaitActivityView>& waitView,
-                                          const QString& title)
+void LMAccountScreens::startWaitAnimation(QWidget* host, QPointer<LMWaitActivityView>& waitView, const QString& title)
 {
     if (!waitView) {
         waitView = new LMWaitActivityView(QRect((host->width() - 120) / 2, (host->height() - 120) / 2, 120, 120), host);
@@ -135,19 +136,19 @@ void LMAccountScreens::animateFrames(QObject* context, const std::vector<std::pa
         if (view)
             moves.push_back({view, QRectF(view->geometry()), frame});
     }
-    platform::Transition::run(
-        context, platform::Animation::duration(250),
-        [moves](qreal t) {
-            for (const Move& move : moves) {
-                if (!move.view)
-                    continue;
-                const QRectF& a = move.from;
-                const QRectF& b = move.to;
-                move.view->setGeometry(QRectF(a.x() + (b.x() - a.x()) * t, a.y() + (b.y() - a.y()) * t,
-                                              a.width() + (b.width() - a.width()) * t,
-                                              a.height() + (b.height() - a.height()) * t)
-                                           .toRect());
-            }
-        },
-        {});
+    platform::Transition::run(context, platform::Animation::duration(250),
+                              [moves](qreal t) {
+                                  for (const Move& move : moves) {
+                                      if (!move.view)
+                                          continue;
+                                      const QRectF& a = move.from;
+                                      const QRectF& b = move.to;
+                                      move.view->setGeometry(QRectF(a.x() + (b.x() - a.x()) * t,
+                                                                    a.y() + (b.y() - a.y()) * t,
+                                                                    a.width() + (b.width() - a.width()) * t,
+                                                                    a.height() + (b.height() - a.height()) * t)
+                                                                 .toRect());
+                                  }
+                              },
+                              {});
 }

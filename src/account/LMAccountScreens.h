@@ -2,9 +2,9 @@
 
 #include <QColor>
 #include <QFont>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QLineEdit>
 #include <QRectF>
 #include <QString>
 

@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QTimer>
 
-
 // The resend countdown of an SMS-code button, shared by the login, registration and password-reset
 // screens. A code request first disables the button and arms the countdown (prepare); when the server
 // has sent the code, start() ticks at once and then once a tick interval: the button reads

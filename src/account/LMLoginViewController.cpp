@@ -48,8 +48,7 @@ QString modeButtonStyle(bool active, bool alignLeft)
 
 LMLoginViewController::LMLoginViewController(QWidget* parent)
     : LMNaviBaseViewController(parent)
-{
-}
+{}
 
 LMLoginViewController::~LMLoginViewController() = default;
 
@@ -118,7 +117,8 @@ void LMLoginViewController::createContent()
     m_codeLoginBuuton = new QPushButton(QStringLiteral("短信登录"), m_contentScrollView);
     m_codeLoginBuuton->setObjectName(QStringLiteral("codeLoginBuuton"));
     platform::setTag(m_codeLoginBuuton, CodeLoginTag);
-    m_codeLoginBuuton->setGeometry(QRectF(m_leftWidth + modeWidth + 1, m_contentY, modeWidth - 1, kModeButtonHeight).toRect());
+    m_codeLoginBuuton->setGeometry(
+        QRectF(m_leftWidth + modeWidth + 1, m_contentY, modeWidth - 1, kModeButtonHeight).toRect());
     for (QPushButton* button : {m_passLoginBuuton.data(), m_codeLoginBuuton.data()}) {
         button->setFont(modeFont);
         button->setFocusPolicy(Qt::NoFocus);
@@ -130,16 +130,15 @@ void LMLoginViewController::createContent()
 
     using Keyboard = LMAccountFieldBox::Keyboard;
     const auto boxFrame = [&] { return QRectF(m_leftWidth, m_contentY, rowWidth, kBoxHeight).toRect(); };
-    m_userTextfield = new LMAccountFieldBox(boxFrame(), QStringLiteral("login/icon_account"),
-                                            QStringLiteral("请输入手机号码"), PhoneTag, Keyboard::NumberPad, false,
-                                            m_contentScrollView);
+    m_userTextfield =
+        new LMAccountFieldBox(boxFrame(), QStringLiteral("login/icon_account"), QStringLiteral("请输入手机号码"),
+                              PhoneTag, Keyboard::NumberPad, false, m_contentScrollView);
     m_contentY += m_loginBtnHeight + 10 * m_scaleWidth;
     m_codeTextfield = new LMAccountFieldBox(boxFrame(), QStringLiteral("login/icon_key"), QStringLiteral("验证码"),
                                             CodeTag, Keyboard::NumberPad, true, m_contentScrollView);
     m_codeTextfield->hide();
-    m_passTextfield = new LMAccountFieldBox(boxFrame(), QStringLiteral("login/icon_key"),
-                                            QStringLiteral("请输入密码"), PasswordTag, Keyboard::Secure, false,
-                                            m_contentScrollView);
+    m_passTextfield = new LMAccountFieldBox(boxFrame(), QStringLiteral("login/icon_key"), QStringLiteral("请输入密码"),
+                                            PasswordTag, Keyboard::Secure, false, m_contentScrollView);
     m_contentY += m_loginBtnHeight + 14 * m_scaleWidth;
     m_userTextfield->setObjectName(QStringLiteral("userTextfield"));
     m_codeTextfield->setObjectName(QStringLiteral("codeTextfield"));
@@ -156,17 +155,16 @@ void LMLoginViewController::createContent()
     m_countdown = new LMCodeCountdown(m_codeBtn, this);
     connect(m_codeBtn, &QPushButton::clicked, this, &LMLoginViewController::codeBtnAction);
 
-    m_loginBtn = LMAccountScreens::blueButton(QStringLiteral("立即登录"), tool.fontsCustomWithSize(15, 0),
-                                              m_contentScrollView);
+    m_loginBtn =
+        LMAccountScreens::blueButton(QStringLiteral("立即登录"), tool.fontsCustomWithSize(15, 0), m_contentScrollView);
     m_loginBtn->setObjectName(QStringLiteral("loginBtn"));
-    m_loginBtn->setGeometry(
-        QRectF(m_leftWidth, m_contentY + 10 * m_scaleWidth, rowWidth, m_loginBtnHeight).toRect());
+    m_loginBtn->setGeometry(QRectF(m_leftWidth, m_contentY + 10 * m_scaleWidth, rowWidth, m_loginBtnHeight).toRect());
     connect(m_loginBtn, &QPushButton::clicked, this, &LMLoginViewController::loginBtnAction);
 
     const double linkGap = (longerSide < 568 ? 10 : 40) * m_scaleWidth;
-    m_serverBtn = LMAccountScreens::linkButton(QStringLiteral("尚无账号？ 立即注册"),
-                                               QStringLiteral("rgba(255, 255, 255, 0.9)"),
-                                               tool.fontsCustomWithSize(17, 1), 20, m_contentScrollView);
+    m_serverBtn =
+        LMAccountScreens::linkButton(QStringLiteral("尚无账号？ 立即注册"), QStringLiteral("rgba(255, 255, 255, 0.9)"),
+                                     tool.fontsCustomWithSize(17, 1), 20, m_contentScrollView);
     m_serverBtn->setObjectName(QStringLiteral("serverBtn"));
     m_serverBtn->move(qRound(screen.width() / 2.0 - 90), qRound(m_loginBtn->geometry().bottom() + 1 + linkGap));
     connect(m_serverBtn, &QPushButton::clicked, this, &LMLoginViewController::serverBtnAction);

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QList>
-#include <QPointer>
 #include <QAbstractButton>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QList>
+#include <QPointer>
+#include <QPushButton>
 #include <QString>
 
 #include "account/LMAccountFieldBox.h"
-#include "ui/LMWaitActivityView.h"
 #include "ui/LMNaviBaseViewController.h"
+#include "ui/LMWaitActivityView.h"
 
 class LMCodeCountdown;
 

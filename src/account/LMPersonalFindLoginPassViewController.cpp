@@ -21,8 +21,7 @@
 
 LMPersonalFindLoginPassViewController::LMPersonalFindLoginPassViewController(QWidget* parent)
     : LMNaviBaseViewController(parent)
-{
-}
+{}
 
 LMPersonalFindLoginPassViewController::~LMPersonalFindLoginPassViewController() = default;
 
@@ -71,8 +70,7 @@ void LMPersonalFindLoginPassViewController::createFindPayPassView()
     m_button_getLoginPass->setObjectName(QStringLiteral("button_getLoginPass"));
     m_button_getLoginPass->setStyleSheet(
         QStringLiteral("QPushButton { background: #2da6ec; color: #ffffff; border: none; }"));
-    m_button_getLoginPass->setGeometry(
-        QRectF(m_passTextFieldwidth, 0, m_getPassBtnWidth, m_textFieldHeight).toRect());
+    m_button_getLoginPass->setGeometry(QRectF(m_passTextFieldwidth, 0, m_getPassBtnWidth, m_textFieldHeight).toRect());
     m_countdown = new LMCodeCountdown(m_button_getLoginPass, this);
     connect(m_button_getLoginPass, &QPushButton::clicked, this,
             &LMPersonalFindLoginPassViewController::btnGetLoginYZPassAction);
@@ -88,11 +86,10 @@ void LMPersonalFindLoginPassViewController::createFindPayPassView()
     for (QLineEdit* edit : {m_textField_loginPassWord.data(), m_textField_setLoginPass.data()})
         connect(edit, &QLineEdit::returnPressed, this, &LMPersonalFindLoginPassViewController::allResignFirstResponder);
 
-    m_button_finishLoginPass = LMAccountScreens::blueButton(
-        QStringLiteral("完 成"), tool.fontsCustomWithSize(w * std::floor(15 * h), 0), this);
+    m_button_finishLoginPass = LMAccountScreens::blueButton(QStringLiteral("完 成"),
+                                                            tool.fontsCustomWithSize(w * std::floor(15 * h), 0), this);
     m_button_finishLoginPass->setObjectName(QStringLiteral("button_finishLoginPass"));
-    m_button_finishLoginPass->setGeometry(
-        QRectF(m_leftWidth, 150 * h, m_textFieldWidth, m_textFieldHeight).toRect());
+    m_button_finishLoginPass->setGeometry(QRectF(m_leftWidth, 150 * h, m_textFieldWidth, m_textFieldHeight).toRect());
     connect(m_button_finishLoginPass, &QPushButton::clicked, this,
             &LMPersonalFindLoginPassViewController::btnFinishFindLoginAction);
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QLineEdit>
 #include <QString>
 
 #include "ui/LMNaviBaseViewController.h"

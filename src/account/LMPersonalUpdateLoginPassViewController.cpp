@@ -20,8 +20,7 @@
 
 LMPersonalUpdateLoginPassViewController::LMPersonalUpdateLoginPassViewController(QWidget* parent)
     : LMNaviBaseViewController(parent)
-{
-}
+{}
 
 LMPersonalUpdateLoginPassViewController::~LMPersonalUpdateLoginPassViewController() = default;
 
@@ -47,8 +46,8 @@ void LMPersonalUpdateLoginPassViewController::createUpdateLoginPassView()
     m_textFieldWidth = width() - 2 * m_leftWidth;
     m_textFieldHeight = 40 * h;
 
-    auto* hint = new QLabel(
-        QStringLiteral("6-12位字符，请使用字母加数字或符号组合，不能单独使用字母、数字或符号。"), this);
+    auto* hint =
+        new QLabel(QStringLiteral("6-12位字符，请使用字母加数字或符号组合，不能单独使用字母、数字或符号。"), this);
     hint->setObjectName(QStringLiteral("hintLabel"));
     hint->setTextFormat(Qt::PlainText);
     hint->setWordWrap(true);
@@ -68,7 +67,8 @@ void LMPersonalUpdateLoginPassViewController::createUpdateLoginPassView()
         m_loginContentY += m_textFieldHeight + 10 * h;
         return edit;
     };
-    m_textField_originalLoginPass = field(QStringLiteral("textField_originalLoginPass"), QStringLiteral("请输入原始登录密码"));
+    m_textField_originalLoginPass =
+        field(QStringLiteral("textField_originalLoginPass"), QStringLiteral("请输入原始登录密码"));
     m_textField_newLoginPass = field(QStringLiteral("textField_newLoginPass"), QStringLiteral("请输入新的登录密码"));
     m_textField_againNewLoginPass =
         field(QStringLiteral("textField_againNewLoginPass"), QStringLiteral("请再次输入新的登录密码"));
@@ -80,9 +80,10 @@ void LMPersonalUpdateLoginPassViewController::createUpdateLoginPassView()
             [this] { passTextDidChange(m_textField_newLoginPass, m_textField_againNewLoginPass); });
     connect(m_textField_againNewLoginPass, &QLineEdit::textEdited, this,
             [this] { passTextDidChange(m_textField_againNewLoginPass, nullptr); });
-    for (QLineEdit* edit : {m_textField_originalLoginPass.data(), m_textField_newLoginPass.data(),
-                            m_textField_againNewLoginPass.data()})
-        connect(edit, &QLineEdit::returnPressed, this, &LMPersonalUpdateLoginPassViewController::allResignFirstResponder);
+    for (QLineEdit* edit :
+         {m_textField_originalLoginPass.data(), m_textField_newLoginPass.data(), m_textField_againNewLoginPass.data()})
+        connect(edit, &QLineEdit::returnPressed, this,
+                &LMPersonalUpdateLoginPassViewController::allResignFirstResponder);
 
     m_loginContentY += 15 * h;
     auto* link = new QPushButton(QStringLiteral("忘记密码？"), this);

@@ -1,12 +1,11 @@
 #pragma once
 
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QLineEdit>
 
 #include "account/LMPersonalFindLoginPassViewController.h"
 #include "ui/LMNaviBaseViewController.h"
-
 
 // Change of the login password: the current one and the new one twice. Success posts
 // "lmUpdateLoginSuccess" and closes; nothing stored on the device changes.

@@ -34,8 +34,7 @@ constexpr int kBoxHeight = 44;
 
 LMRegisterViewController::LMRegisterViewController(QWidget* parent)
     : LMNaviBaseViewController(parent)
-{
-}
+{}
 
 LMRegisterViewController::~LMRegisterViewController() = default;
 
@@ -67,12 +66,12 @@ void LMRegisterViewController::viewDidLoad()
                                          PhoneTag, Keyboard::NumberPad, false, m_contentScrollView);
     y += kBoxHeight + 10 * h;
     m_passField = new LMAccountFieldBox(QRectF(20 * w, y, boxWidth, kBoxHeight).toRect(),
-                                        QStringLiteral("login/icon_key"), QStringLiteral("设置6-12位密码"),
-                                        PasswordTag, Keyboard::Secure, false, m_contentScrollView);
+                                        QStringLiteral("login/icon_key"), QStringLiteral("设置6-12位密码"), PasswordTag,
+                                        Keyboard::Secure, false, m_contentScrollView);
     y += kBoxHeight + 10 * h;
-    m_codeField = new LMAccountFieldBox(QRectF(20 * w, y, boxWidth, kBoxHeight).toRect(),
-                                        QStringLiteral("login/icon_key"), QStringLiteral("请输入验证码"), CodeTag,
-                                        Keyboard::NumberPad, true, m_contentScrollView);
+    m_codeField =
+        new LMAccountFieldBox(QRectF(20 * w, y, boxWidth, kBoxHeight).toRect(), QStringLiteral("login/icon_key"),
+                              QStringLiteral("请输入验证码"), CodeTag, Keyboard::NumberPad, true, m_contentScrollView);
     y += kBoxHeight;
     m_phoneField->setObjectName(QStringLiteral("phoneField"));
     m_passField->setObjectName(QStringLiteral("passField"));
@@ -90,8 +89,8 @@ void LMRegisterViewController::viewDidLoad()
     connect(m_codeBtn, &QPushButton::clicked, this, &LMRegisterViewController::codeBtnAction);
 
     y += 30 * h;
-    m_registerBtn = LMAccountScreens::blueButton(QStringLiteral("立即注册"), tool.fontsCustomWithSize(15, 0),
-                                                 m_contentScrollView);
+    m_registerBtn =
+        LMAccountScreens::blueButton(QStringLiteral("立即注册"), tool.fontsCustomWithSize(15, 0), m_contentScrollView);
     m_registerBtn->setObjectName(QStringLiteral("registerBtn"));
     m_registerBtn->setGeometry(QRectF(20 * w, y, boxWidth, kBoxHeight).toRect());
     connect(m_registerBtn, &QPushButton::clicked, this, &LMRegisterViewController::regBtnAction);
@@ -109,16 +108,16 @@ void LMRegisterViewController::viewDidLoad()
     connect(m_serverSelectedImageView, &QPushButton::clicked, this, &LMRegisterViewController::serverBtnAction);
 
     m_serverSelected = true;
-    m_serverBtn = LMAccountScreens::linkButton(QStringLiteral("我同意用户条款和隐私条款"),
-                                               QStringLiteral("rgba(0, 0, 0, 0.5)"), tool.fontsCustomWithSize(15, 0),
-                                               0, m_contentScrollView);
+    m_serverBtn =
+        LMAccountScreens::linkButton(QStringLiteral("我同意用户条款和隐私条款"), QStringLiteral("rgba(0, 0, 0, 0.5)"),
+                                     tool.fontsCustomWithSize(15, 0), 0, m_contentScrollView);
     m_serverBtn->setObjectName(QStringLiteral("serverBtn"));
     m_serverBtn->move(qRound(boxX + 25 + 10 * w), qRound(registerBottom + 20 * h));
     connect(m_serverBtn, &QPushButton::clicked, this, &LMRegisterViewController::showProtocol);
 
-    auto* loginLink = LMAccountScreens::linkButton(QStringLiteral("已有账号？ 立即登录"),
-                                                   QStringLiteral("rgba(45, 166, 236, 0.9)"),
-                                                   tool.fontsCustomWithSize(17, 1), 20, m_contentScrollView);
+    auto* loginLink =
+        LMAccountScreens::linkButton(QStringLiteral("已有账号？ 立即登录"), QStringLiteral("rgba(45, 166, 236, 0.9)"),
+                                     tool.fontsCustomWithSize(17, 1), 20, m_contentScrollView);
     loginLink->setObjectName(QStringLiteral("loginLink"));
     loginLink->move(qRound(S / 2 - 90), screen.height() - 144);
     connect(loginLink, &QPushButton::clicked, this, &LMRegisterViewController::returnBtnAction);

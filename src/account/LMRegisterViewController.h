@@ -1,14 +1,14 @@
 #pragma once
 
+#include <QLineEdit>
 #include <QList>
 #include <QPointer>
 #include <QPushButton>
-#include <QLineEdit>
 #include <QString>
 
 #include "account/LMAccountFieldBox.h"
-#include "ui/LMWaitActivityView.h"
 #include "ui/LMNaviBaseViewController.h"
+#include "ui/LMWaitActivityView.h"
 
 class LMCodeCountdown;
 

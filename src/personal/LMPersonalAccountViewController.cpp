@@ -13,8 +13,7 @@
 
 LMPersonalAccountViewController::LMPersonalAccountViewController(QWidget* parent)
     : LMNaviBaseViewController(parent)
-{
-}
+{}
 
 LMPersonalAccountViewController::~LMPersonalAccountViewController() = default;
 

@@ -5,7 +5,6 @@
 #include "account/LMPersonalUpdateLoginPassViewController.h"
 #include "ui/LMNaviBaseViewController.h"
 
-
 // The account screen "账户管理": opens the change-login-password screen (made once and kept) and
 // confirms a change with a toast.
 class LMPersonalAccountViewController : public LMNaviBaseViewController

@@ -35,8 +35,8 @@ inline ScriptedAnswer success(const QJsonValue& data, const QString& message = Q
 }
 inline ScriptedAnswer failure(const QString& message)
 {
-    return ScriptedAnswer::json(QJsonObject{{QStringLiteral("resultCode"), QStringLiteral("100001")},
-                                            {QStringLiteral("resultMsg"), message}});
+    return ScriptedAnswer::json(
+        QJsonObject{{QStringLiteral("resultCode"), QStringLiteral("100001")}, {QStringLiteral("resultMsg"), message}});
 }
 
 inline QByteArray appPath(const char* method)
@@ -47,6 +47,16 @@ inline QByteArray appPath(const char* method)
 inline QJsonObject jsonBody(const testsupport::RecordedRequest& request)
 {
     return QJsonDocument::fromJson(request.body).object();
+}
+
+// The first request to that path; an empty record when none came.
+inline testsupport::RecordedRequest requestTo(const testsupport::ScriptedServer& server, const QByteArray& path)
+{
+    for (const auto& request : server.requests()) {
+        if (request.path == path)
+            return request;
+    }
+    return {};
 }
 
 inline QString queryValue(const testsupport::RecordedRequest& request, const QString& key)
@@ -90,8 +100,7 @@ protected:
     {
         return qobject_cast<QLineEdit*>(platform::viewWithTag(screen, tag));
     }
-    template<typename T = QLineEdit>
-    static T* child(QWidget* screen, const char* name)
+    template<typename T = QLineEdit> static T* child(QWidget* screen, const char* name)
     {
         T* found = screen->findChild<T*>(QString::fromLatin1(name));
         EXPECT_NE(found, nullptr) << name;

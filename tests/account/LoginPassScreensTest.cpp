@@ -71,7 +71,8 @@ TEST_F(LoginPassTest, ChangeChecksInOrderAndSendsNothingWhenOneFails)
         {QStringLiteral("12345"), QString(), QStringLiteral("x"), empty},
         {QStringLiteral("12345"), QStringLiteral("abcdefgh"), QStringLiteral("abcdefgh"), format},
         {QStringLiteral("123456"), QStringLiteral("abcdefgh"), QStringLiteral("abc"), format},
-        {QStringLiteral("123456"), QStringLiteral("abcdef"), QStringLiteral("abcdeg"), QStringLiteral("两次输入密码不一致！")},
+        {QStringLiteral("123456"), QStringLiteral("abcdef"), QStringLiteral("abcdeg"),
+         QStringLiteral("两次输入密码不一致！")},
     };
     for (const Row& row : rows) {
         fillChange(change, row.older, row.newer, row.again);
@@ -86,8 +87,8 @@ TEST_F(LoginPassTest, ChangeSuccessPostsTheNotificationAndTheKeptAccountScreenCo
 {
     int posted = 0;
     QObject observer;
-    platform::NotificationCenter::defaultCenter().addObserver(
-        &observer, QStringLiteral("lmUpdateLoginSuccess"), [&](const platform::Notification&) { ++posted; });
+    platform::NotificationCenter::defaultCenter().addObserver(&observer, QStringLiteral("lmUpdateLoginSuccess"),
+                                                              [&](const platform::Notification&) { ++posted; });
     server.setAnswer(appPath("/user/change_login_psw"), success(QJsonValue::Null, QStringLiteral("修改密码成功")));
 
     auto* change = openChange();

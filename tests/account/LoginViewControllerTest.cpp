@@ -8,6 +8,7 @@
 #include "app/LMMainViewController.h"
 #include "platform/Clock.h"
 #include "platform/PushService.h"
+#include "platform/SoftKeyboard.h"
 #include "services/LMDevice.h"
 #include "services/LMLocalDataGet.h"
 #include "services/LMLocalDataSet.h"
@@ -201,7 +202,7 @@ TEST_F(LoginTest, PasswordLoginStoresTheLoginAndPushesTheMainMenu)
     ASSERT_TRUE(testsupport::waitUntil([&] { return navigation->viewControllers().size() == 2; }));
     EXPECT_NE(qobject_cast<LMMainViewController*>(navigation->topViewController()), nullptr);
     EXPECT_EQ(lastToast(), QStringLiteral("登录成功"));
-    const auto request = server.lastRequest();
+    const auto request = requestTo(server, appPath("/user/login"));
     EXPECT_EQ(request.method, "POST");
     EXPECT_EQ(jsonBody(request), (QJsonObject{{QStringLiteral("usercode"), kPhone},
                                               {QStringLiteral("password"), QStringLiteral("123456")},
@@ -229,11 +230,11 @@ TEST_F(LoginTest, SmsLoginSendsTheCodeAsThePasswordWithTheRegistrationId)
     requestCode();
     password()->setText(QStringLiteral("left over"));
     code()->setText(QStringLiteral("0000")); // not the code sent: the server decides
-    server.setAnswer(appPath("/user/login"),
-                     success(QJsonObject{{QStringLiteral("sid"), QStringLiteral("tok-123")}}, QStringLiteral("登录成功")));
+    server.setAnswer(appPath("/user/login"), success(QJsonObject{{QStringLiteral("sid"), QStringLiteral("tok-123")}},
+                                                     QStringLiteral("登录成功")));
     tap(child<QPushButton>(login, "loginBtn"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return navigation->viewControllers().size() == 2; }));
-    const QJsonObject body = jsonBody(server.requests().at(1));
+    const QJsonObject body = jsonBody(requestTo(server, appPath("/user/login")));
     EXPECT_EQ(body.value(QStringLiteral("password")).toString(), QStringLiteral("0000"));
     EXPECT_EQ(body.value(QStringLiteral("type")).toString(), QStringLiteral("0"));
     EXPECT_EQ(body.value(QStringLiteral("clientid")).toString(), push.registrationID());
@@ -327,8 +328,8 @@ TEST_F(LoginTest, KeyboardRaisesTheToastsAndMovesTheRowsOnSmallPhones)
     const QRect logoAtLoad = logo->geometry();
     EXPECT_EQ(logoAtLoad.top(), 50);
 
-    login->showKeyboardNotify(216);
-    EXPECT_EQ(login->keyboardHeight(), 216);
+    phone()->setFocus(); // the software keyboard comes up
+    ASSERT_EQ(login->keyboardHeight(), platform::SoftKeyboard::keyboardHeight);
     // 320 x 568: the logo at two thirds of its size, 20 from the top; the rows follow it.
     EXPECT_EQ(logo->geometry().top(), 20);
     EXPECT_EQ(logo->width(), qRound(logoAtLoad.width() * 2.0 / 3.0));
@@ -337,8 +338,14 @@ TEST_F(LoginTest, KeyboardRaisesTheToastsAndMovesTheRowsOnSmallPhones)
     testsupport::Screenshots::save(window.get(), QStringLiteral("account_login_keyboard"));
 
     const QRect linkAtLoad = child<QWidget>(login, "serverBtn")->geometry();
-    login->hideKeyboardNotify();
-    EXPECT_EQ(login->keyboardHeight(), 0);
+    reachability->setNetworkStatus(2); // a toast while the keyboard is up stands above it
+    EXPECT_EQ(lastToast(), QStringLiteral("WWAN网络连接状态!"));
+    const auto* toast = login->findChild<platform::Toast*>();
+    ASSERT_NE(toast, nullptr);
+    EXPECT_EQ(toast->geometry().bottom() + 1, login->height() - 20 - platform::SoftKeyboard::keyboardHeight);
+
+    QTest::mouseClick(login, Qt::LeftButton, {}, QPoint(5, login->height() - 5)); // a tap beside the controls
+    EXPECT_EQ(login->keyboardHeight(), 0) << "the tap closed the keyboard";
     EXPECT_EQ(logo->geometry(), logoAtLoad);
     EXPECT_EQ(child<QWidget>(login, "serverBtn")->geometry(), linkAtLoad) << "the link never moves";
     testsupport::Screenshots::save(window.get(), QStringLiteral("account_login"));

@@ -69,7 +69,8 @@ TEST_F(RegisterTest, ChecksInOrderAndSendsNothingWhenOneFails)
     const Row rows[] = {
         {"no network first", 0, QStringLiteral("139"), QString(), QString(),
          QStringLiteral("网络状态异常，请检查网络！")},
-        {"bad phone", 1, QStringLiteral("1391234567"), QString(), QString(), QStringLiteral("请正确输入11位手机号码！")},
+        {"bad phone", 1, QStringLiteral("1391234567"), QString(), QString(),
+         QStringLiteral("请正确输入11位手机号码！")},
         {"empty password", 1, kPhone, QString(), QStringLiteral("1234"), QStringLiteral("请输入密码")},
         {"five characters", 1, kPhone, QStringLiteral("abcde"), QStringLiteral("1234"),
          QStringLiteral("密码长度为6-12位")},
