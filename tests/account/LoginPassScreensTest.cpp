@@ -1,5 +1,7 @@
 #include "AccountScreenTest.h"
 
+#include "support/LogCapture.h"
+
 #include <QPointer>
 
 #include "account/LMPersonalFindLoginPassViewController.h"
@@ -237,4 +239,27 @@ TEST_F(LoginPassTest, AccountScreenShowsOneToastPerChangeNotification)
 {
     platform::NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("lmUpdateLoginSuccess"));
     EXPECT_EQ(platform::Toast::recentTexts(), QStringList{QStringLiteral("修改登录密码成功！")});
+}
+
+// The passwords travel in GET queries; neither they nor the addresses that carry them reach the log.
+TEST_F(LoginPassTest, NoPasswordOrRequestAddressIsLogged)
+{
+    testsupport::LogCapture log(""); // every category
+    server.setAnswer(appPath("/user/reset_login_psw"), success(QJsonValue::Null));
+    server.setAnswer(appPath("/user/change_login_psw"), failure(QStringLiteral("原密码错误")));
+    auto* change = openChange();
+    fillChange(change, QStringLiteral("Old#pass1"), QStringLiteral("New#pass2"), QStringLiteral("New#pass2"));
+    tap(child<QPushButton>(change, "button_submitLoginPass"));
+    ASSERT_TRUE(waitForToast(QStringLiteral("原密码错误")));
+    auto* reset = openReset(change);
+    child(reset, "textField_loginPassWord")->setText(QStringLiteral("4321"));
+    child(reset, "textField_setLoginPass")->setText(QStringLiteral("87654321"));
+    tap(child<QPushButton>(reset, "button_finishLoginPass"));
+    ASSERT_TRUE(waitForToast(QStringLiteral("重置密码成功！")));
+    ASSERT_EQ(server.requestCount(), 2);
+
+    for (const QString& secret : {QStringLiteral("Old#pass1"), QStringLiteral("Old%23pass1"),
+                                  QStringLiteral("New#pass2"), QStringLiteral("87654321"), server.url(),
+                                  QStringLiteral("change_login_psw"), QStringLiteral("reset_login_psw")})
+        EXPECT_EQ(log.messages().filter(secret), QStringList()) << secret.toStdString();
 }

@@ -1,5 +1,7 @@
 #include "AccountScreenTest.h"
 
+#include "support/LogCapture.h"
+
 #include <QLabel>
 #include <QPointer>
 
@@ -240,6 +242,18 @@ TEST_F(LoginTest, SmsLoginSendsTheCodeAsThePasswordWithTheRegistrationId)
     EXPECT_EQ(body.value(QStringLiteral("clientid")).toString(), push.registrationID());
     EXPECT_EQ(LMLocalDataGet::shared().passwd(), QStringLiteral("left over")) << "the hidden password field's text";
     EXPECT_EQ(LMLocalDataGet::shared().userInfo()->token, QStringLiteral("tok-123"));
+}
+
+TEST_F(LoginTest, NoPasswordOrRequestAddressIsLogged)
+{
+    testsupport::LogCapture log(""); // every category
+    server.setAnswer(appPath("/user/login"), failure(QStringLiteral("密码错误")));
+    phone()->setText(kPhone);
+    password()->setText(QStringLiteral("Secret#77"));
+    tap(child<QPushButton>(login, "loginBtn"));
+    ASSERT_TRUE(waitForToast(QStringLiteral("密码错误")));
+    for (const QString& secret : {QStringLiteral("Secret#77"), server.url(), QStringLiteral("/user/login")})
+        EXPECT_EQ(log.messages().filter(secret), QStringList()) << secret.toStdString();
 }
 
 TEST(LoginClientId, NullLikeRegistrationIdsAreSentEmpty)

@@ -6,7 +6,8 @@
 
 namespace testsupport {
 
-// Collects what is logged under one category while it lives (one at a time).
+// Collects what is logged under one category (every category when it is empty) while it lives (one at
+// a time).
 class LogCapture
 {
 public:
@@ -44,7 +45,8 @@ private:
     static void handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
     {
         LogCapture* self = instance();
-        if (self && context.category && self->m_category == QLatin1String(context.category)) {
+        if (self &&
+            (self->m_category.isEmpty() || (context.category && self->m_category == QLatin1String(context.category)))) {
             QMutexLocker lock(&self->m_mutex);
             self->m_messages.append(message);
         } else if (self && self->m_previous) {
