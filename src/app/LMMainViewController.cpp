@@ -244,9 +244,10 @@ void LMMainViewController::observePushService()
         {platform::PushService::kNetworkDidReceiveMessage, QStringLiteral("推送服务：收到自定义消息")},
         {platform::PushService::kServiceError, QStringLiteral("推送服务：出错")},
     };
-    for (const auto& [name, text] : statuses) {
+    for (const auto& status : statuses) {
+        const QString text = status.second;
         platform::NotificationCenter::defaultCenter().addObserver(
-            this, name, [text](const platform::Notification&) { qCInfo(lcSystemLog).noquote() << text; });
+            this, status.first, [text](const platform::Notification&) { qCInfo(lcSystemLog).noquote() << text; });
     }
 }
 
