@@ -12,4 +12,20 @@ function(chenglan_library name)
     endif()
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    chenglan_moc_follows_sources(${name} "${sources}")
+endfunction()
+
+# When the glob finds a new file in an existing build, moc must run again for the target, but AUTOMOC's
+# step only follows the files it has already seen. Removing its stamp when the file list changes makes
+# Ninja run it again.
+function(chenglan_moc_follows_sources target sources)
+    set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+    set(previous "")
+    if(EXISTS ${list_file})
+        file(READ ${list_file} previous)
+    endif()
+    if(NOT previous STREQUAL "${sources}")
+        file(WRITE ${list_file} "${sources}")
+        file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+    endif()
 endfunction()
