@@ -284,36 +284,32 @@ void NavigationController::updateBar()
 
 void NavigationController::setNavigationBarHidden(bool hidden, bool animated)
 {
-    if (m_barTransition)
-        m_barTransition->complete();
-    if (m_barHidden == hidden)
-        return;
-    m_barHidden = hidden;
-    const qreal from = m_barShown;
-    const qreal to = hidden ? 0.0 : 1.0;
-    m_barTransition = Transition::run(this, animated ? Animation::duration(kBarMs) : 0,
-                                      [this, from, to](qreal t) {
-                                          m_barShown = from + (to - from) * t;
-                                          layoutContent();
-                                      },
-                                      {});
+    slideStrip(m_barTransition, m_barHidden, m_barShown, hidden, animated);
 }
 
 void NavigationController::setToolbarHidden(bool hidden, bool animated)
 {
-    if (m_toolbarTransition)
-        m_toolbarTransition->complete();
-    if (m_toolbarHidden == hidden)
+    slideStrip(m_toolbarTransition, m_toolbarHidden, m_toolbarShown, hidden, animated);
+}
+
+// The bar and the toolbar slide the same way: a running slide ends first, then the strip's shown
+// fraction moves to 0 or 1 and the content is laid out at each step.
+void NavigationController::slideStrip(QPointer<Transition>& transition, bool& hiddenFlag, qreal& shown, bool hidden,
+                                      bool animated)
+{
+    if (transition)
+        transition->complete();
+    if (hiddenFlag == hidden)
         return;
-    m_toolbarHidden = hidden;
-    const qreal from = m_toolbarShown;
+    hiddenFlag = hidden;
+    const qreal from = shown;
     const qreal to = hidden ? 0.0 : 1.0;
-    m_toolbarTransition = Transition::run(this, animated ? Animation::duration(kBarMs) : 0,
-                                          [this, from, to](qreal t) {
-                                              m_toolbarShown = from + (to - from) * t;
-                                              layoutContent();
-                                          },
-                                          {});
+    transition = Transition::run(this, animated ? Animation::duration(kBarMs) : 0,
+                                 [this, &shown, from, to](qreal t) {
+                                     shown = from + (to - from) * t;
+                                     layoutContent();
+                                 },
+                                 {});
 }
 
 void NavigationController::resizeEvent(QResizeEvent* event)

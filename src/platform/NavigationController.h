@@ -53,6 +53,7 @@ private:
     void release(ViewController* controller);
     void completeStackTransition();
     void layoutContent();
+    void slideStrip(QPointer<Transition>& transition, bool& hiddenFlag, qreal& shown, bool hidden, bool animated);
     void updateBar();
     QList<ViewController*> alive() const;
 
