@@ -1,5 +1,6 @@
 #include "Accounts.h"
 
+#include "Ledger.h"
 #include "Store.h"
 
 namespace {
@@ -24,8 +25,9 @@ Accounts::Wallet Accounts::wallet(Store& store, const QString& usercode)
                                 " WHERE usercode = ?");
     row.bindText(1, usercode);
     Wallet wallet;
+    // The balance is the ledger's; the column only seeded its opening movement.
+    wallet.balanceFen = Ledger::balance(store, usercode);
     if (row.next()) {
-        wallet.balanceFen = row.integer(0);
         wallet.locked = row.integer(1) != 0;
         wallet.autoDeduct = row.integer(2) != 0;
         wallet.passwordFree = row.integer(3) != 0;

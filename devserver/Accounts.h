@@ -6,7 +6,9 @@
 class Store;
 
 // Each user's wallet: balance, lock and automatic-deduction flags, and the password-free payment state.
-// A user without a row has an empty wallet with password-free payment off.
+// A user without a row has an empty wallet with password-free payment off. The balance is read from the
+// ledger (Ledger.h); setWallet keeps balanceFen only as the opening balance of an account made before
+// the ledger's first start, so money moves through Ledger alone.
 class Accounts
 {
 public:

@@ -8,6 +8,9 @@
 #include "FileRoutes.h"
 #include "PageRoutes.h"
 #include "ParkingRoutes.h"
+#include "PaymentRoutes.h"
+#include "PlateRoutes.h"
+#include "StaffRoutes.h"
 #include "UserRoutes.h"
 
 #include <QDir>
@@ -62,12 +65,14 @@ bool DevServer::start(QString* error)
     // An idle kept-alive connection holds a worker until it times out, and so holds up a stop.
     server.set_keep_alive_timeout(1);
     if (!UserRoutes::install(server, m_store) || !ParkingRoutes::install(server, m_store) ||
-        !BalanceRoutes::install(server, m_store) || !FileRoutes::install(server, m_store)) {
+        !BalanceRoutes::install(server, m_store) || !FileRoutes::install(server, m_store) ||
+        !PaymentRoutes::install(server, m_store) || !PlateRoutes::install(server, m_store)) {
         *error = QStringLiteral("cannot make the tables of the store");
         return false;
     }
     PageRoutes::install(server);
-    if (!DemoData::install(m_store)) {
+    StaffRoutes::install(server, m_store);
+    if (!DemoData::install(m_store) || !PaymentRoutes::seedDemo(m_store)) {
         *error = QStringLiteral("cannot make the demo data");
         return false;
     }

@@ -1,5 +1,6 @@
 #include "Lots.h"
 
+#include "Orders.h"
 #include "Store.h"
 
 #include <QDateTime>
@@ -93,6 +94,11 @@ QJsonObject Lots::berth(Store& store, const QString& berthCode)
         entered = dateTimeText(entry);
         if (!row.isNull(2))
             paidUntil = dateTimeText(entry + row.integer(2) * 60);
+    }
+    // A stay started from the app keeps its own times.
+    if (const std::optional<Orders::Order> order = Orders::running(store, berthCode)) {
+        entered = dateTimeText(order->enteredAt);
+        paidUntil = order->paidUntil > 0 ? dateTimeText(order->paidUntil) : QString();
     }
     // An empty berth has no entry time: the app tells the driver to check the code.
     return QJsonObject{{QStringLiteral("berthcode"), berthCode},

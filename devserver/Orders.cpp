@@ -1,0 +1,187 @@
+#include "Orders.h"
+
+#include "Store.h"
+
+#include <QDateTime>
+
+#include <functional>
+
+namespace {
+
+constexpr const char* kColumns = "id, ocode, usercode, berth_code, section_code, plate, applytype, status, entered_at,"
+                                 " left_at, paid_until, prepaid_minutes, paid_fen, arrears_fen, start_charge,"
+                                 " created_at";
+
+Orders::Order readOrder(const Store::Statement& row)
+{
+    Orders::Order o;
+    o.id = row.integer(0);
+    o.ocode = row.text(1);
+    o.usercode = row.text(2);
+    o.berthCode = row.text(3);
+    o.sectionCode = row.text(4);
+    o.plate = row.text(5);
+    o.applytype = int(row.integer(6));
+    o.status = int(row.integer(7));
+    o.enteredAt = row.integer(8);
+    o.leftAt = row.integer(9);
+    o.paidUntil = row.integer(10);
+    o.prepaidMinutes = row.integer(11);
+    o.paidFen = row.integer(12);
+    o.arrearsFen = row.integer(13);
+    o.startCharge = row.text(14);
+    o.createdAt = row.integer(15);
+    return o;
+}
+
+QByteArray select(const char* where)
+{
+    return QByteArrayLiteral("SELECT ") + kColumns + " FROM orders " + where;
+}
+
+std::optional<Orders::Order> first(Store& store, const char* where, const std::function<void(Store::Statement&)>& bind)
+{
+    auto guard = store.lock();
+    const QByteArray sql = select(where);
+    Store::Statement row(store, sql.constData());
+    bind(row);
+    if (!row.next())
+        return std::nullopt;
+    return readOrder(row);
+}
+
+} // namespace
+
+bool Orders::installSchema(Store& store)
+{
+    // One running order per berth, whatever a handler does.
+    return store.exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS orders("
+        " id INTEGER PRIMARY KEY, ocode TEXT NOT NULL UNIQUE, usercode TEXT NOT NULL, berth_code TEXT NOT NULL,"
+        " section_code TEXT NOT NULL, plate TEXT NOT NULL, applytype INTEGER NOT NULL, status INTEGER NOT NULL,"
+        " entered_at INTEGER NOT NULL, left_at INTEGER NOT NULL DEFAULT 0, paid_until INTEGER NOT NULL DEFAULT 0,"
+        " prepaid_minutes INTEGER NOT NULL DEFAULT 0, paid_fen INTEGER NOT NULL DEFAULT 0,"
+        " arrears_fen INTEGER NOT NULL DEFAULT 0, start_charge TEXT NOT NULL DEFAULT '',"
+        " created_at INTEGER NOT NULL);"
+        "CREATE UNIQUE INDEX IF NOT EXISTS orders_running ON orders(berth_code) WHERE status = 0;"
+        "CREATE INDEX IF NOT EXISTS orders_user ON orders(usercode);"));
+}
+
+std::optional<Orders::Order> Orders::running(Store& store, const QString& berthCode)
+{
+    return first(store, "WHERE berth_code = ? AND status = 0",
+                 [&](Store::Statement& row) { row.bindText(1, berthCode); });
+}
+
+std::optional<Orders::Order> Orders::byId(Store& store, qint64 id)
+{
+    return first(store, "WHERE id = ?", [&](Store::Statement& row) { row.bindInt(1, id); });
+}
+
+QList<Orders::Order> Orders::ofUser(Store& store, const QString& usercode)
+{
+    auto guard = store.lock();
+    const QByteArray sql = select("WHERE usercode = ? ORDER BY id DESC");
+    Store::Statement row(store, sql.constData());
+    row.bindText(1, usercode);
+    QList<Order> list;
+    while (row.next())
+        list.append(readOrder(row));
+    return list;
+}
+
+QString Orders::sectionOf(Store& store, const QString& berthCode)
+{
+    auto guard = store.lock();
+    Store::Statement row(store, "SELECT section_code FROM berths WHERE code = ?");
+    row.bindText(1, berthCode);
+    return row.next() ? row.text(0) : QString();
+}
+
+std::optional<qint64> Orders::carEnteredAt(Store& store, const QString& berthCode)
+{
+    auto guard = store.lock();
+    if (const auto order = running(store, berthCode))
+        return order->enteredAt;
+    Store::Statement row(store, "SELECT entered_minutes_ago FROM berths WHERE code = ?");
+    row.bindText(1, berthCode);
+    if (!row.next() || row.isNull(0))
+        return std::nullopt;
+    return QDateTime::currentSecsSinceEpoch() - row.integer(0) * 60;
+}
+
+bool Orders::hasPaidOrRunningStay(Store& store, const QString& berthCode)
+{
+    auto guard = store.lock();
+    if (running(store, berthCode))
+        return true;
+    Store::Statement row(store, "SELECT 1 FROM berths WHERE code = ? AND paid_minutes IS NOT NULL");
+    row.bindText(1, berthCode);
+    return row.next();
+}
+
+int Orders::freeBerths(Store& store, const QString& sectionCode)
+{
+    auto guard = store.lock();
+    Store::Statement row(store,
+                         "SELECT COUNT(*) FROM berths b WHERE b.section_code = ?"
+                         " AND b.entered_minutes_ago IS NULL"
+                         " AND NOT EXISTS (SELECT 1 FROM orders o WHERE o.berth_code = b.code AND o.status = 0)");
+    row.bindText(1, sectionCode);
+    return row.next() ? int(row.integer(0)) : 0;
+}
+
+Orders::Order Orders::start(Store& store, Order order)
+{
+    auto guard = store.lock();
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const std::optional<qint64> entered = carEnteredAt(store, order.berthCode);
+    order.enteredAt = entered.value_or(now);
+    order.createdAt = now;
+    order.status = kRunning;
+    order.sectionCode = sectionOf(store, order.berthCode);
+    // A unique placeholder until the id is known.
+    order.ocode = QStringLiteral("pending-%1-%2").arg(order.berthCode).arg(now);
+    const QByteArray sql = QByteArrayLiteral("INSERT INTO orders(") + QByteArray(kColumns).mid(4) +
+                           ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    Store::Statement insert(store, sql.constData());
+    insert.bindText(1, order.ocode).bindText(2, order.usercode).bindText(3, order.berthCode);
+    insert.bindText(4, order.sectionCode).bindText(5, order.plate).bindInt(6, order.applytype);
+    insert.bindInt(7, order.status).bindInt(8, order.enteredAt).bindInt(9, 0).bindInt(10, order.paidUntil);
+    insert.bindInt(11, order.prepaidMinutes).bindInt(12, order.paidFen).bindInt(13, order.arrearsFen);
+    insert.bindText(14, order.startCharge).bindInt(15, order.createdAt);
+    if (order.sectionCode.isEmpty() || !insert.run())
+        return Order{};
+    order.id = store.lastInsertId();
+    order.ocode = QStringLiteral("CL%1%2")
+                      .arg(QDateTime::fromSecsSinceEpoch(now).toString(QStringLiteral("yyyyMMdd")))
+                      .arg(order.id, 8, 10, QLatin1Char('0'));
+    Store::Statement code(store, "UPDATE orders SET ocode = ? WHERE id = ?");
+    code.bindText(1, order.ocode).bindInt(2, order.id);
+    // A berth without a car is taken from now on.
+    Store::Statement berth(store, "UPDATE berths SET entered_minutes_ago = 0 WHERE code = ?"
+                                  " AND entered_minutes_ago IS NULL");
+    berth.bindText(1, order.berthCode);
+    if (!code.run() || !berth.run())
+        return Order{};
+    return order;
+}
+
+bool Orders::update(Store& store, const Order& order)
+{
+    auto guard = store.lock();
+    Store::Statement write(store, "UPDATE orders SET status = ?, left_at = ?, paid_until = ?, prepaid_minutes = ?,"
+                                  " paid_fen = ?, arrears_fen = ? WHERE id = ?");
+    write.bindInt(1, order.status).bindInt(2, order.leftAt).bindInt(3, order.paidUntil);
+    write.bindInt(4, order.prepaidMinutes).bindInt(5, order.paidFen).bindInt(6, order.arrearsFen);
+    write.bindInt(7, order.id);
+    return write.run();
+}
+
+bool Orders::clearBerth(Store& store, const QString& berthCode)
+{
+    auto guard = store.lock();
+    Store::Statement write(store, "UPDATE berths SET entered_minutes_ago = NULL, paid_minutes = NULL WHERE code = ?");
+    write.bindText(1, berthCode);
+    return write.run();
+}

@@ -1,0 +1,49 @@
+#include "PayPasswords.h"
+
+#include "Digest.h"
+#include "Store.h"
+
+bool PayPasswords::installSchema(Store& store)
+{
+    return store.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS pay_passwords("
+                                     " usercode TEXT PRIMARY KEY, record TEXT NOT NULL);"));
+}
+
+bool PayPasswords::isWellFormed(const QString& password)
+{
+    if (password.size() != 6)
+        return false;
+    for (const QChar c : password) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    }
+    return true;
+}
+
+bool PayPasswords::isSet(Store& store, const QString& usercode)
+{
+    auto guard = store.lock();
+    Store::Statement row(store, "SELECT 1 FROM pay_passwords WHERE usercode = ?");
+    row.bindText(1, usercode);
+    return row.next();
+}
+
+bool PayPasswords::matches(Store& store, const QString& usercode, const QString& password)
+{
+    if (!isWellFormed(password))
+        return false;
+    auto guard = store.lock();
+    Store::Statement row(store, "SELECT record FROM pay_passwords WHERE usercode = ?");
+    row.bindText(1, usercode);
+    return row.next() && Digest::passwordMatches(password, row.text(0));
+}
+
+bool PayPasswords::set(Store& store, const QString& usercode, const QString& password)
+{
+    if (!isWellFormed(password) || usercode.isEmpty())
+        return false;
+    auto guard = store.lock();
+    Store::Statement write(store, "INSERT OR REPLACE INTO pay_passwords(usercode, record) VALUES (?, ?)");
+    write.bindText(1, usercode).bindText(2, Digest::passwordRecord(password));
+    return write.run();
+}

@@ -1,0 +1,33 @@
+#include "PlateRoutes.h"
+
+#include "AppMethod.h"
+#include "Envelope.h"
+#include "Plates.h"
+#include "Store.h"
+#include "Users.h"
+#include "XToken.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <httplib.h>
+
+bool PlateRoutes::install(httplib::Server& server, Store& store)
+{
+    if (!Plates::installSchema(store))
+        return false;
+    AppMethod::get(
+        server, store, "/plate/list",
+        [&store](const RequestParams& params, const httplib::Request& request, httplib::Response& response) {
+            const QString usercode = params.value(QStringLiteral("userCode"));
+            if (!XToken::allows(store, request, usercode))
+                return Envelope::tokenFailure(response);
+            if (!Users::exists(store, usercode))
+                return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("该手机号尚未注册"));
+            QJsonArray list;
+            for (const QString& plate : Plates::list(store, usercode))
+                list.append(QJsonObject{{QStringLiteral("plate"), plate}, {QStringLiteral("usercode"), usercode}});
+            Envelope::success(response, list, QStringLiteral("查询成功"));
+        });
+    return true;
+}

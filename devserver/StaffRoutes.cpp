@@ -1,0 +1,117 @@
+#include "StaffRoutes.h"
+
+#include "Accounts.h"
+#include "DevServer.h"
+#include "Envelope.h"
+#include "Ledger.h"
+#include "Orders.h"
+#include "RequestParams.h"
+#include "Store.h"
+#include "Tariff.h"
+#include "Users.h"
+
+#include <QDateTime>
+#include <QJsonObject>
+
+#include <httplib.h>
+
+namespace {
+
+using Handler = std::function<void(const RequestParams&, httplib::Response&)>;
+
+void route(httplib::Server& server, Store& store, const char* path, Handler handler)
+{
+    server.Post(std::string(StaffRoutes::kPrefix) + path,
+                [&store, handler](const httplib::Request& request, httplib::Response& response) {
+                    if (!DevServer::isLoopback(QString::fromStdString(request.remote_addr))) {
+                        response.status = 403;
+                        response.set_content("loopback only\n", "text/plain; charset=utf-8");
+                        return;
+                    }
+                    auto guard = store.lock();
+                    const auto params = RequestParams::read(request);
+                    if (!params)
+                        return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数格式错误"));
+                    handler(*params, response);
+                });
+}
+
+} // namespace
+
+QString StaffRoutes::leave(Store& store, const QString& berthCode, qint64 leftAt)
+{
+    auto guard = store.lock();
+    const std::optional<qint64> entered = Orders::carEnteredAt(store, berthCode);
+    if (!entered)
+        return QStringLiteral("泊位上没有车辆");
+    if (leftAt < *entered)
+        return QStringLiteral("驶离时间早于驶入时间");
+
+    Ledger::Transaction transaction(store);
+    if (std::optional<Orders::Order> order = Orders::running(store, berthCode)) {
+        order->leftAt = leftAt;
+        qint64 owed = 0;
+        // Overtime costs what the longer stay costs beyond the bought one, caps and first hours included.
+        if (order->applytype == Orders::kPreBuy)
+            owed = leftAt > order->paidUntil
+                       ? qMax<qint64>(
+                             0, Tariff::priceFen(store, order->sectionCode, order->enteredAt, leftAt) -
+                                    Tariff::priceFen(store, order->sectionCode, order->enteredAt, order->paidUntil))
+                       : 0;
+        else
+            owed = Tariff::priceFen(store, order->sectionCode, order->enteredAt, leftAt);
+        if (order->applytype == Orders::kAutoDeduction && owed > 0) {
+            const Ledger::Debit debit = Ledger::debit(store, order->usercode, owed, Ledger::kDeduction, order->id);
+            if (debit == Ledger::Debit::Done) {
+                order->paidFen += owed;
+                owed = 0;
+            } else if (debit != Ledger::Debit::Insufficient) {
+                return QStringLiteral("系统繁忙，请稍后再试");
+            }
+        }
+        order->arrearsFen = owed;
+        order->status = owed > 0 ? Orders::kArrears : Orders::kFinished;
+        if (!Orders::update(store, *order))
+            return QStringLiteral("系统繁忙，请稍后再试");
+    }
+    if (!Orders::clearBerth(store, berthCode) || !transaction.commit())
+        return QStringLiteral("系统繁忙，请稍后再试");
+    return QString();
+}
+
+void StaffRoutes::install(httplib::Server& server, Store& store)
+{
+    route(server, store, "/berth/leave", [&store](const RequestParams& params, httplib::Response& response) {
+        const QString berthCode = params.value(QStringLiteral("berthCode"));
+        qint64 leftAt = QDateTime::currentSecsSinceEpoch();
+        if (params.has(QStringLiteral("leaveTime"))) {
+            const QDateTime time =
+                QDateTime::fromString(params.value(QStringLiteral("leaveTime")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (!time.isValid())
+                return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
+            leftAt = time.toSecsSinceEpoch();
+        }
+        if (Orders::sectionOf(store, berthCode).isEmpty())
+            return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("泊位号不存在"));
+        const QString refusal = leave(store, berthCode, leftAt);
+        if (!refusal.isEmpty())
+            return Envelope::failure(response, Envelope::kRefused, refusal);
+        Envelope::success(response, QJsonObject{{QStringLiteral("berthcode"), berthCode}},
+                          QStringLiteral("车辆已驶离"));
+    });
+    route(server, store, "/ledger/credit", [&store](const RequestParams& params, httplib::Response& response) {
+        const QString usercode = params.value(QStringLiteral("userCode"));
+        const std::optional<qint64> fen = Ledger::parseYuan(params.value(QStringLiteral("amount")));
+        if (!fen || *fen <= 0)
+            return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
+        if (!Users::exists(store, usercode))
+            return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("该手机号尚未注册"));
+        Ledger::Transaction transaction(store);
+        if (!Ledger::credit(store, usercode, *fen, Ledger::kTestCredit) || !transaction.commit())
+            return Envelope::failure(response, Envelope::kServerError, QStringLiteral("系统繁忙，请稍后再试"));
+        Envelope::success(
+            response,
+            QJsonObject{{QStringLiteral("overageprice"), Accounts::yuanText(Ledger::balance(store, usercode))}},
+            QStringLiteral("充值成功"));
+    });
+}
