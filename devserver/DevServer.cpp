@@ -2,6 +2,7 @@
 
 #include "AppMethod.h"
 #include "BalanceRoutes.h"
+#include "ComplainRoutes.h"
 #include "Console.h"
 #include "DemoData.h"
 #include "Envelope.h"
@@ -66,7 +67,8 @@ bool DevServer::start(QString* error)
     server.set_keep_alive_timeout(1);
     if (!UserRoutes::install(server, m_store) || !ParkingRoutes::install(server, m_store) ||
         !BalanceRoutes::install(server, m_store) || !FileRoutes::install(server, m_store) ||
-        !PaymentRoutes::install(server, m_store) || !PlateRoutes::install(server, m_store)) {
+        !PaymentRoutes::install(server, m_store) || !PlateRoutes::install(server, m_store) ||
+        !ComplainRoutes::install(server, m_store)) {
         *error = QStringLiteral("cannot make the tables of the store");
         return false;
     }

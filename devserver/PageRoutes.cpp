@@ -6,13 +6,6 @@
 
 namespace {
 
-std::string page(const char* title, const char* body)
-{
-    return std::string("<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
-                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>") +
-           title + "</title>\n</head>\n<body>\n<h2>" + title + "</h2>\n" + body + "</body>\n</html>\n";
-}
-
 const char* const kProtocol =
     "<p>欢迎使用澄岚停车。注册或使用本应用，即表示您同意以下条款。</p>\n"
     "<h3>一、账号</h3>\n"
@@ -34,6 +27,13 @@ const char* const kValue = "<p>澄岚停车为车主提供以下增值服务：<
                            "<p>更多服务正在陆续开通，敬请期待。</p>\n";
 
 } // namespace
+
+std::string PageRoutes::page(const char* title, const char* body)
+{
+    return std::string("<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
+                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>") +
+           title + "</title>\n</head>\n<body>\n<h2>" + title + "</h2>\n" + body + "</body>\n</html>\n";
+}
 
 void PageRoutes::install(httplib::Server& server)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace httplib {
 class Server;
 }
@@ -9,4 +11,6 @@ class PageRoutes
 {
 public:
     static void install(httplib::Server& server);
+    // A whole page of ours: the title as heading and the given HTML body.
+    static std::string page(const char* title, const char* body);
 };

@@ -166,13 +166,13 @@ QJsonValue LocalMsgManager::getMessages()
     return rows;
 }
 
-void LocalMsgManager::deleteMessage(const QString& messageid)
+bool LocalMsgManager::deleteMessage(const QString& messageid)
 {
     const Database db = openDatabase(getDBUrl());
     if (!db) {
         qCWarning(lcSystemLog).noquote() << QStringLiteral(
             "open DataBase failed when try to insert with announcements'data.\n");
-        return;
+        return false;
     }
     ensureTable(db.get());
     const Statement statement = prepare(db.get(), kDelete);
@@ -184,4 +184,5 @@ void LocalMsgManager::deleteMessage(const QString& messageid)
     if (!done)
         qCWarning(lcSystemLog).noquote()
             << QStringLiteral("exec 'insert data into remarkData' failed,errMsg:%1").arg(errorText(db.get()));
+    return done;
 }

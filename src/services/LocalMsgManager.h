@@ -22,7 +22,9 @@ public:
     // The current account's rows, newest first, each an object of the texts "messageid", "accout", "isread",
     // "message" and "time"; Undefined when the database cannot be opened.
     QJsonValue getMessages();
-    void deleteMessage(const QString& messageid);
+    // True when the row is no longer in the store (also when there was no such row); false when the store
+    // could not be opened or the delete failed, which is logged.
+    bool deleteMessage(const QString& messageid);
 
 private:
     LocalMsgManager();
