@@ -174,6 +174,8 @@ void LMPersonalFindLoginPassViewController::reloadCode()
 
 void LMPersonalFindLoginPassViewController::btnFinishFindLoginAction()
 {
+    if (m_submitting)
+        return;
     allResignFirstResponder();
     const QString code = m_textField_loginPassWord->text();
     const QString password = m_textField_setLoginPass->text();
@@ -185,6 +187,7 @@ void LMPersonalFindLoginPassViewController::btnFinishFindLoginAction()
         return showToast(QStringLiteral("登录密码格式不正确！"));
 
     // GET because the server's interface takes the password in the query.
+    m_submitting = true;
     LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/user/reset_login_psw"),
         QJsonObject{{QStringLiteral("phoneNum"), m_string_account},
@@ -192,11 +195,16 @@ void LMPersonalFindLoginPassViewController::btnFinishFindLoginAction()
                     {QStringLiteral("randomCode"), code}},
         LMRequestTypeGET,
         [this](const QJsonValue&, int, const QString&) {
+            m_submitting = false;
             returnBtnAction();
             // On the first window, so that it shows over the change screen.
             const QList<platform::Window*> windows = platform::Window::windows();
             LMTool::sharedServer().showNSStringWithContentView(windows.isEmpty() ? nullptr : windows.first(),
                                                                QStringLiteral("重置密码成功！"), 30);
         },
-        [this](const QString& explain) { showToast(explain); }, this);
+        [this](const QString& explain) {
+            m_submitting = false;
+            showToast(explain);
+        },
+        this);
 }

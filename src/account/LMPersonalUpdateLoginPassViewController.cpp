@@ -166,6 +166,8 @@ void LMPersonalUpdateLoginPassViewController::showToast(const QString& text)
 
 void LMPersonalUpdateLoginPassViewController::btnSubmitLoginPassAction()
 {
+    if (m_submitting)
+        return;
     const QString older = m_textField_originalLoginPass->text();
     const QString newer = m_textField_newLoginPass->text();
     const QString again = m_textField_againNewLoginPass->text();
@@ -179,6 +181,7 @@ void LMPersonalUpdateLoginPassViewController::btnSubmitLoginPassAction()
         return showToast(QStringLiteral("两次输入密码不一致！"));
 
     // GET because the server's interface takes the passwords in the query.
+    m_submitting = true;
     LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/user/change_login_psw"),
         QJsonObject{{QStringLiteral("phoneNum"), LMLocalDataGet::shared().account()},
@@ -186,8 +189,13 @@ void LMPersonalUpdateLoginPassViewController::btnSubmitLoginPassAction()
                     {QStringLiteral("newPsw"), again}},
         LMRequestTypeGET,
         [this](const QJsonValue&, int, const QString&) {
+            m_submitting = false;
             platform::NotificationCenter::defaultCenter().postNotificationName(updateLoginSuccessNotification());
             returnBtnAction();
         },
-        [this](const QString& explain) { showToast(explain); }, this);
+        [this](const QString& explain) {
+            m_submitting = false;
+            showToast(explain);
+        },
+        this);
 }

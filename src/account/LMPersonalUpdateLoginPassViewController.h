@@ -37,6 +37,7 @@ private:
     void passTextDidChange(QLineEdit* field, QLineEdit* next);
     void showToast(const QString& text);
 
+    bool m_submitting = false; // a submission is under way: further taps are ignored
     double m_leftWidth = 10;
     double m_textFieldWidth = 300;
     double m_textFieldHeight = 40;

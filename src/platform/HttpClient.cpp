@@ -27,16 +27,27 @@ HttpClient& HttpClient::shared()
 
 HttpClient::HttpClient() = default;
 
-// Qt reports HTTP error statuses (4xx, 5xx) as errors too; those are answers with a body. Errors of
-// the connection or of the protocol itself mean that no whole answer came.
+// Whatever its status, a reply that carries one is an answer with its body: Qt turns statuses it
+// has a name for (400, 401, 418, 503, ...) into errors of many kinds, and none of them means that
+// the answer was lost. Only errors below 100 are of the connection itself (refused, closed or cut
+// mid-body, timed out), which leave no whole answer.
 bool HttpClient::isAnswer(const QNetworkReply* reply)
 {
     if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         return false;
     const int error = reply->error();
-    return error == QNetworkReply::NoError ||
-           (error >= QNetworkReply::ContentAccessDenied && error <= QNetworkReply::UnknownContentError) ||
-           (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
+    return error == QNetworkReply::NoError || error >= QNetworkReply::ProxyConnectionRefusedError;
+}
+
+QNetworkRequest HttpClient::prepared(const QUrl& url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    // A redirect is an answer like any other: Qt drops the body of a reply it means to follow, even
+    // when there is no location to follow.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return request;
 }
 
 int HttpClient::timeoutMs() const
@@ -79,23 +90,29 @@ QByteArray HttpClient::header(const QByteArray& name) const
 
 void HttpClient::get(const QUrl& url, Handler done, QObject* context)
 {
-    Request request;
-    request.method = QByteArrayLiteral("GET");
-    request.url = url;
-    request.done = std::move(done);
-    request.bound = context != nullptr;
-    request.context = context;
-    submit(std::move(request));
+    send(QByteArrayLiteral("GET"), url, {}, {}, true, std::move(done), context);
+}
+
+void HttpClient::getPage(const QUrl& url, Handler done, QObject* context)
+{
+    send(QByteArrayLiteral("GET"), url, {}, {}, false, std::move(done), context);
 }
 
 void HttpClient::post(const QUrl& url, const QByteArray& body, const QByteArray& contentType, Handler done,
                       QObject* context)
 {
+    send(QByteArrayLiteral("POST"), url, body, contentType, true, std::move(done), context);
+}
+
+void HttpClient::send(const QByteArray& method, const QUrl& url, const QByteArray& body, const QByteArray& contentType,
+                      bool keptHeaders, Handler done, QObject* context)
+{
     Request request;
-    request.method = QByteArrayLiteral("POST");
+    request.method = method;
     request.url = url;
     request.body = body;
     request.contentType = contentType;
+    request.keptHeaders = keptHeaders;
     request.done = std::move(done);
     request.bound = context != nullptr;
     request.context = context;
@@ -107,11 +124,19 @@ int HttpClient::pendingCount() const
     return static_cast<int>(m_exchanges.size());
 }
 
+void HttpClient::reset()
+{
+    QMutexLocker lock(&m_mutex);
+    m_headers.clear();
+    m_timeoutMs = defaultTimeoutMs;
+}
+
 void HttpClient::submit(Request request)
 {
     {
         QMutexLocker lock(&m_mutex);
-        request.headers = m_headers; // the headers as they are at hand-over
+        if (request.keptHeaders)
+            request.headers = m_headers; // the headers as they are at hand-over
         request.deadline = QDeadlineTimer(m_timeoutMs);
     }
     if (QThread::currentThread() == thread()) {
@@ -133,9 +158,7 @@ QNetworkAccessManager* HttpClient::manager()
 
 void HttpClient::start(Request request)
 {
-    QNetworkRequest outgoing(request.url);
-    outgoing.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    outgoing.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    QNetworkRequest outgoing = prepared(request.url);
     for (const auto& [name, value] : request.headers)
         outgoing.setRawHeader(name, value);
     if (!request.contentType.isEmpty())

@@ -15,6 +15,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QNetworkRequest;
 
 namespace platform {
 
@@ -36,6 +37,7 @@ struct HttpReply
 //  - Every end is delivered on the main thread, exactly once. A request handed over from another
 //    thread is started on the main thread.
 //  - With a context object, the handler is dropped (not called) when the context is gone by then.
+//  - Redirects are not followed: a 3xx is an answer with its body, like any other status.
 //  - No retries of our own. Qt itself sends a request once more when the server drops the
 //    connection before a single byte of answer; the handler still runs once.
 class HttpClient : public QObject
@@ -59,11 +61,20 @@ public:
     void post(const QUrl& url, const QByteArray& body, const QByteArray& contentType, Handler done,
               QObject* context = nullptr);
 
+    // A page of a web host: the same, without any of the kept headers. Those belong to the calls to
+    // the application server and never go to a page host or a site a page links to.
+    void getPage(const QUrl& url, Handler done, QObject* context = nullptr);
+
     // Whether a finished reply is an answer (any HTTP status) rather than a failed exchange.
     static bool isAnswer(const QNetworkReply* reply);
+    // What every request of the app is made with: no cache, HTTP/1.1, redirects not followed.
+    static QNetworkRequest prepared(const QUrl& url);
 
     // Requests started and not yet ended (main thread).
     int pendingCount() const;
+
+    // For tests: no kept header, the default time limit.
+    void reset();
 
 private:
     struct Request
@@ -73,6 +84,7 @@ private:
         QByteArray body;
         QByteArray contentType;
         QList<QPair<QByteArray, QByteArray>> headers;
+        bool keptHeaders = true;
         Handler done;
         bool bound = false;
         QPointer<QObject> context;
@@ -89,6 +101,8 @@ private:
     };
 
     HttpClient();
+    void send(const QByteArray& method, const QUrl& url, const QByteArray& body, const QByteArray& contentType,
+              bool keptHeaders, Handler done, QObject* context);
     void submit(Request request);
     void start(Request request);
     void end(QNetworkReply* reply, const HttpReply& result);

@@ -34,8 +34,9 @@ void WebView::loadRequest(const QUrl& url)
     m_url = url;
     m_loading = true;
     const quint64 generation = m_generation;
-    // Bound to this view: an answer for a view that is gone is dropped by the client.
-    HttpClient::shared().get(
+    // Bound to this view: an answer for a view that is gone is dropped by the client. A page gets none
+    // of the application server's headers.
+    HttpClient::shared().getPage(
         url,
         [this, generation](const HttpReply& reply) {
             if (generation != m_generation)

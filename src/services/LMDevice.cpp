@@ -26,16 +26,16 @@ QString LMDevice::systemUUID()
 
 QString LMDevice::softVersion()
 {
-    // The short version is the application's version; the build number rides on the application object
-    // as the property "buildNumber", set at start-up.
+    // The project's version and build number, unless the application object carries others (its
+    // version, and the build number as the property "buildNumber").
     QString version = QCoreApplication::applicationVersion();
     if (version.isEmpty())
-        version = QStringLiteral("1.0");
+        version = QStringLiteral(CHENGLAN_APP_VERSION);
     QString build;
     if (const QCoreApplication* app = QCoreApplication::instance())
         build = app->property("buildNumber").toString();
     if (build.isEmpty())
-        build = QStringLiteral("1");
+        build = QStringLiteral(CHENGLAN_BUILD_NUMBER);
     return QStringLiteral("%1(%2)").arg(version, build);
 }
 

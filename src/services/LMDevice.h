@@ -11,7 +11,7 @@ public:
     static float screenBLWithHeight();
 
     static QString systemUUID();  // the vendor identifier, upper-case UUID text
-    static QString softVersion(); // "version(build)" of the application, "1.0(1)" unless start-up sets others
+    static QString softVersion(); // "version(build)" of the application, from the build
     static QString systemCurTimeWithFormat(const QString& pattern); // now, in the device's time zone
     // 1: the avatar folder "<temporary folder>headimage/", made when missing; otherwise the temporary folder.
     static QString getStorepath(int kind);

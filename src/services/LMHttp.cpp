@@ -111,9 +111,7 @@ LMResult LMHttp::uploadImageToServerWithUrl(const QString& url, const QString& i
         return result(3020015, QStringLiteral("上传图片：图片不存在！"));
 
     const QByteArray body = multipartBody(imageName, image);
-    QNetworkRequest request{QUrl(url)};
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    QNetworkRequest request = platform::HttpClient::prepared(QUrl(url));
     if (!xtoken.isEmpty())
         request.setRawHeader(QByteArrayLiteral("X-Token"), xtoken.toUtf8());
     request.setRawHeader(QByteArrayLiteral("Content-Type"), "multipart/form-data; boundary=" + boundary());

@@ -56,6 +56,12 @@ void LMNet::stopNetworkListen()
         m_reachability->stopNotifier();
 }
 
+void LMNet::reset()
+{
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    m_reachability.reset();
+}
+
 int LMNet::curNetworkStatus() const
 {
     return m_reachability ? m_reachability->currentReachabilityStatus() : LMReachability::NotReachable;

@@ -27,6 +27,9 @@ public:
 
     LMReachability* reachability() const { return m_reachability.get(); }
 
+    // For tests: as before the first start.
+    void reset();
+
     static QString descriptionForStatus(int status);
     static QString watchedHostName();        // the configured application server's host
     static QString changeNotificationName(); // "LMNetworkChangeNotification"

@@ -53,6 +53,14 @@ protected:
         child(change, "textField_againNewLoginPass")->setText(again);
     }
 
+    int requestsTo(const QByteArray& path) const
+    {
+        int count = 0;
+        for (const auto& request : server.requests())
+            count += request.path == path ? 1 : 0;
+        return count;
+    }
+
     LMPersonalAccountViewController* account = nullptr;
     platform::NavigationController* navigation = nullptr;
 };
@@ -125,6 +133,37 @@ TEST_F(LoginPassTest, ChangeFailureShowsTheTextAndKeepsTheFields)
     ASSERT_TRUE(waitForToast(QStringLiteral("原密码错误")));
     EXPECT_EQ(navigation->topViewController(), change);
     EXPECT_EQ(child(change, "textField_originalLoginPass")->text(), QStringLiteral("999999"));
+}
+
+// A second tap while the request is under way sends nothing: after a successful change it would go
+// out with the old password and show a failure after the success. Once the answer is in, a tap
+// submits again.
+TEST_F(LoginPassTest, ChangeAndResetSubmitOncePerTapWhileTheRequestIsUnderWay)
+{
+    server.setAnswer(appPath("/user/change_login_psw"), failure(QStringLiteral("原密码错误")).late(300));
+    server.setAnswer(appPath("/user/reset_login_psw"), failure(QStringLiteral("验证码错误")).late(300));
+    auto* change = openChange();
+    fillChange(change, QStringLiteral("999999"), QStringLiteral("654321"), QStringLiteral("654321"));
+    auto* submit = child<QPushButton>(change, "button_submitLoginPass");
+    tap(submit);
+    tap(submit);
+    tap(submit);
+    ASSERT_TRUE(waitForToast(QStringLiteral("原密码错误")));
+    EXPECT_EQ(server.requestCount(), 1);
+    tap(submit);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return server.requestCount() == 2; }));
+
+    auto* reset = openReset(change);
+    child(reset, "textField_loginPassWord")->setText(QStringLiteral("2026"));
+    child(reset, "textField_setLoginPass")->setText(QStringLiteral("876543"));
+    auto* finish = child<QPushButton>(reset, "button_finishLoginPass");
+    tap(finish);
+    tap(finish);
+    ASSERT_TRUE(waitForToast(QStringLiteral("验证码错误")));
+    testsupport::spin(50);
+    EXPECT_EQ(requestsTo(appPath("/user/reset_login_psw")), 1);
+    tap(finish);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(appPath("/user/reset_login_psw")) == 2; }));
 }
 
 TEST_F(LoginPassTest, ChangeFieldsHoldTwelveAndMoveTheFocusOn)

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/HttpClient.h"
+#include "support/AnswerStatuses.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
 
@@ -75,6 +76,27 @@ TEST(HttpClient, AnswerOrNoAnswerWhateverTheStatus)
         EXPECT_EQ(reply.body, row.body) << row.path;
     }
     EXPECT_EQ(HttpClient::shared().pendingCount(), 0);
+}
+
+// Qt reports most of these as errors of one kind or another (400 and 418 as a protocol error); each is
+// still the server's answer, with its body.
+TEST(HttpClient, EveryStatusIsAnAnswerWithItsBody)
+{
+    ScriptedServer server;
+    for (const int status : testsupport::kAnswerStatuses) {
+        // A 204 carries no body by definition.
+        const QByteArray body = status == 204 ? QByteArray() : R"({"status":)" + QByteArray::number(status) + "}";
+        const QByteArray path = "/status/" + QByteArray::number(status);
+        server.setAnswer(path, ScriptedAnswer::json(body, status));
+
+        Ends ends;
+        HttpClient::shared().get(address(server, path.constData()), ends.handler());
+        ASSERT_TRUE(waitUntil([&] { return !ends.replies.empty(); })) << status;
+        const HttpReply& reply = ends.replies.front();
+        EXPECT_TRUE(reply.answered) << status;
+        EXPECT_EQ(reply.status, status);
+        EXPECT_EQ(reply.body, body) << status;
+    }
 }
 
 TEST(HttpClient, RefusedConnectionIsNoAnswer)

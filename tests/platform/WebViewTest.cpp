@@ -5,7 +5,9 @@
 
 #include <memory>
 
+#include "platform/HttpClient.h"
 #include "platform/WebView.h"
+#include "support/AnswerStatuses.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
 
@@ -91,6 +93,67 @@ TEST(WebView, AnErrorPageIsShownAndNoAnswerFails)
     view.loadRequest(QUrl(QStringLiteral("http://[::1")));
     testsupport::spin(50);
     EXPECT_EQ(events.list.size(), 4);
+}
+
+TEST(WebView, EveryStatusShowsTheHostsPage)
+{
+    testsupport::ScriptedServer host;
+    WebView view;
+    for (const int status : testsupport::kAnswerStatuses) {
+        if (status == 204) // no body to show
+            continue;
+        const QByteArray path = "/pages/" + QByteArray::number(status) + ".html";
+        const QByteArray text = "page of status " + QByteArray::number(status);
+        host.setAnswer(path, ScriptedAnswer::bytes("<p>" + text + "</p>", "text/html", status));
+        Events events;
+        events.watch(&view);
+        view.loadRequest(QUrl(host.url(QString::fromLatin1(path))));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return events.list.size() == 2; })) << status;
+        EXPECT_EQ(events.list.last(), "finish " + QString::fromLatin1(path));
+        EXPECT_EQ(view.toPlainText(), QString::fromLatin1(text));
+        QObject::disconnect(&view, nullptr, nullptr, nullptr);
+    }
+}
+
+// The application server's token goes neither to the page host nor to a site a page links to, and
+// nothing is added to a page's address.
+TEST(WebView, PagesCarryNoCredentials)
+{
+    testsupport::ScriptedServer host;
+    testsupport::ScriptedServer elsewhere;
+    elsewhere.setDefaultAnswer(ScriptedAnswer::bytes("<p>另一个站点</p>", "text/html"));
+    host.setAnswer("/pages/links.html",
+                   ScriptedAnswer::bytes("<a href=\"next.html?a=1\">next</a><a href=\"" +
+                                             elsewhere.url(QStringLiteral("/other.html")).toUtf8() + "\">out</a>",
+                                         "text/html"));
+    host.setAnswer("/pages/next.html", ScriptedAnswer::bytes("<p>第二页</p>", "text/html"));
+    platform::HttpClient::shared().setHeader("X-Token", "code=13800138000;timestamp=t;token=secret;signature=s");
+
+    WebView view;
+    Events events;
+    events.watch(&view);
+    view.loadRequest(QUrl(host.url(QStringLiteral("/pages/links.html"))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return events.list.size() == 2; }));
+    emit view.anchorClicked(QUrl(QStringLiteral("next.html?a=1")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return events.list.size() == 4; }));
+    emit view.anchorClicked(QUrl(elsewhere.url(QStringLiteral("/other.html"))));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return events.list.size() == 6; }));
+    EXPECT_TRUE(view.toPlainText().contains(QStringLiteral("另一个站点")));
+
+    auto requests = host.requests();
+    const auto more = elsewhere.requests();
+    requests.insert(requests.end(), more.begin(), more.end());
+    ASSERT_EQ(requests.size(), 3u);
+    const QByteArray queries[] = {"", "a=1", ""};
+    for (std::size_t i = 0; i < requests.size(); ++i) {
+        EXPECT_EQ(requests[i].query, queries[i]) << requests[i].path.constData();
+        for (const auto& [name, value] : requests[i].headers) {
+            EXPECT_FALSE(value.contains("secret")) << name.constData();
+            EXPECT_NE(name.toLower(), "x-token");
+        }
+    }
+    // The application server's calls keep their header.
+    EXPECT_FALSE(platform::HttpClient::shared().header("X-Token").isEmpty());
 }
 
 TEST(WebView, AStoppedOrDestroyedLoadReportsNothing)

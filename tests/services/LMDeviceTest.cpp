@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "platform/Clock.h"
@@ -58,10 +59,14 @@ TEST(LMDevice, StorePathsAndIdentity)
 
 TEST(LMDevice, SoftVersionOfTheApplication)
 {
-    EXPECT_EQ(LMDevice::softVersion(), QStringLiteral("1.0(1)"));
+    // The project's numbers, not a fixed text.
+    EXPECT_EQ(LMDevice::softVersion(), QStringLiteral(CHENGLAN_APP_VERSION "(" CHENGLAN_BUILD_NUMBER ")"));
+    EXPECT_TRUE(QStringLiteral(CHENGLAN_APP_VERSION).contains(QRegularExpression(QStringLiteral("^\\d+\\.\\d+"))));
     QCoreApplication::setApplicationVersion(QStringLiteral("2.3"));
     qApp->setProperty("buildNumber", QStringLiteral("45"));
     EXPECT_EQ(LMDevice::softVersion(), QStringLiteral("2.3(45)"));
+    QCoreApplication::setApplicationVersion(QString());
+    qApp->setProperty("buildNumber", QVariant());
 }
 
 TEST(LMLog, TypeOneLogsEverythingOtherTypesOnlyTheirOwn)

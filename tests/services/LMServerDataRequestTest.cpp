@@ -193,12 +193,13 @@ TEST_F(RequestTest, AddressesAndGetEncoding)
     // Qt's URL normalisation turns "%7E" back into "~" (both mean the same to an HTTP server).
     EXPECT_EQ(server.lastRequest().query, "t=a~b");
 
-    // Keys go out as they are; one that cannot be part of an address still ends in one callback.
+    // Keys go out as they are; one that cannot be part of an address still ends in one callback: the
+    // server refuses the request line with a 400 page, which is an answer that is no envelope.
     server.clearRequests();
     const Outcome badKey = send(QStringLiteral("/bad"), {{QStringLiteral("键 "), 1}}, LMRequestTypeGET);
     EXPECT_EQ(badKey.failedCalls, 1);
     EXPECT_EQ(badKey.calls(), 1);
-    EXPECT_EQ(badKey.explain, QStringLiteral("服务器连接错误"));
+    EXPECT_EQ(badKey.explain, QString::fromUtf8(kJsonFailure));
     EXPECT_EQ(server.requestCount(), 0);
 
     send(QStringLiteral("/plain"), {}, LMRequestTypeGET);

@@ -9,11 +9,35 @@
 
 #include <memory>
 
+#include "platform/Alipay.h"
 #include "platform/Animation.h"
 #include "platform/Clock.h"
 #include "platform/Config.h"
+#include "platform/HttpClient.h"
+#include "platform/PushService.h"
+#include "platform/Toast.h"
+#include "platform/WeChatPay.h"
+#include "services/LMHttp.h"
+#include "services/LMLog.h"
+#include "services/LMNet.h"
 
 namespace {
+
+// What the process-wide services keep from one test to the next, set back as a fresh app has it: a
+// test may run first, last or alone.
+void resetSharedState()
+{
+    platform::Clock::reset();
+    platform::Animation::setEnabled(false); // fades and slides end at once
+    platform::HttpClient::shared().reset();
+    platform::PushService::shared().reset();
+    platform::WeChatPay::reset();
+    platform::Alipay::defaultService().reset();
+    platform::Toast::clearRecentTexts();
+    LMHttp::sharedServer().setTimeoutMs(LMHttp::defaultTimeoutMs);
+    LMLog::setLMLogType(0);
+    LMNet::sharedServer().reset();
+}
 
 class FreshDataFolder : public ::testing::EmptyTestEventListener
 {
@@ -23,8 +47,7 @@ public:
         m_dir = std::make_unique<QTemporaryDir>();
         platform::Config::shared().reload();
         platform::Config::shared().setHome(m_dir->path());
-        platform::Clock::reset();
-        platform::Animation::setEnabled(false); // fades and slides end at once
+        resetSharedState();
     }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
