@@ -34,7 +34,7 @@ void checkEnvelope(const QByteArray& body)
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject()) {
         check(!envelope.completed && result.code == 3020012 &&
-              result.explain == QLatin1String("http请求的结果数据json转换失败"));
+              result.explain == QStringLiteral("http请求的结果数据json转换失败"));
         return;
     }
     const QJsonObject object = document.object();
