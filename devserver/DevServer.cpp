@@ -12,12 +12,52 @@
 #include "PaymentRoutes.h"
 #include "PlateRoutes.h"
 #include "StaffRoutes.h"
+#include "ServerClock.h"
 #include "UserRoutes.h"
 
 #include <QDir>
 #include <QRegularExpression>
 
 #include <httplib.h>
+#include <sys/socket.h>
+
+namespace {
+
+// The answer for a request refused before its body is read. The connection is closed after it, so that
+// the unread body is never taken for the next request.
+void refuseBeforeBody(const httplib::Request& request, httplib::Response& response, int status, const QString& message)
+{
+    // cpp-httplib closes the connection after a request that asks for it; it hands the hook its own,
+    // non-const, request object as const.
+    auto& headers = const_cast<httplib::Request&>(request).headers;
+    headers.erase("Connection");
+    headers.emplace("Connection", "close");
+    response.status = status;
+    if (request.path.rfind(AppMethod::kPrefix, 0) == 0)
+        Envelope::failure(response, Envelope::kBadParams, message);
+    else
+        response.set_content(message.toStdString() + "\n", "text/plain; charset=utf-8");
+}
+
+// Bodies are bounded however they arrive: a chunked body (which the app never sends, and which
+// cpp-httplib would read without limit) is refused before any of it is read, and so is a body on a
+// method that takes none (it would otherwise be read as the next request on the connection).
+bool refusedBeforeBody(const httplib::Request& request, httplib::Response& response)
+{
+    if (request.has_header("Transfer-Encoding")) {
+        refuseBeforeBody(request, response, 411, QStringLiteral("请求须注明长度"));
+        return true;
+    }
+    const bool takesBody = request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
+    const std::string length = request.get_header_value("Content-Length");
+    if (!takesBody && !length.empty() && length != "0") {
+        refuseBeforeBody(request, response, 400, QStringLiteral("该请求不能带有内容"));
+        return true;
+    }
+    return false;
+}
+
+} // namespace
 
 DevServer::DevServer(Options options)
     : m_options(std::move(options))
@@ -30,7 +70,8 @@ bool DevServer::isLoopback(const QString& host)
 {
     if (host == QLatin1String("localhost") || host == QLatin1String("::1"))
         return true;
-    static const QRegularExpression form(QStringLiteral("^127\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral("127\\.([0-9]{1,3})\\.([0-9]{1,3})\\.([0-9]{1,3})")));
     const auto match = form.match(host);
     if (!match.hasMatch())
         return false;
@@ -52,6 +93,13 @@ bool DevServer::start(QString* error)
         *error = QStringLiteral("refusing to listen on %1: loopback addresses only").arg(m_options.host);
         return false;
     }
+    const QTimeZone zone =
+        m_options.timeZone.isEmpty() ? QTimeZone::systemTimeZone() : QTimeZone(m_options.timeZone.toUtf8());
+    if (!zone.isValid()) {
+        *error = QStringLiteral("unknown time zone '%1'").arg(m_options.timeZone);
+        return false;
+    }
+    ServerClock::set(m_options.clockOffsetSeconds, zone);
     if (m_options.dataDir.isEmpty() || !QDir().mkpath(m_options.dataDir)) {
         *error = QStringLiteral("cannot use the data folder '%1'").arg(m_options.dataDir);
         return false;
@@ -93,6 +141,13 @@ bool DevServer::start(QString* error)
                 response.set_content(tooLarge ? "too large\n" : "not found\n", "text/plain; charset=utf-8");
             return httplib::Server::HandlerResponse::Handled;
         }));
+    // Runs before routing and before any body is read.
+    server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
+        if (refusedBeforeBody(request, response))
+            return httplib::Server::HandlerResponse::Handled;
+        FileRoutes::beforeRouting(request);
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     // The log names the call only: queries carry passwords.
     server.set_logger([](const httplib::Request& request, const httplib::Response& response) {
         Console::error(QStringLiteral("%1 %2 %3")
@@ -100,13 +155,19 @@ bool DevServer::start(QString* error)
                            .arg(response.status));
     });
 
+    // The default options, and the socket kept so that its listen queue can be lengthened after the bind
+    // (cpp-httplib listens with a queue of 5, which resets connections of a burst).
+    server.set_socket_options([this](int socket) {
+        httplib::default_socket_options(socket);
+        m_listenSocket = socket;
+    });
     const std::string host = m_options.host.toStdString();
     if (m_options.port == 0) {
         m_port = server.bind_to_any_port(host);
     } else {
         m_port = server.bind_to_port(host, m_options.port) ? m_options.port : -1;
     }
-    if (m_port <= 0) {
+    if (m_port <= 0 || m_listenSocket < 0 || ::listen(m_listenSocket, kListenBacklog) != 0) {
         *error = QStringLiteral("cannot listen on %1:%2").arg(m_options.host).arg(m_options.port);
         return false;
     }

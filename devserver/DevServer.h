@@ -20,7 +20,12 @@ public:
         QString host = QStringLiteral("127.0.0.1");
         int port = 8360; // 0: any free port
         QString dataDir;
+        qint64 clockOffsetSeconds = 0; // the server's clock against the system's
+        QString timeZone;              // IANA id of the zone devices' local times are read in; empty: the system's
     };
+
+    // The listen queue: a burst of connections waits in it instead of being reset.
+    static constexpr int kListenBacklog = 1024;
 
     explicit DevServer(Options options);
     ~DevServer();
@@ -39,4 +44,5 @@ private:
     Store m_store;
     std::unique_ptr<httplib::Server> m_server;
     int m_port = -1;
+    int m_listenSocket = -1;
 };

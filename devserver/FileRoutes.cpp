@@ -2,6 +2,7 @@
 
 #include "Envelope.h"
 #include "Files.h"
+#include "ImageBytes.h"
 #include "MultipartForm.h"
 #include "Store.h"
 #include "XToken.h"
@@ -30,28 +31,29 @@ void FileRoutes::tooLarge(httplib::Response& response)
     reply(response, "03", QStringLiteral("文件过大"));
 }
 
+// The app ends its form right after the closing boundary, with no line end, which cpp-httplib's own
+// multipart reader refuses before any handler runs. So the upload's content type is moved aside before
+// routing: the body then arrives whole in request.body and MultipartForm reads it. (cpp-httplib hands the
+// hook its own, non-const, request object as const.)
+void FileRoutes::beforeRouting(const httplib::Request& request)
+{
+    if (request.path == kUploadPath && request.has_header("Content-Type")) {
+        auto& headers = const_cast<httplib::Request&>(request).headers;
+        const std::string contentType = request.get_header_value("Content-Type");
+        headers.erase("Content-Type");
+        headers.emplace(kFormTypeHeader, contentType);
+    }
+}
+
 bool FileRoutes::install(httplib::Server& server, Store& store)
 {
     if (!Files::installSchema(store))
         return false;
 
-    // The app ends its form right after the closing boundary, with no line end, which cpp-httplib's own
-    // multipart reader refuses before any handler runs. So the upload's content type is moved aside
-    // before routing: the body then arrives whole in request.body and MultipartForm reads it.
-    // (cpp-httplib hands the hook its own, non-const, request object as const.)
-    server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response&) {
-        if (request.path == kUploadPath && request.has_header("Content-Type")) {
-            auto& headers = const_cast<httplib::Request&>(request).headers;
-            const std::string contentType = request.get_header_value("Content-Type");
-            headers.erase("Content-Type");
-            headers.emplace(kFormTypeHeader, contentType);
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-
+    // The store is locked only around its own reads and writes: the form and the picture are read
+    // without it, so one large upload does not hold every other call.
     server.Post(
         R"(/xq-file-server/upload\.do)", [&store](const httplib::Request& request, httplib::Response& response) {
-            auto guard = store.lock();
             const QString account = XToken::verifiedAccount(store, request);
             if (account.isEmpty())
                 return reply(response, Envelope::kTokenFailed, QStringLiteral("登录已失效，请重新登录"));
@@ -71,9 +73,11 @@ bool FileRoutes::install(httplib::Server& server, Store& store)
                 return reply(response, "02", QStringLiteral("文件名不合法"));
             if (file->content.size() > kMaxImageBytes)
                 return tooLarge(response);
-            const QString type = Files::imageType(file->content);
+            const QString type = ImageBytes::wholeImageType(file->content);
             if (type.isEmpty())
-                return reply(response, "04", QStringLiteral("文件不是图片"));
+                return reply(response, "04", QStringLiteral("文件不是完整的PNG、JPEG或GIF图片"));
+
+            auto guard = store.lock();
             const auto existing = Files::get(store, file->filename);
             if (existing && existing->owner != account)
                 return reply(response, "05", QStringLiteral("文件名已被占用"));

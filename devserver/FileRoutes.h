@@ -3,6 +3,7 @@
 class Store;
 namespace httplib {
 class Server;
+struct Request;
 struct Response;
 } // namespace httplib
 
@@ -18,4 +19,6 @@ public:
     // The answer to an upload too large to be read at all.
     static void tooLarge(httplib::Response& response);
     static bool install(httplib::Server& server, Store& store);
+    // Run on every request before routing (the server has one such hook for all areas).
+    static void beforeRouting(const httplib::Request& request);
 };

@@ -1,11 +1,8 @@
 #include "Files.h"
 
+#include "ServerClock.h"
 #include "Store.h"
 
-#include <QBuffer>
-#include <QDateTime>
-#include <QImage>
-#include <QImageReader>
 #include <QRegularExpression>
 
 bool Files::installSchema(Store& store)
@@ -17,7 +14,8 @@ bool Files::installSchema(Store& store)
 
 bool Files::isSafeName(const QString& name)
 {
-    static const QRegularExpression form(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9._-]{0,99}$"));
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9_-][A-Za-z0-9._-]{0,99}")));
     return form.match(name).hasMatch();
 }
 
@@ -37,21 +35,6 @@ bool Files::put(Store& store, const QString& name, const File& file)
     Store::Statement write(store, "INSERT OR REPLACE INTO files(name, owner, content_type, bytes, stored_at)"
                                   " VALUES (?, ?, ?, ?, ?)");
     write.bindText(1, name).bindText(2, file.owner).bindText(3, file.contentType).bindBlob(4, file.bytes);
-    write.bindInt(5, QDateTime::currentSecsSinceEpoch());
+    write.bindInt(5, ServerClock::nowSecs());
     return write.run();
-}
-
-QString Files::imageType(const QByteArray& bytes)
-{
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    const QByteArray format = reader.format();
-    // Decode it for real: a valid header over broken data is not an image.
-    if (format.isEmpty() || reader.read().isNull())
-        return QString();
-    if (format == "jpeg" || format == "jpg")
-        return QStringLiteral("image/jpeg");
-    return QStringLiteral("image/") + QString::fromLatin1(format);
 }

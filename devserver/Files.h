@@ -22,6 +22,4 @@ public:
     static bool isSafeName(const QString& name); // a plain file name: no folders, no leading dot
     static std::optional<File> get(Store& store, const QString& name);
     static bool put(Store& store, const QString& name, const File& file);
-    // The MIME type of image bytes, or empty when they are not an image that decodes.
-    static QString imageType(const QByteArray& bytes);
 };

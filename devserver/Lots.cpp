@@ -1,6 +1,7 @@
 #include "Lots.h"
 
 #include "Orders.h"
+#include "ServerClock.h"
 #include "Store.h"
 
 #include <QDateTime>
@@ -53,7 +54,8 @@ QJsonValue Lots::yuanNumber(qint64 fen)
 
 QString Lots::dateTimeText(qint64 secondsSinceEpoch)
 {
-    return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QDateTime::fromSecsSinceEpoch(secondsSinceEpoch, ServerClock::zone())
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QJsonArray Lots::rules(Store& store, const QString& sectionCode)
@@ -86,7 +88,7 @@ QJsonObject Lots::berth(Store& store, const QString& berthCode)
     row.bindText(1, berthCode);
     if (!row.next())
         return {};
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 now = ServerClock::nowSecs();
     QString entered;
     QString paidUntil;
     if (!row.isNull(1)) {

@@ -24,11 +24,12 @@ void codeSent(httplib::Response& response, const QString& phone)
     Envelope::success(response, phone, QStringLiteral("验证码已发送"));
 }
 
-bool refuseCode(httplib::Response& response, SmsCodes::Check check)
+// True when the verdict refused the request; the answer then carries its text.
+bool refused(httplib::Response& response, const SmsCodes::Verdict& verdict)
 {
-    if (check == SmsCodes::Check::Accepted)
+    if (!verdict.refused())
         return false;
-    Envelope::failure(response, Envelope::kRefused, SmsCodes::message(check));
+    Envelope::failure(response, Envelope::kRefused, verdict.message);
     return true;
 }
 
@@ -52,7 +53,7 @@ bool UserRoutes::install(httplib::Server& server, Store& store)
         if (type == QLatin1String("1")) {
             if (!Users::passwordMatches(store, usercode, password))
                 return Envelope::failure(response, Envelope::kRefused, QStringLiteral("密码错误"));
-        } else if (refuseCode(response, SmsCodes::consume(store, usercode, SmsCodes::Purpose::Login, password))) {
+        } else if (refused(response, SmsCodes::consume(store, usercode, SmsCodes::Purpose::Login, password))) {
             return;
         }
         if (params.has(QStringLiteral("clientid")))
@@ -72,9 +73,8 @@ bool UserRoutes::install(httplib::Server& server, Store& store)
                            return Envelope::failure(response, Envelope::kBadParams, kBadPhone);
                        if (!Users::exists(store, phone))
                            return Envelope::failure(response, Envelope::kNotFound, kNotRegistered);
-                       if (SmsCodes::issue(store, phone, SmsCodes::Purpose::Login).isEmpty())
-                           return Envelope::failure(response, Envelope::kServerError, QStringLiteral("验证码发送失败"));
-                       codeSent(response, phone);
+                       if (!refused(response, SmsCodes::issue(store, phone, SmsCodes::Purpose::Login)))
+                           codeSent(response, phone);
                    });
 
     AppMethod::post(
@@ -88,7 +88,7 @@ bool UserRoutes::install(httplib::Server& server, Store& store)
                 return Envelope::failure(response, Envelope::kBadParams, kBadPasswordLength);
             if (Users::exists(store, usercode))
                 return Envelope::failure(response, Envelope::kRefused, kAlreadyRegistered);
-            if (refuseCode(response, SmsCodes::consume(store, usercode, SmsCodes::Purpose::Register, code)))
+            if (refused(response, SmsCodes::consume(store, usercode, SmsCodes::Purpose::Register, code)))
                 return;
             if (!Users::create(store, usercode, password))
                 return Envelope::failure(response, Envelope::kServerError, QStringLiteral("注册失败，请稍后再试"));
@@ -114,15 +114,15 @@ bool UserRoutes::install(httplib::Server& server, Store& store)
                        } else {
                            return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("验证码类型不正确"));
                        }
-                       if (SmsCodes::issue(store, phone, purpose).isEmpty())
-                           return Envelope::failure(response, Envelope::kServerError, QStringLiteral("验证码发送失败"));
-                       codeSent(response, phone);
+                       if (!refused(response, SmsCodes::issue(store, phone, purpose)))
+                           codeSent(response, phone);
                    });
 
     AppMethod::get(server, store, "/user/change_login_psw",
                    [&store](const RequestParams& params, const auto& request, auto& response) {
                        const QString phone = params.value(QStringLiteral("phoneNum"));
-                       if (!XToken::allows(store, request, phone))
+                       const auto proof = XToken::verify(store, request);
+                       if (!proof || proof->account != phone)
                            return Envelope::tokenFailure(response);
                        const QString older = params.value(QStringLiteral("olderPsw"));
                        const QString newer = params.value(QStringLiteral("newPsw"));
@@ -130,7 +130,8 @@ bool UserRoutes::install(httplib::Server& server, Store& store)
                            return Envelope::failure(response, Envelope::kBadParams, kBadPasswordLength);
                        if (!Users::passwordMatches(store, phone, older))
                            return Envelope::failure(response, Envelope::kRefused, QStringLiteral("原密码错误"));
-                       if (!Users::setPassword(store, phone, newer))
+                       // The device that changed it stays logged in; every other session ends.
+                       if (!Users::setPassword(store, phone, newer) || !Users::endSessions(store, phone, proof->token))
                            return Envelope::failure(response, Envelope::kServerError, QStringLiteral("修改密码失败"));
                        Envelope::success(response, QJsonValue::Null, QStringLiteral("修改密码成功"));
                    });
@@ -147,9 +148,10 @@ bool UserRoutes::install(httplib::Server& server, Store& store)
                 return Envelope::failure(response, Envelope::kNotFound, kNotRegistered);
             const auto check =
                 SmsCodes::consume(store, phone, SmsCodes::Purpose::Reset, params.value(QStringLiteral("randomCode")));
-            if (refuseCode(response, check))
+            if (refused(response, check))
                 return;
-            if (!Users::setPassword(store, phone, password))
+            // A reset proves a lost password: every session of the account ends with it.
+            if (!Users::setPassword(store, phone, password) || !Users::endSessions(store, phone))
                 return Envelope::failure(response, Envelope::kServerError, QStringLiteral("重置密码失败"));
             Envelope::success(response, QJsonValue::Null, QStringLiteral("重置密码成功"));
         });

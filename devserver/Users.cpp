@@ -1,6 +1,7 @@
 #include "Users.h"
 
 #include "Digest.h"
+#include "ServerClock.h"
 #include "Store.h"
 
 #include <QDateTime>
@@ -30,12 +31,16 @@ bool Users::installSchema(Store& store)
                                      "CREATE TABLE IF NOT EXISTS sessions("
                                      " token TEXT PRIMARY KEY,"
                                      " usercode TEXT NOT NULL REFERENCES users(usercode),"
-                                     " created_at INTEGER NOT NULL);"));
+                                     " created_at INTEGER NOT NULL);")) &&
+           store.addColumn(QStringLiteral("sessions"), QStringLiteral("last_used"),
+                           QStringLiteral("INTEGER NOT NULL DEFAULT 0")) &&
+           // Sessions of an earlier data folder count as used when they were made.
+           store.exec(QStringLiteral("UPDATE sessions SET last_used = created_at WHERE last_used = 0;"));
 }
 
 bool Users::isPhoneNumber(const QString& text)
 {
-    static const QRegularExpression form(QStringLiteral("^1[0-9]{10}$"));
+    static const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral("1[0-9]{10}")));
     return form.match(text).hasMatch();
 }
 
@@ -66,7 +71,7 @@ bool Users::create(Store& store, const QString& usercode, const QString& passwor
         insert.bindNull(5);
     else
         insert.bindText(5, userpic);
-    insert.bindInt(6, QDateTime::currentSecsSinceEpoch());
+    insert.bindInt(6, ServerClock::nowSecs());
     return insert.run();
 }
 
@@ -128,9 +133,14 @@ QJsonObject Users::dictionary(Store& store, const QString& usercode)
 QString Users::newSession(Store& store, const QString& usercode)
 {
     auto guard = store.lock();
+    const qint64 now = ServerClock::nowSecs();
+    // Idle sessions of anyone are of no further use.
+    Store::Statement prune(store, "DELETE FROM sessions WHERE last_used < ?");
+    prune.bindInt(1, now - kIdleSeconds);
+    prune.run();
     const QString token = Digest::randomHex(16);
-    Store::Statement insert(store, "INSERT INTO sessions(token, usercode, created_at) VALUES (?, ?, ?)");
-    insert.bindText(1, token).bindText(2, usercode).bindInt(3, QDateTime::currentSecsSinceEpoch());
+    Store::Statement insert(store, "INSERT INTO sessions(token, usercode, created_at, last_used) VALUES (?, ?, ?, ?)");
+    insert.bindText(1, token).bindText(2, usercode).bindInt(3, now).bindInt(4, now);
     return insert.run() ? token : QString();
 }
 
@@ -139,7 +149,28 @@ QString Users::sessionAccount(Store& store, const QString& token)
     if (token.isEmpty())
         return QString();
     auto guard = store.lock();
-    Store::Statement query(store, "SELECT usercode FROM sessions WHERE token = ?");
+    const qint64 now = ServerClock::nowSecs();
+    Store::Statement query(store, "SELECT usercode, last_used FROM sessions WHERE token = ?");
     query.bindText(1, token);
-    return query.next() ? query.text(0) : QString();
+    if (!query.next())
+        return QString();
+    if (query.integer(1) < now - kIdleSeconds) {
+        Store::Statement end(store, "DELETE FROM sessions WHERE token = ?");
+        end.bindText(1, token);
+        end.run();
+        return QString();
+    }
+    const QString account = query.text(0);
+    Store::Statement touch(store, "UPDATE sessions SET last_used = ? WHERE token = ?");
+    touch.bindInt(1, now).bindText(2, token);
+    touch.run();
+    return account;
+}
+
+bool Users::endSessions(Store& store, const QString& usercode, const QString& keepToken)
+{
+    auto guard = store.lock();
+    Store::Statement end(store, "DELETE FROM sessions WHERE usercode = ? AND token <> ?");
+    end.bindText(1, usercode).bindText(2, keepToken);
+    return end.run();
 }

@@ -5,10 +5,14 @@
 
 class Store;
 
-// Registered users and their login sessions (the "sid" tokens).
+// Registered users and their login sessions (the "sid" tokens). A session ends when it has not been used
+// for kIdleSeconds, when its user's password is reset (all of them), and when the password is changed
+// (all but the session that changed it).
 class Users
 {
 public:
+    static constexpr qint64 kIdleSeconds = 30 * 24 * 3600;
+
     static bool installSchema(Store& store);
 
     static bool isPhoneNumber(const QString& text); // 11 digits beginning with 1
@@ -26,8 +30,10 @@ public:
     // and SMS passwords) are never sent: their members are null.
     static QJsonObject dictionary(Store& store, const QString& usercode);
 
-    // A new session token for the user; sessions stay valid until the data folder is reset.
+    // A new session token for the user.
     static QString newSession(Store& store, const QString& usercode);
-    // The account a token belongs to; empty for an unknown token.
+    // The account a live token belongs to, and the token counts as used; empty for an unknown or idle one.
     static QString sessionAccount(Store& store, const QString& token);
+    // Ends the user's sessions, all but the one given (none when it is empty).
+    static bool endSessions(Store& store, const QString& usercode, const QString& keepToken = QString());
 };

@@ -1,6 +1,7 @@
 #include "XToken.h"
 
 #include "Digest.h"
+#include "ServerClock.h"
 #include "Store.h"
 #include "Users.h"
 
@@ -40,21 +41,42 @@ QString XToken::signature(const QString& account, const QString& timestamp, cons
     return Digest::sha1Hex((account + timestamp + token).toUtf8());
 }
 
-QString XToken::verifiedAccount(Store& store, const httplib::Request& request)
+namespace {
+
+// A "yyyyMMddHHmmss" device time within the window of the server's clock.
+bool isTimely(const QString& timestamp)
+{
+    static const QRegularExpression fourteenDigits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{14}")));
+    if (!fourteenDigits.match(timestamp).hasMatch())
+        return false;
+    const QDateTime local =
+        QDateTime(QDate::fromString(timestamp.left(8), QStringLiteral("yyyyMMdd")),
+                  QTime::fromString(timestamp.mid(8), QStringLiteral("HHmmss")), ServerClock::zone());
+    if (!local.isValid())
+        return false;
+    return qAbs(local.toSecsSinceEpoch() - ServerClock::nowSecs()) <= XToken::kClockWindowSeconds;
+}
+
+} // namespace
+
+std::optional<XToken::Proof> XToken::verify(Store& store, const httplib::Request& request)
 {
     if (!request.has_header("X-Token"))
-        return QString();
+        return std::nullopt;
     const auto parts = parse(QString::fromStdString(request.get_header_value("X-Token")));
-    if (!parts)
-        return QString();
-    static const QRegularExpression fourteenDigits(QStringLiteral("^[0-9]{14}$"));
-    if (parts->code.isEmpty() || !fourteenDigits.match(parts->timestamp).hasMatch() || parts->token.isEmpty())
-        return QString();
+    if (!parts || parts->code.isEmpty() || parts->token.isEmpty() || !isTimely(parts->timestamp))
+        return std::nullopt;
     if (parts->signature != signature(parts->code, parts->timestamp, parts->token))
-        return QString();
+        return std::nullopt;
     if (Users::sessionAccount(store, parts->token) != parts->code)
-        return QString();
-    return parts->code;
+        return std::nullopt;
+    return Proof{parts->code, parts->token};
+}
+
+QString XToken::verifiedAccount(Store& store, const httplib::Request& request)
+{
+    const auto proof = verify(store, request);
+    return proof ? proof->account : QString();
 }
 
 bool XToken::allows(Store& store, const httplib::Request& request, const QString& account)

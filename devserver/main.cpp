@@ -1,5 +1,5 @@
 // chenglan-devserver: the stand-in operator's side on loopback.
-//   chenglan-devserver --port N --data DIR [--host 127.0.0.1]
+//   chenglan-devserver --port N --data DIR [--host 127.0.0.1] [--clock-offset SECONDS] [--time-zone ZONE]
 // The first line on stdout is "listening on http://HOST:PORT"; every SMS code it "sends" follows as
 // "SMS code for <phone>: <code>". --port 0 takes a free port.
 #include "Console.h"
@@ -34,13 +34,23 @@ int main(int argc, char** argv)
                                         QStringLiteral("DIR"));
     const QCommandLineOption hostOption(QStringLiteral("host"), QStringLiteral("Loopback address to listen on."),
                                         QStringLiteral("ADDRESS"), QStringLiteral("127.0.0.1"));
-    parser.addOptions({portOption, dataOption, hostOption});
+    const QCommandLineOption offsetOption(QStringLiteral("clock-offset"),
+                                          QStringLiteral("Seconds the server's clock runs ahead of the system's."),
+                                          QStringLiteral("SECONDS"), QStringLiteral("0"));
+    const QCommandLineOption zoneOption(QStringLiteral("time-zone"),
+                                        QStringLiteral("Zone of the devices' local times (default: the system's)."),
+                                        QStringLiteral("ZONE"));
+    parser.addOptions({portOption, dataOption, hostOption, offsetOption, zoneOption});
     parser.process(app);
 
     bool portOk = false;
     const int port = parser.value(portOption).toInt(&portOk);
-    if (!parser.isSet(portOption) || !portOk || port < 0 || port > 65535 || !parser.isSet(dataOption)) {
-        Console::error(QStringLiteral("usage: chenglan-devserver --port N --data DIR [--host 127.0.0.1]"));
+    bool offsetOk = false;
+    const qint64 offset = parser.value(offsetOption).toLongLong(&offsetOk);
+    if (!parser.isSet(portOption) || !portOk || port < 0 || port > 65535 || !parser.isSet(dataOption) || !offsetOk ||
+        qAbs(offset) > qint64(100) * 366 * 86400) {
+        Console::error(QStringLiteral("usage: chenglan-devserver --port N --data DIR [--host 127.0.0.1]"
+                                      " [--clock-offset SECONDS] [--time-zone ZONE]"));
         return 2;
     }
 
@@ -48,6 +58,8 @@ int main(int argc, char** argv)
     options.port = port;
     options.dataDir = parser.value(dataOption);
     options.host = parser.value(hostOption);
+    options.clockOffsetSeconds = offset;
+    options.timeZone = parser.value(zoneOption);
     DevServer server(options);
     QString error;
     if (!server.start(&error)) {

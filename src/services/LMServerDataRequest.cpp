@@ -4,6 +4,8 @@
 #include <QDebug>
 #include <QImage>
 #include <QJsonDocument>
+#include <QLoggingCategory>
+#include <QMutex>
 #include <QPointer>
 #include <QSaveFile>
 #include <QThread>
@@ -13,18 +15,79 @@
 #include "platform/HttpClient.h"
 #include "services/LMDevice.h"
 #include "services/LMLocalDataGet.h"
+#include "services/LMLocalDataKeys.h"
 #include "services/LMTool.h"
 #include "services/LMUserInfo.h"
 #include "services/ValueText.h"
 
 namespace {
 
+// Off unless asked for ("chenglan.request.info=true"): the line would be built for every request.
+Q_LOGGING_CATEGORY(lcRequest, "chenglan.request", QtWarningMsg)
+
 const QByteArray kXToken = QByteArrayLiteral("X-Token");
 
-QString textOrNull(const QString& text)
+// The stored login as the token header needs it, kept between requests: reading and parsing the stored
+// user record for every request costs more than the rest of the request's own work. The cache is keyed on
+// the stored values themselves (the account text and the record's dictionary), so any write of either -
+// a login, a logout, a switched data folder - shows in the very next header.
+class StoredLogin
 {
-    return text.isNull() ? QStringLiteral("(null)") : text;
-}
+public:
+    struct Header
+    {
+        QString account;
+        QString token;
+        QString timestamp;
+        QString signature;
+        QString text;
+    };
+
+    // The header for the stored login at the given time.
+    Header header(const QString& timestamp)
+    {
+        const QString account = LMLocalDataGet::shared().account();
+        const QJsonObject record = LMLocalDataGet::shared().dictionaryValueWithKey(LMLocalDataKeys::userInfo);
+        QMutexLocker lock(&m_mutex);
+        if (!m_read || record != m_record) {
+            const std::shared_ptr<LMUserInfo> info = LMLocalDataGet::shared().userInfo();
+            m_record = record;
+            m_token = info ? info->token : QString();
+            m_read = true;
+        }
+        if (account != m_header.account || m_token != m_header.token || timestamp != m_header.timestamp ||
+            account.isNull() != m_header.account.isNull() || m_token.isNull() != m_header.token.isNull()) {
+            m_header.account = account;
+            m_header.token = m_token;
+            m_header.timestamp = timestamp;
+            m_header.signature = LMTool::sharedServer().sha1WithAccount(account, timestamp, m_token);
+            m_header.text = headerText(account, timestamp, m_token, m_header.signature);
+        }
+        return m_header;
+    }
+
+    static QString headerText(const QString& account, const QString& timestamp, const QString& token,
+                              const QString& signature)
+    {
+        return QStringLiteral("code=%1;timestamp=%2;token=%3;signature=%4")
+            .arg(textOrNull(account), textOrNull(timestamp), textOrNull(token), textOrNull(signature));
+    }
+
+    static StoredLogin& shared()
+    {
+        static StoredLogin instance;
+        return instance;
+    }
+
+private:
+    static QString textOrNull(const QString& text) { return text.isNull() ? QStringLiteral("(null)") : text; }
+
+    QMutex m_mutex;
+    bool m_read = false;
+    QJsonObject m_record;
+    QString m_token;
+    Header m_header;
+};
 
 LMServerDataRequest::Envelope failure(int code, const QString& explain)
 {
@@ -50,12 +113,6 @@ platform::HttpClient::Handler unwrap(LMRequestCompletedBlock completed, LMReques
     return [completed = std::move(completed), failed = std::move(failed)](const platform::HttpReply& reply) {
         deliver(LMServerDataRequest::readEnvelope(reply.answered, reply.body), completed, failed);
     };
-}
-
-QString headerText(const QString& account, const QString& timestamp, const QString& token, const QString& signature)
-{
-    return QStringLiteral("code=%1;timestamp=%2;token=%3;signature=%4")
-        .arg(textOrNull(account), textOrNull(timestamp), textOrNull(token), textOrNull(signature));
 }
 
 bool onMainThread()
@@ -143,29 +200,25 @@ void LMServerDataRequest::POST(const QString& address, const QJsonObject& params
 
 QString LMServerDataRequest::xTokenText(const QString& account, const QString& timestamp, const QString& token)
 {
-    return headerText(account, timestamp, token, LMTool::sharedServer().sha1WithAccount(account, timestamp, token));
+    return StoredLogin::headerText(account, timestamp, token,
+                                   LMTool::sharedServer().sha1WithAccount(account, timestamp, token));
 }
 
 QString LMServerDataRequest::xTokenText()
 {
-    const std::shared_ptr<LMUserInfo> info = LMLocalDataGet::shared().userInfo();
-    return xTokenText(LMLocalDataGet::shared().account(),
-                      LMDevice::systemCurTimeWithFormat(QStringLiteral("yyyyMMddHHmmss")),
-                      info ? info->token : QString());
+    return StoredLogin::shared().header(LMDevice::systemCurTimeWithFormat(QStringLiteral("yyyyMMddHHmmss"))).text;
 }
 
 void LMServerDataRequest::setHttpToken()
 {
-    const std::shared_ptr<LMUserInfo> info = LMLocalDataGet::shared().userInfo();
-    const QString token = info ? info->token : QString();
-    const QString account = LMLocalDataGet::shared().account();
-    const QString timestamp = LMDevice::systemCurTimeWithFormat(QStringLiteral("yyyyMMddHHmmss"));
-    const QString signature = LMTool::sharedServer().sha1WithAccount(account, timestamp, token);
-    qInfo().noquote() << QStringLiteral("秘钥：%1").arg(textOrNull(signature));
+    const StoredLogin::Header header =
+        StoredLogin::shared().header(LMDevice::systemCurTimeWithFormat(QStringLiteral("yyyyMMddHHmmss")));
+    qCInfo(lcRequest).noquote()
+        << QStringLiteral("秘钥：%1").arg(header.signature.isNull() ? QStringLiteral("(null)") : header.signature);
 
+    const QString& token = header.token;
     const bool usable = !token.isNull() && token != QLatin1String("null") && token != QLatin1String("<null>");
-    platform::HttpClient::shared().setHeader(kXToken, usable ? headerText(account, timestamp, token, signature).toUtf8()
-                                                             : QByteArray());
+    platform::HttpClient::shared().setHeader(kXToken, usable ? header.text.toUtf8() : QByteArray());
 }
 
 QByteArray LMServerDataRequest::queryString(const QJsonObject& params)

@@ -5,6 +5,7 @@
 #include "DemoData.h"
 #include "support/Wait.h"
 
+#include "platform/Clock.h"
 #include "platform/Config.h"
 #include "services/LMHttp.h"
 #include "services/LMLocalDataSet.h"
@@ -41,22 +42,28 @@ Outcome request(const QString& method, const QJsonObject& params, LMRequestType 
     return outcome;
 }
 
-} // namespace
-
-TEST_F(DevServerTest, TheAppsClientLogsInReadsTheDetailAndTransfersTheAvatar)
+// Logs the demo user in through the app's client and stores the login as the login screen does.
+bool logInAndStore()
 {
-    platform::Config::shared().setAppServer(server.baseUrl());
-
     const Outcome login =
         request(QStringLiteral("/user/login"),
                 {{"usercode", DemoData::kUser}, {"password", DemoData::kPassword}, {"type", "1"}, {"clientid", ""}},
                 LMRequestTypePOST);
-    ASSERT_TRUE(login.completed) << login.explain.toStdString();
+    EXPECT_TRUE(login.completed) << login.explain.toStdString();
     EXPECT_EQ(login.explain, QStringLiteral("登录成功"));
     LMUserInfo user = LMUserInfo::initWithData(login.data.toObject());
     user.setToken(login.data.toObject().value(QStringLiteral("sid")).toString());
     LMLocalDataSet::shared().account(DemoData::kUser);
     LMLocalDataSet::shared().userInfo(&user);
+    return login.completed;
+}
+
+} // namespace
+
+TEST_F(DevServerTest, TheAppsClientLogsInReadsTheDetailAndTransfersTheAvatar)
+{
+    platform::Config::shared().setAppServer(server.baseUrl());
+    ASSERT_TRUE(logInAndStore());
 
     // The header the client signs is the one the server checks.
     const Outcome detail = request(QStringLiteral("/user/detail"), {{"usercode", DemoData::kUser}}, LMRequestTypeGET);
@@ -97,4 +104,18 @@ TEST_F(DevServerTest, TheAppsClientLogsInReadsTheDetailAndTransfersTheAvatar)
     ASSERT_TRUE(testsupport::waitUntil([&] { return download.done; }, 10000));
     EXPECT_TRUE(download.completed) << download.explain.toStdString();
     EXPECT_EQ(QImage(local).pixelColor(3, 3), QColor(Qt::darkGreen));
+}
+
+TEST_F(DevServerTest, AServerStartedOnAFixedAppClockAcceptsTheAppsHeader)
+{
+    // The app's clock a day ahead and in another zone: its X-Token stamps are far from the system's time.
+    const QTimeZone zone("America/New_York");
+    platform::Clock::setTimeZone(zone);
+    platform::Clock::setNow(QDateTime::currentDateTimeUtc().addDays(1).toTimeZone(zone));
+    ASSERT_TRUE(server.start());
+    platform::Config::shared().setAppServer(server.baseUrl());
+    ASSERT_TRUE(logInAndStore());
+
+    const Outcome detail = request(QStringLiteral("/user/detail"), {{"usercode", DemoData::kUser}}, LMRequestTypeGET);
+    EXPECT_TRUE(detail.completed) << detail.explain.toStdString();
 }

@@ -6,8 +6,20 @@
 void DevServerTest::SetUp()
 {
     ASSERT_TRUE(server.start()) << server.log().toStdString();
+    connectClient();
+}
+
+void DevServerTest::connectClient()
+{
     client = std::make_unique<httplib::Client>("127.0.0.1", server.port());
     client->set_read_timeout(10, 0);
+}
+
+void DevServerTest::advanceClock(qint64 seconds)
+{
+    server.setClockOffset(server.clockOffset() + seconds);
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    connectClient();
 }
 
 QJsonObject DevServerTest::parse(const httplib::Result& result)
@@ -40,8 +52,9 @@ QString DevServerTest::login(const QString& phone, const QString& password)
     return answer.value(QStringLiteral("data")).toObject().value(QStringLiteral("sid")).toString();
 }
 
-httplib::Headers DevServerTest::xToken(const QString& account, const QString& token, const QString& timestamp)
+httplib::Headers DevServerTest::xToken(const QString& account, const QString& token, const QString& stamp) const
 {
+    const QString timestamp = stamp.isNull() ? server.now().toString(QStringLiteral("yyyyMMddHHmmss")) : stamp;
     const QByteArray signature =
         QCryptographicHash::hash((account + timestamp + token).toUtf8(), QCryptographicHash::Sha1).toHex();
     const QString header = QStringLiteral("code=%1;timestamp=%2;token=%3;signature=%4")

@@ -22,9 +22,11 @@ protected:
 
     // Logs in with a password and returns the token ("sid"), empty on failure.
     QString login(const QString& phone, const QString& password);
-    // The X-Token header as the app builds it.
-    static httplib::Headers xToken(const QString& account, const QString& token,
-                                   const QString& timestamp = QStringLiteral("20261212093000"));
+    // The X-Token header as the app builds it, by default stamped with the server's time now.
+    httplib::Headers xToken(const QString& account, const QString& token, const QString& timestamp = QString()) const;
+    // Restarts the server on the same data folder with its clock the given seconds further on.
+    void advanceClock(qint64 seconds);
+    void connectClient();
 
     static QJsonObject parse(const httplib::Result& result);
 

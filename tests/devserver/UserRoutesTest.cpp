@@ -2,6 +2,7 @@
 #include "DevServerClient.h"
 
 #include "DemoData.h"
+#include "SmsCodes.h"
 
 #include <QJsonDocument>
 
@@ -126,9 +127,11 @@ TEST_F(DevServerTest, SmsCodeExpiresReplacesAndDiesAfterFiveWrongTries)
     EXPECT_REFUSED(late);
     EXPECT_EQ(late.value(QStringLiteral("resultMsg")).toString(), QStringLiteral("验证码已失效，请重新获取"));
 
-    // A new request replaces the previous code.
+    // A new request replaces the previous code (a number gets one code a minute).
+    advanceClock(SmsCodes::kResendSeconds);
     EXPECT_SUCCESS(get("/user/send/login_identifying_code", {{"phoneNum", "13800138000"}}));
     const QString older = server.takeSmsCode(DemoData::kUser);
+    advanceClock(SmsCodes::kResendSeconds);
     EXPECT_SUCCESS(get("/user/send/login_identifying_code", {{"phoneNum", "13800138000"}}));
     const QString newer = server.takeSmsCode(DemoData::kUser);
     ASSERT_FALSE(newer.isEmpty());
@@ -137,6 +140,7 @@ TEST_F(DevServerTest, SmsCodeExpiresReplacesAndDiesAfterFiveWrongTries)
     }
 
     // Five wrong tries void the live code, right or not.
+    advanceClock(SmsCodes::kResendSeconds);
     EXPECT_SUCCESS(get("/user/send/login_identifying_code", {{"phoneNum", "13800138000"}}));
     const QString fresh = server.takeSmsCode(DemoData::kUser);
     const QString wrong = fresh == QLatin1String("0000") ? QStringLiteral("1111") : QStringLiteral("0000");
@@ -145,6 +149,7 @@ TEST_F(DevServerTest, SmsCodeExpiresReplacesAndDiesAfterFiveWrongTries)
     EXPECT_REFUSED(loginWith(fresh));
 
     // Codes are per purpose: a login code does not register and a registration code does not log in.
+    advanceClock(SmsCodes::kResendSeconds);
     EXPECT_SUCCESS(get("/user/send/register_identifying_code", {{"phoneNum", "13800138000"}, {"type", "1"}}));
     const QString resetCode = server.takeSmsCode(DemoData::kUser);
     EXPECT_REFUSED(loginWith(resetCode));
@@ -189,9 +194,10 @@ TEST_F(DevServerTest, RegistrationWithCodeThenLogin)
     EXPECT_REFUSED(get("/user/send/register_identifying_code", {{"phoneNum", "13912345678"}, {"type", "2"}}));
 }
 
-TEST_F(DevServerTest, ChangePasswordNeedsTheTokenAndTheOldPassword)
+TEST_F(DevServerTest, ChangePasswordNeedsTheTokenAndTheOldPasswordAndEndsTheOtherSessions)
 {
     const QString token = login(DemoData::kUser, DemoData::kPassword);
+    const QString otherDevice = login(DemoData::kUser, DemoData::kPassword);
     ASSERT_FALSE(token.isEmpty());
     const httplib::Params change{{"phoneNum", "13800138000"}, {"olderPsw", "123456"}, {"newPsw", "654321x"}};
 
@@ -211,12 +217,14 @@ TEST_F(DevServerTest, ChangePasswordNeedsTheTokenAndTheOldPassword)
     EXPECT_SUCCESS(done);
     EXPECT_TRUE(login(DemoData::kUser, DemoData::kPassword).isEmpty());
     EXPECT_FALSE(login(DemoData::kUser, QStringLiteral("654321x")).isEmpty());
-    // The user stays logged in with the same token.
+    // The user stays logged in with the same token; his other device is logged out.
     EXPECT_SUCCESS(get("/user/detail", {{"usercode", "13800138000"}}, xToken(DemoData::kUser, token)));
+    EXPECT_TOKEN_FAILURE(get("/user/detail", {{"usercode", "13800138000"}}, xToken(DemoData::kUser, otherDevice)));
 }
 
-TEST_F(DevServerTest, ResetPasswordWithAResetCode)
+TEST_F(DevServerTest, ResetPasswordWithAResetCodeEndsEverySession)
 {
+    const QString token = login(DemoData::kUser, DemoData::kPassword);
     // A code the server never sent is refused, like a missing one.
     EXPECT_REFUSED(get("/user/reset_login_psw",
                        {{"phoneNum", "13800138000"}, {"newLoginPsw", "newpass1"}, {"randomCode", "1234"}}));
@@ -230,6 +238,7 @@ TEST_F(DevServerTest, ResetPasswordWithAResetCode)
             {{"phoneNum", "13800138000"}, {"newLoginPsw", "newpass1"}, {"randomCode", code.toStdString()}});
     EXPECT_SUCCESS(done);
     EXPECT_EQ(done.value(QStringLiteral("resultMsg")).toString(), QStringLiteral("重置密码成功"));
+    EXPECT_TOKEN_FAILURE(get("/user/detail", {{"usercode", "13800138000"}}, xToken(DemoData::kUser, token)));
     EXPECT_FALSE(login(DemoData::kUser, QStringLiteral("newpass1")).isEmpty());
     EXPECT_TRUE(login(DemoData::kUser, DemoData::kPassword).isEmpty());
     // Used once.

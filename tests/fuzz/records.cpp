@@ -1,4 +1,5 @@
-// Every record built from server data, fed arbitrary JSON: building and reading must never fail.
+// Every record built from server data, fed arbitrary JSON: building and reading must never fail, and each
+// text field keeps the promise its record makes about missing keys, nulls and empty texts.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,6 +15,19 @@
 
 namespace {
 
+// A text field that reads a missing key or null as the empty text.
+QString expectedOrEmpty(const QJsonObject& data, const char* key)
+{
+    const QJsonValue value = data.value(QLatin1String(key));
+    return value.isUndefined() || value.isNull() ? QString() : ValueText::text(value);
+}
+
+void check(bool promise)
+{
+    if (!promise)
+        __builtin_trap();
+}
+
 void readAll(const QJsonObject& data)
 {
     const BerthSection section = BerthSection::initWithData(data);
@@ -25,20 +39,25 @@ void readAll(const QJsonObject& data)
     const LMParklotsForTAVL lot = LMParklotsForTAVL::initWithData(data);
     ValueText::text(lot.curPrice);
     const Berth berth = Berth::initWithData(data);
-    if (berth.rules.size() != section.rules.size())
-        __builtin_trap();
+    check(berth.rules.size() == section.rules.size());
     const MebOverage balance = MebOverage::initWithData(data);
     Money::text(Money::fen(balance.overageprice));
+
     const LMGetFreePayPass state = LMGetFreePayPass::initWithData(data);
-    if (state.userCode.isNull() || state.freeMoney.isNull())
-        __builtin_trap(); // always a text, "(null)" at least
+    check(!state.userCode.isNull() && state.userCode == ValueText::text(data.value(QLatin1String("userCode"))));
+    check(!state.freeMoney.isNull() && state.freeMoney == ValueText::text(data.value(QLatin1String("freeMoney"))));
     const qint64 limit = Money::fen(state.freeMoney, Money::Rounding::Down);
-    if (state.allowsWithoutPassword(limit) != (ValueText::integerValue(state.isFreePassword) != 0))
-        __builtin_trap(); // an amount equal to the limit passes exactly when the rule is on
+    // An amount equal to the limit passes exactly when the rule is on.
+    check(state.allowsWithoutPassword(limit) == (ValueText::integerValue(state.isFreePassword) != 0));
     Money::groupedText(limit);
+
     const ArrearsModel order = ArrearsModel::initWithData(data);
-    if (order.plate.isNull() || order.seationaddress == QLatin1String("<null>") || order.lengthtime.isEmpty())
-        __builtin_trap(); // the empty text, never none; lengthtime is "(null)" at least
+    // Missing or null reads as the empty text, which is still a text (never none).
+    check(!order.plate.isNull() && order.plate == expectedOrEmpty(data, "plate"));
+    check(!order.seationaddress.isNull() && order.seationaddress != QLatin1String("<null>") &&
+          order.seationaddress != QLatin1String("null"));
+    // lengthtime keeps "(null)" for a missing key and "<null>" for null; an explicit empty text stays empty.
+    check(!order.lengthtime.isNull() && order.lengthtime == ValueText::text(data.value(QLatin1String("lengthtime"))));
     Money::fen(order.arrearprice);
     ValueText::integerValue(order.applyactualduration);
 }

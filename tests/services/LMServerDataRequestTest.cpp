@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <optional>
@@ -16,6 +17,7 @@
 #include "platform/HttpClient.h"
 #include "services/LMLocalDataSet.h"
 #include "services/LMServerDataRequest.h"
+#include "services/LMTool.h"
 #include "services/LMUserInfo.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
@@ -272,6 +274,7 @@ TEST_F(RequestTest, RequestFromAnotherThreadIsHandedToTheMainThread)
 {
     server.setDefaultAnswer(ScriptedAnswer::json(QByteArray(R"({"resultCode":"000000","data":1})")).late(30));
     storeLogin(QStringLiteral("13800138000"), QStringLiteral("token12345"));
+    platform::HttpClient::shared().setHeader("X-Token", QByteArray()); // whatever an earlier test left there
     Outcome fromWorker;
     Outcome fromMain;
     std::thread worker([&] {
@@ -412,4 +415,35 @@ TEST_F(RequestTest, DownloadReplacesTheFileOnlyWithAPicture)
     const QImage written(path);
     ASSERT_FALSE(written.isNull());
     EXPECT_EQ(written.pixelColor(0, 0), QColor(Qt::red));
+}
+
+TEST_F(RequestTest, TokenHeaderFollowsEveryWriteOfTheLoginAndTheClock)
+{
+    // The stored login is read once and kept between requests: each change below must still show at once.
+    server.setDefaultAnswer(ScriptedAnswer::json(QByteArray(R"({"resultCode":"000000"})")));
+    const auto sentHeader = [&] {
+        send(QStringLiteral("/user/detail"), {}, LMRequestTypeGET);
+        return QString::fromUtf8(server.lastRequest().header("X-Token"));
+    };
+    storeLogin(QStringLiteral("13800138000"), QStringLiteral("token12345"));
+    EXPECT_TRUE(sentHeader().startsWith(QStringLiteral("code=13800138000;timestamp=20260102030405;token=token12345;")));
+    EXPECT_EQ(sentHeader(), LMServerDataRequest::xTokenText());
+
+    platform::Clock::setNow(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 6), QTimeZone("Asia/Shanghai")));
+    const QString nextSecond = sentHeader();
+    EXPECT_TRUE(nextSecond.contains(QStringLiteral(";timestamp=20260102030406;"))) << nextSecond.toStdString();
+    EXPECT_TRUE(nextSecond.endsWith(LMTool::sharedServer().sha1WithAccount(
+        QStringLiteral("13800138000"), QStringLiteral("20260102030406"), QStringLiteral("token12345"))));
+
+    // The record alone changes (same account), then the account alone.
+    storeLogin(QStringLiteral("13800138000"), QStringLiteral("tokenABCDE"));
+    EXPECT_TRUE(sentHeader().contains(QStringLiteral(";token=tokenABCDE;")));
+    LMLocalDataSet::shared().account(QStringLiteral("13900001111"));
+    EXPECT_TRUE(sentHeader().startsWith(QStringLiteral("code=13900001111;")));
+
+    // Another data folder, with no login stored in it.
+    QTemporaryDir other;
+    platform::Config::shared().setHome(other.path());
+    send(QStringLiteral("/user/detail"), {}, LMRequestTypeGET);
+    EXPECT_FALSE(server.lastRequest().hasHeader("X-Token"));
 }

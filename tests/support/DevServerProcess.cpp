@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "platform/Clock.h"
+
 namespace testsupport {
 
 DevServerProcess::DevServerProcess(const QString& dataDir)
@@ -33,8 +35,12 @@ bool DevServerProcess::start(int timeoutMs)
     m_port = 0;
     m_process = std::make_unique<QProcess>();
     m_process->setStandardErrorFile(QDir(m_dataDir).filePath(QStringLiteral("devserver.log")), QIODevice::Append);
+    m_zone = platform::Clock::timeZone();
+    m_offset = platform::Clock::now().toSecsSinceEpoch() - QDateTime::currentSecsSinceEpoch() + m_extraOffset;
     m_process->start(QStringLiteral(CHENGLAN_DEVSERVER_PATH),
-                     {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_dataDir});
+                     {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_dataDir,
+                      QStringLiteral("--clock-offset"), QString::number(m_offset), QStringLiteral("--time-zone"),
+                      QString::fromUtf8(m_zone.id())});
     if (!m_process->waitForStarted(timeoutMs))
         return false;
     static const QRegularExpression first(QStringLiteral("^listening on http://127\\.0\\.0\\.1:(\\d+)$"));
@@ -75,6 +81,11 @@ bool DevServerProcess::isRunning() const
 QString DevServerProcess::baseUrl() const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+QDateTime DevServerProcess::now() const
+{
+    return QDateTime::fromSecsSinceEpoch(QDateTime::currentSecsSinceEpoch() + m_offset, m_zone);
 }
 
 QString DevServerProcess::databasePath() const

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QDateTime>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTimeZone>
 
 #include <QHash>
 #include <memory>
@@ -14,6 +16,8 @@ namespace testsupport {
 // Runs chenglan-devserver (the built binary) on a free loopback port with a data folder of its own and
 // reads its console: the address from its first line, and the SMS codes it prints. Its request log goes
 // to "devserver.log" in the data folder. Nothing here needs the event loop: reads wait on the pipe.
+// The server runs on the app's clock as it is at start(): a test that fixes the app's time or zone
+// (platform::Clock) gets the same on the server; setClockOffset moves the server's clock beyond that.
 class DevServerProcess
 {
 public:
@@ -26,7 +30,12 @@ public:
 
     // Starts the server with --port 0 and waits for "listening on http://127.0.0.1:PORT".
     bool start(int timeoutMs = 10000);
-    void stop(); // SIGTERM, then kill after 5 s; also done by the destructor
+    // Seconds the server's clock runs ahead of the app's from the next start() on (restart to move time
+    // for a running server: its state stays in the data folder).
+    void setClockOffset(qint64 seconds) { m_extraOffset = seconds; }
+    qint64 clockOffset() const { return m_extraOffset; }
+    QDateTime now() const; // the server's time, in its zone
+    void stop();           // SIGTERM, then kill after 5 s; also done by the destructor
     bool isRunning() const;
 
     int port() const { return m_port; }
@@ -50,6 +59,9 @@ private:
     QStringList m_lines;
     QHash<QString, int> m_smsCursor; // per phone: the first line not yet searched
     int m_port = 0;
+    qint64 m_extraOffset = 0;
+    qint64 m_offset = 0; // of the running server against the system clock
+    QTimeZone m_zone;
 };
 
 } // namespace testsupport
