@@ -68,6 +68,39 @@ void Config::reload()
     m_home = withoutTrailingSlash(home);
     m_screenSize = parseScreen(qEnvironmentVariable("CHENGLAN_SCREEN"));
     m_bundlePath = env("CHENGLAN_BUNDLE", QStringLiteral(CHENGLAN_DEFAULT_BUNDLE));
+    m_mapKey = env("CHENGLAN_MAP_KEY", defaultMapKey());
+    m_mapTiles = qEnvironmentVariable("CHENGLAN_MAP_TILES");
+}
+
+QString Config::defaultMapKey()
+{
+    return QStringLiteral("0123456789abcdef0123456789abcdef");
+}
+
+QString Config::mapKey() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_mapKey;
+}
+
+QString Config::mapTiles() const
+{
+    QMutexLocker lock(&m_mutex);
+    if (!m_mapTiles.isEmpty())
+        return m_mapTiles;
+    return m_placeServer + QStringLiteral("/map/tiles/{z}/{x}/{y}.png");
+}
+
+void Config::setMapKey(const QString& value)
+{
+    QMutexLocker lock(&m_mutex);
+    m_mapKey = value;
+}
+
+void Config::setMapTiles(const QString& value)
+{
+    QMutexLocker lock(&m_mutex);
+    m_mapTiles = value;
 }
 
 QString Config::appServer() const

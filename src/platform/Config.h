@@ -20,6 +20,8 @@ public:
     QString home() const;        // the data folder
     QSize screenSize() const;    // in points
     QString bundlePath() const;  // the image bundle "tavl" (a folder of PNG files by folder and name)
+    QString mapKey() const;      // the map services' key, sent with every tile, search and route request
+    QString mapTiles() const;    // tile address with {z} {x} {y}; the key is appended by the map
 
     QString documentsPath() const; // home + "/Documents", made on demand
     QString temporaryPath() const; // home + "/tmp/", made on demand, with its trailing "/"
@@ -31,6 +33,10 @@ public:
     void setHome(const QString& value);
     void setScreenSize(const QSize& value);
     void setBundlePath(const QString& value);
+    void setMapKey(const QString& value);
+    void setMapTiles(const QString& value); // empty: the place server's tiles
+
+    static QString defaultMapKey(); // the demo key
 
     // Reads the environment again (tests that change it).
     void reload();
@@ -47,6 +53,8 @@ private:
     QString m_home;
     QSize m_screenSize;
     QString m_bundlePath;
+    QString m_mapKey;
+    QString m_mapTiles; // empty: derived from the place server
 };
 
 } // namespace platform

@@ -1,0 +1,80 @@
+#include "platform/PositioningLocationService.h"
+
+#include <QGeoPositionInfo>
+#include <QGeoPositionInfoSource>
+
+namespace platform {
+
+PositioningLocationService::PositioningLocationService(QGeoPositionInfoSource* source)
+    : m_source(source)
+{
+    if (!source)
+        return;
+    source->setParent(this);
+    connect(source, &QGeoPositionInfoSource::positionUpdated, this, &PositioningLocationService::onPosition);
+    connect(source, &QGeoPositionInfoSource::errorOccurred, this,
+            [this](QGeoPositionInfoSource::Error error) { onError(error); });
+}
+
+PositioningLocationService::~PositioningLocationService() = default;
+
+void PositioningLocationService::beginFix()
+{
+    if (!m_source) {
+        reportFailure(noSourceError());
+        return;
+    }
+    m_source->requestUpdate(fixTimeoutMs);
+}
+
+void PositioningLocationService::beginUpdates()
+{
+    if (!m_source) {
+        reportFailure(noSourceError());
+        return;
+    }
+    m_source->startUpdates();
+}
+
+void PositioningLocationService::endUpdates()
+{
+    if (m_source)
+        m_source->stopUpdates();
+}
+
+void PositioningLocationService::onPosition(const QGeoPositionInfo& info)
+{
+    if (!info.isValid())
+        return;
+    Location location;
+    location.coordinate = {info.coordinate().latitude(), info.coordinate().longitude()};
+    if (info.coordinate().type() == QGeoCoordinate::Coordinate3D)
+        location.altitude = info.coordinate().altitude();
+    if (info.hasAttribute(QGeoPositionInfo::HorizontalAccuracy))
+        location.horizontalAccuracy = info.attribute(QGeoPositionInfo::HorizontalAccuracy);
+    if (info.hasAttribute(QGeoPositionInfo::Direction))
+        location.course = info.attribute(QGeoPositionInfo::Direction);
+    if (info.hasAttribute(QGeoPositionInfo::GroundSpeed))
+        location.speed = info.attribute(QGeoPositionInfo::GroundSpeed);
+    location.timestamp = info.timestamp();
+    reportLocation(location);
+}
+
+void PositioningLocationService::onError(int error)
+{
+    switch (error) {
+    case QGeoPositionInfoSource::AccessError:
+        reportFailure(accessError());
+        break;
+    case QGeoPositionInfoSource::UpdateTimeoutError:
+        reportFailure(timeoutError());
+        break;
+    case QGeoPositionInfoSource::NoError:
+        break;
+    default:
+        reportFailure(noSourceError());
+        break;
+    }
+}
+
+} // namespace platform
