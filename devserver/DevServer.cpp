@@ -6,6 +6,7 @@
 #include "DemoData.h"
 #include "Envelope.h"
 #include "FileRoutes.h"
+#include "MapRoutes.h"
 #include "PageRoutes.h"
 #include "ParkingRoutes.h"
 #include "UserRoutes.h"
@@ -67,6 +68,7 @@ bool DevServer::start(QString* error)
         return false;
     }
     PageRoutes::install(server);
+    MapRoutes::install(server);
     if (!DemoData::install(m_store)) {
         *error = QStringLiteral("cannot make the demo data");
         return false;
@@ -76,6 +78,8 @@ bool DevServer::start(QString* error)
         httplib::Server::HandlerWithResponse([](const httplib::Request& request, httplib::Response& response) {
             if (!response.body.empty())
                 return httplib::Server::HandlerResponse::Unhandled;
+            if (request.path.rfind(MapRoutes::kPrefix, 0) == 0)
+                return httplib::Server::HandlerResponse::Unhandled; // refused and missing tiles: no body
             const bool tooLarge = response.status == 413;
             if (request.path.rfind(AppMethod::kPrefix, 0) == 0)
                 Envelope::failure(response, tooLarge ? Envelope::kBadParams : Envelope::kNotFound,
