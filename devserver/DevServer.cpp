@@ -62,6 +62,8 @@ bool DevServer::start(QString* error)
     server.set_payload_max_length(size_t(FileRoutes::kMaxImageBytes) * 8);
     // An idle kept-alive connection holds a worker until it times out, and so holds up a stop.
     server.set_keep_alive_timeout(1);
+    // Without it every answer written in two parts waits out the client's delayed ACK (40 ms).
+    server.set_tcp_nodelay(true);
     if (!UserRoutes::install(server, m_store) || !ParkingRoutes::install(server, m_store) ||
         !BalanceRoutes::install(server, m_store) || !FileRoutes::install(server, m_store)) {
         *error = QStringLiteral("cannot make the tables of the store");

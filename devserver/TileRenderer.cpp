@@ -37,6 +37,13 @@ QPointF toWorld(const GeoPoint& point)
     return {(point.lon + 180.0) / 360.0, (1.0 - std::asinh(std::tan(lat)) / std::numbers::pi) / 2.0};
 }
 
+// Padded a hair (4 cm), so that a perfectly straight road still has an area to intersect with.
+QRectF padded(const QRectF& rect)
+{
+    constexpr double pad = 1e-9;
+    return rect.adjusted(-pad, -pad, pad, pad);
+}
+
 QRectF boundsOf(const std::vector<QPointF>& points)
 {
     double left = 1, top = 1, right = 0, bottom = 0;
@@ -46,7 +53,7 @@ QRectF boundsOf(const std::vector<QPointF>& points)
         top = std::min(top, p.y());
         bottom = std::max(bottom, p.y());
     }
-    return QRectF(QPointF(left, top), QPointF(right, bottom));
+    return padded(QRectF(QPointF(left, top), QPointF(right, bottom)));
 }
 
 QFont labelFont(int pixels, bool bold = false)
@@ -179,8 +186,7 @@ void TileRenderer::drawRoads(QPainter& painter, const Frame& frame) const
         std::vector<QPolygonF> runs;
         QPolygonF run;
         for (size_t i = 0; i + 1 < line.points.size(); ++i) {
-            const QRectF edge = QRectF(line.points[i], line.points[i + 1]).normalized();
-            if (!reach.intersects(edge.adjusted(-1e-12, -1e-12, 1e-12, 1e-12))) {
+            if (!reach.intersects(padded(QRectF(line.points[i], line.points[i + 1]).normalized()))) {
                 if (!run.isEmpty())
                     runs.push_back(std::exchange(run, {}));
                 continue;
@@ -355,7 +361,7 @@ void TileRenderer::drawAreaNames(QPainter& painter, const Frame& frame) const
             continue;
         }
         // A river: its name at a few places along it, midway between its banks.
-        for (double at : {0.2, 0.5, 0.8}) {
+        for (double at : {0.15, 0.42, 0.71}) { // between the bridges
             const double x = water.bounds.left() + water.bounds.width() * at;
             const double near = water.bounds.width() * 0.02;
             double top = 1, bottom = 0;
