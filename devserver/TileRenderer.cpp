@@ -75,6 +75,30 @@ void haloText(QPainter& painter, const QFont& font, const QString& text, const Q
     painter.fillPath(path, colour);
 }
 
+double lengthOf(const QPolygonF& path)
+{
+    double length = 0;
+    for (qsizetype i = 1; i < path.size(); ++i)
+        length += std::hypot(path[i].x() - path[i - 1].x(), path[i].y() - path[i - 1].y());
+    return length;
+}
+
+// The point at a distance along a path, and the path's direction there (a unit vector).
+QPointF pointAlong(const QPolygonF& path, double distance, QPointF* direction)
+{
+    *direction = QPointF(1, 0);
+    for (qsizetype i = 1; i < path.size(); ++i) {
+        const QPointF d = path[i] - path[i - 1];
+        const double step = std::hypot(d.x(), d.y());
+        if (step > 0)
+            *direction = d / step;
+        if (step >= distance || i + 1 == path.size())
+            return path[i - 1] + *direction * std::min(distance, step);
+        distance -= step;
+    }
+    return path.isEmpty() ? QPointF() : path.first();
+}
+
 } // namespace
 
 struct TileRenderer::Frame
@@ -92,6 +116,14 @@ struct TileRenderer::Frame
                       (kTileSize + 2 * margin) / scale);
     }
 };
+
+QPolygonF TileRenderer::pieceOf(const Line& line, size_t junction, const Frame& frame)
+{
+    QPolygonF piece;
+    for (size_t i = line.junctions[junction]; i <= line.junctions[junction + 1]; ++i)
+        piece.append(frame.map(line.points[i]));
+    return piece;
+}
 
 TileRenderer::TileRenderer(const CityMap& city)
 {
@@ -230,23 +262,27 @@ void TileRenderer::drawRoads(QPainter& painter, const Frame& frame) const
 void TileRenderer::drawArrows(QPainter& painter, const Frame& frame) const
 {
     const QRectF reach = frame.reach(12);
+    const QRectF tile(-12, -12, kTileSize + 24, kTileSize + 24);
     painter.setPen(QPen(kArrow, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     for (const Line& line : m_lines) {
         if (!line.oneway || !reach.intersects(line.bounds))
             continue;
-        for (size_t i = 0; i + 1 < line.points.size(); ++i) {
-            const QPointF a = frame.map(line.points[i]);
-            const QPointF b = frame.map(line.points[i + 1]);
-            const QPointF d = b - a;
-            const double length = std::hypot(d.x(), d.y());
-            if (length < 40)
+        for (size_t j = 0; j + 1 < line.junctions.size(); ++j) {
+            const QPolygonF piece = pieceOf(line, j, frame);
+            const double length = lengthOf(piece);
+            if (length < 60)
                 continue;
-            const QPointF u = d / length;
-            const QPointF n(-u.y(), u.x());
-            for (double at : {0.25, 0.75}) {
-                const QPointF tip = a + d * at + u * 5;
-                if (!QRectF(-12, -12, kTileSize + 24, kTileSize + 24).contains(tip))
+            // Evenly along the piece, clear of the name in its middle.
+            const int count = 2 * std::max(1, int(length / 320));
+            for (int k = 0; k < count; ++k) {
+                const double at = length * (k + 0.5) / count;
+                if (std::fabs(at - length / 2) < 40)
                     continue;
+                QPointF u;
+                const QPointF tip = pointAlong(piece, at, &u) + u * 5;
+                if (!tile.contains(tip))
+                    continue;
+                const QPointF n(-u.y(), u.x());
                 painter.drawLine(tip - u * 10, tip);
                 painter.drawPolyline(QPolygonF{tip - u * 4 + n * 3, tip, tip - u * 4 - n * 3});
             }
@@ -272,13 +308,10 @@ void TileRenderer::drawRoadNames(QPainter& painter, const Frame& frame) const
         double walked = 0;
         double lastLabel = -1e300;
         for (size_t j = 0; j + 1 < line.junctions.size(); ++j) {
-            const QPointF start = frame.map(line.points[line.junctions[j]]);
-            const QPointF end = frame.map(line.points[line.junctions[j + 1]]);
-            double pieceLength = 0;
-            for (size_t i = line.junctions[j]; i < line.junctions[j + 1]; ++i) {
-                const QPointF d = (line.points[i + 1] - line.points[i]) * frame.scale;
-                pieceLength += std::hypot(d.x(), d.y());
-            }
+            const QPolygonF piece = pieceOf(line, j, frame);
+            const QPointF start = piece.first();
+            const QPointF end = piece.last();
+            const double pieceLength = lengthOf(piece);
             const double middle = walked + pieceLength / 2;
             walked += pieceLength;
             const QPointF d = end - start;
@@ -287,19 +320,8 @@ void TileRenderer::drawRoadNames(QPainter& painter, const Frame& frame) const
             if (pieceLength < needed || middle - lastLabel < spacing)
                 continue;
             lastLabel = middle;
-            // The middle of the piece by length, on the road itself.
-            double left = pieceLength / 2;
-            QPointF centre = start;
-            for (size_t i = line.junctions[j]; i < line.junctions[j + 1]; ++i) {
-                const QPointF a = frame.map(line.points[i]);
-                const QPointF b = frame.map(line.points[i + 1]);
-                const double step = std::hypot(b.x() - a.x(), b.y() - a.y());
-                if (step >= left) {
-                    centre = a + (b - a) * (step > 0 ? left / step : 0);
-                    break;
-                }
-                left -= step;
-            }
+            QPointF along;
+            const QPointF centre = pointAlong(piece, pieceLength / 2, &along);
             const double reach = (upright ? stackLength : textLength) / 2 + 6;
             if (!tile.intersects(QRectF(centre - QPointF(reach, reach), centre + QPointF(reach, reach))))
                 continue;

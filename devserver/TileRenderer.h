@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QPointF>
+#include <QPolygonF>
 #include <QRectF>
 #include <QString>
 
@@ -49,6 +50,8 @@ private:
     };
     struct Frame; // one tile's scale and origin
 
+    // The stretch of a road from one of its junctions to the next, in the tile's pixels.
+    static QPolygonF pieceOf(const Line& line, size_t junction, const Frame& frame);
     void drawAreas(class QPainter& painter, const Frame& frame, const std::vector<Shape>& shapes, bool outline) const;
     void drawRoads(QPainter& painter, const Frame& frame) const;
     void drawArrows(QPainter& painter, const Frame& frame) const;
