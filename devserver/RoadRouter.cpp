@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <queue>
 
 namespace {
@@ -31,6 +32,11 @@ RoadRouter::RoadRouter(RoadNetwork network)
     const size_t count = m_network.nodes.size();
     std::vector<std::vector<Edge>> adjacent(count);
     m_nodeRoad.assign(count, -1);
+    for (const GeoPoint& node : m_network.nodes) {
+        const double lat = node.lat * std::numbers::pi / 180.0;
+        const double lon = node.lon * std::numbers::pi / 180.0;
+        m_unit.push_back({std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)});
+    }
     if (m_network.isValid()) {
         for (size_t r = 0; r < m_network.roads.size(); ++r) {
             const auto& road = m_network.roads[r];
@@ -75,22 +81,31 @@ int RoadRouter::nearestNode(const GeoPoint& point, double maxMetres) const
 bool RoadRouter::shortestPath(int from, int to, std::vector<int>* nodes, std::vector<int>* edgeRoads) const
 {
     const size_t count = m_network.nodes.size();
-    const GeoPoint& goal = m_network.nodes[size_t(to)];
+    // The straight chord through the earth never exceeds the way over its surface: a bound A* may use.
+    const auto& goal = m_unit[size_t(to)];
+    const auto lowerBound = [&](int node) {
+        const auto& p = m_unit[size_t(node)];
+        return GeoPoint::kEarthRadius *
+               std::sqrt((p[0] - goal[0]) * (p[0] - goal[0]) + (p[1] - goal[1]) * (p[1] - goal[1]) +
+                         (p[2] - goal[2]) * (p[2] - goal[2]));
+    };
     std::vector<double> cost(count, std::numeric_limits<double>::infinity());
     std::vector<int> previous(count, -1);
     std::vector<int> viaRoad(count, -1);
+    std::vector<char> settled(count, 0);
     using Entry = std::pair<double, int>; // estimate through the node, node
     std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
     cost[size_t(from)] = 0;
-    open.push({GeoPoint::distance(m_network.nodes[size_t(from)], goal), from});
+    open.push({lowerBound(from), from});
     while (!open.empty()) {
-        const auto [estimate, node] = open.top();
+        const int node = open.top().second;
         open.pop();
         if (node == to)
             break;
+        if (settled[size_t(node)])
+            continue; // an older entry of a node reached more cheaply since
+        settled[size_t(node)] = 1;
         const double here = cost[size_t(node)];
-        if (estimate - GeoPoint::distance(m_network.nodes[size_t(node)], goal) > here + 1e-9)
-            continue; // a stale entry: the node was reached more cheaply since
         for (int e = m_firstEdge[size_t(node)]; e < m_firstEdge[size_t(node) + 1]; ++e) {
             const Edge& edge = m_edges[size_t(e)];
             const double through = here + edge.length;
@@ -98,7 +113,7 @@ bool RoadRouter::shortestPath(int from, int to, std::vector<int>* nodes, std::ve
                 cost[size_t(edge.to)] = through;
                 previous[size_t(edge.to)] = node;
                 viaRoad[size_t(edge.to)] = edge.road;
-                open.push({through + GeoPoint::distance(m_network.nodes[size_t(edge.to)], goal), edge.to});
+                open.push({through + lowerBound(edge.to), edge.to});
             }
         }
     }

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -64,5 +65,6 @@ private:
     RoadNetwork m_network;
     std::vector<int> m_firstEdge; // edges of node n: m_edges[m_firstEdge[n] .. m_firstEdge[n + 1])
     std::vector<Edge> m_edges;
-    std::vector<int> m_nodeRoad; // a road through each node (-1: none)
+    std::vector<int> m_nodeRoad;               // a road through each node (-1: none)
+    std::vector<std::array<double, 3>> m_unit; // each node on the unit sphere
 };

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
+#include <queue>
+#include <random>
 
 namespace {
 
@@ -57,6 +60,39 @@ std::vector<StepView> stepsOf(const RoadRouter::Route& route)
     for (const auto& step : route.steps)
         steps.push_back({step.road, step.turn, std::lround(step.distance)});
     return steps;
+}
+
+// Plain Dijkstra from one node to every other, written apart from the router to check it against.
+std::vector<double> referenceDistances(const RoadNetwork& network, int from)
+{
+    std::vector<std::vector<std::pair<int, double>>> next(network.nodes.size());
+    for (const auto& road : network.roads) {
+        for (size_t i = 0; i + 1 < road.nodes.size(); ++i) {
+            const int a = road.nodes[i];
+            const int b = road.nodes[i + 1];
+            const double length = GeoPoint::distance(network.nodes[size_t(a)], network.nodes[size_t(b)]);
+            next[size_t(a)].push_back({b, length});
+            if (!road.oneway)
+                next[size_t(b)].push_back({a, length});
+        }
+    }
+    std::vector<double> best(network.nodes.size(), std::numeric_limits<double>::infinity());
+    std::priority_queue<std::pair<double, int>, std::vector<std::pair<double, int>>, std::greater<>> open;
+    best[size_t(from)] = 0;
+    open.push({0, from});
+    while (!open.empty()) {
+        const auto [d, node] = open.top();
+        open.pop();
+        if (d > best[size_t(node)])
+            continue;
+        for (const auto& [to, length] : next[size_t(node)]) {
+            if (d + length < best[size_t(to)]) {
+                best[size_t(to)] = d + length;
+                open.push({d + length, to});
+            }
+        }
+    }
+    return best;
 }
 
 } // namespace
@@ -160,4 +196,22 @@ TEST(MapRouter, DemoCityOneWayStreetsAreNotDrivenBackwards)
         EXPECT_NEAR(ahead->distance, GeoPoint::distance(first, second), 0.5);
     }
     EXPECT_GE(oneWays, 3);
+}
+
+TEST(MapRouter, DemoCityRoutesAreTheShortest)
+{
+    const CityMap& city = CityMap::demo();
+    const RoadRouter router(city.network);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<size_t> pick(0, city.network.nodes.size() - 1);
+    for (int trial = 0; trial < 4; ++trial) {
+        const int from = int(pick(random));
+        const std::vector<double> best = referenceDistances(city.network, from);
+        for (int k = 0; k < 10; ++k) {
+            const size_t to = pick(random);
+            const auto route = router.route({city.network.nodes[size_t(from)], city.network.nodes[to]});
+            ASSERT_TRUE(route) << from << " -> " << to; // every street reaches every other
+            EXPECT_NEAR(route->distance, best[to], 0.01) << from << " -> " << to;
+        }
+    }
 }
