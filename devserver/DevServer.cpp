@@ -7,6 +7,7 @@
 #include "DemoData.h"
 #include "Envelope.h"
 #include "FileRoutes.h"
+#include "MapRoutes.h"
 #include "PageRoutes.h"
 #include "ParkingRoutes.h"
 #include "PaymentRoutes.h"
@@ -113,6 +114,8 @@ bool DevServer::start(QString* error)
     server.set_payload_max_length(size_t(FileRoutes::kMaxImageBytes) * 8);
     // An idle kept-alive connection holds a worker until it times out, and so holds up a stop.
     server.set_keep_alive_timeout(1);
+    // Without it every answer written in two parts waits out the client's delayed ACK (40 ms).
+    server.set_tcp_nodelay(true);
     if (!UserRoutes::install(server, m_store) || !ParkingRoutes::install(server, m_store) ||
         !BalanceRoutes::install(server, m_store) || !FileRoutes::install(server, m_store) ||
         !PaymentRoutes::install(server, m_store) || !PlateRoutes::install(server, m_store) ||
@@ -122,6 +125,7 @@ bool DevServer::start(QString* error)
     }
     PageRoutes::install(server);
     StaffRoutes::install(server, m_store);
+    MapRoutes::install(server);
     if (!DemoData::install(m_store) || !PaymentRoutes::seedDemo(m_store)) {
         *error = QStringLiteral("cannot make the demo data");
         return false;
@@ -131,6 +135,8 @@ bool DevServer::start(QString* error)
         httplib::Server::HandlerWithResponse([](const httplib::Request& request, httplib::Response& response) {
             if (!response.body.empty())
                 return httplib::Server::HandlerResponse::Unhandled;
+            if (request.path.rfind(MapRoutes::kPrefix, 0) == 0)
+                return httplib::Server::HandlerResponse::Unhandled; // refused and missing tiles: no body
             const bool tooLarge = response.status == 413;
             if (request.path.rfind(AppMethod::kPrefix, 0) == 0)
                 Envelope::failure(response, tooLarge ? Envelope::kBadParams : Envelope::kNotFound,
