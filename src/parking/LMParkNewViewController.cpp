@@ -250,11 +250,12 @@ void LMParkNewViewController::createPlateView()
         button->setFocusPolicy(Qt::NoFocus);
         button->setIcon(LMTool::sharedServer().getImageFromTBBundleWithImageName(
             style.tag == AutoDeductionTag ? QStringLiteral("park/icon_red") : QStringLiteral("park/icon_gray")));
+        button->setIconSize(QSize(14, 14));
         button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1;"
-                                             " padding-right: %2px; }")
-                                  .arg(kBlue)
-                                  .arg(qRound(15 * w)));
-        button->setGeometry(QRectF(x, y, 68 * w, 25 * h).toRect());
+                                             " text-align: left; padding: 0px; }")
+                                  .arg(kBlue));
+        // The title runs 15 points beyond the button's right edge, as its negative inset has it.
+        button->setGeometry(QRectF(x, y, 68 * w + 15 * w, 25 * h).toRect());
         connect(button, &QPushButton::clicked, this, [this, button] { swithPayStyle(button); });
         m_parkPayStyleButton.append(button);
         x += 68 * w;
@@ -378,11 +379,12 @@ void LMParkNewViewController::createFastParkMoneyView()
     const double half = (W - 20 * w) / 2;
     m_label_MebOverage = new QLabel(m_content);
     m_label_MebOverage->setObjectName(QStringLiteral("label_MebOverage"));
-    m_label_MebOverage->setGeometry(QRectF(10 * w, m_contentY + 20 * w, half, 18).toRect());
+    // 18 points of row; the 20-point amount needs a little more to show whole.
+    m_label_MebOverage->setGeometry(QRectF(10 * w, m_contentY + 20 * w - 4, half, 26).toRect());
     m_label_totalMoney = new QLabel(m_content);
     m_label_totalMoney->setObjectName(QStringLiteral("label_totalMoney"));
     m_label_totalMoney->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_label_totalMoney->setGeometry(QRectF(10 * w + half, m_contentY + 20 * w, half, 18).toRect());
+    m_label_totalMoney->setGeometry(QRectF(10 * w + half, m_contentY + 20 * w - 4, half, 26).toRect());
     for (QLabel* l : {m_label_MebOverage.data(), m_label_totalMoney.data()}) {
         l->setTextFormat(Qt::RichText);
         l->hide();

@@ -19,6 +19,7 @@ PopupController::PopupController(ViewController* rootViewController, QWidget* pa
     , m_root(rootViewController)
 {
     setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);
+    setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
     setObjectName(QStringLiteral("popupController"));
     setFocusPolicy(Qt::StrongFocus);

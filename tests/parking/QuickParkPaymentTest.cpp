@@ -1,0 +1,252 @@
+// "确认支付" on quick park: the three payment calls, the password-free decision and the password sheet,
+// one payment per tap, and a berth that is no longer the field's.
+#include "QuickParkFixture.h"
+
+using namespace quickparktest;
+
+namespace {
+
+QJsonObject freePass(const QJsonValue& on, const QJsonValue& limit)
+{
+    QJsonObject state{{QStringLiteral("userCode"), kPhone}, {QStringLiteral("isAuto"), QStringLiteral("0")}};
+    if (!on.isUndefined())
+        state.insert(QStringLiteral("isFreePassword"), on);
+    if (!limit.isUndefined())
+        state.insert(QStringLiteral("freeMoney"), limit);
+    return state;
+}
+
+QStringList keys(const QJsonObject& object)
+{
+    QStringList list = object.keys();
+    list.sort();
+    return list;
+}
+
+} // namespace
+
+TEST_F(QuickParkTest, PostPayAndAutomaticDeductionSendTheirThreeKeysAndClose)
+{
+    server.setAnswer(appPath("/post/pay"), success(QJsonObject{}));
+    server.setAnswer(appPath("/auto/deduction"), success(QJsonObject{}));
+    for (const bool automatic : {false, true}) {
+        SCOPED_TRACE(automatic ? "automatic deduction" : "post-pay");
+        window = std::make_unique<platform::Window>();
+        open();
+        typePricedBerth();
+        tapTag(automatic ? LMParkNewViewController::AutoDeductionTag : LMParkNewViewController::PostPayTag);
+        tapTag(LMParkNewViewController::PayMoneyBtnTag);
+        const char* method = automatic ? "/auto/deduction" : "/post/pay";
+        ASSERT_TRUE(waitUntil([&] { return requestsTo(method) == 1; }));
+        const QJsonObject sent = body(lastTo(method));
+        EXPECT_EQ(keys(sent), (QStringList{"berthCode", "phoneNumber", "plate"}));
+        EXPECT_EQ(sent.value(QStringLiteral("phoneNumber")).toString(), kPhone);
+        EXPECT_EQ(sent.value(QStringLiteral("plate")).toString(), QStringLiteral("澜A12345"));
+        EXPECT_EQ(sent.value(QStringLiteral("berthCode")).toString(), QStringLiteral("100101"));
+        EXPECT_FALSE(platform::ProgressHUD::isVisible());
+        if (!automatic) {
+            ASSERT_TRUE(waitForToast(QStringLiteral("购买成功")));
+            EXPECT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
+            continue;
+        }
+        // The alert stays until "确定", which closes the screen.
+        platform::AlertController* shown = waitForAlert();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->message(), QStringLiteral("自动付费成功"));
+        testsupport::spin(50);
+        EXPECT_EQ(navigation->topViewController(), screen);
+        tap(shown->buttonForAction(QStringLiteral("确定")));
+        EXPECT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
+    }
+}
+
+TEST_F(QuickParkTest, PreBuySendsElevenKeysWithTheAmountTwiceAndTheMinutes)
+{
+    // 3 hours at 2.50: 7.50 within the limit of 10, so no password.
+    setFreePass(freePass(QStringLiteral("1"), QStringLiteral("10")));
+    server.setAnswer(appPath("/prepay/prebuy"), success(QJsonObject{}));
+    open();
+    typePricedBerth();
+    tapTag(LMParkNewViewController::PreBuyTag);
+    tap(child("addNumBtn"));
+    tap(child("addNumBtn"));
+    EXPECT_EQ(amountShown(), QStringLiteral("应付金额：7.50元"));
+    tapTag(LMParkNewViewController::PayMoneyBtnTag);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/prepay/prebuy") == 1; }));
+    EXPECT_EQ(query(lastTo("/overage/get_no_pay_money"), QStringLiteral("userCode")), kPhone);
+    const QJsonObject sent = body(lastTo("/prepay/prebuy"));
+    const QJsonObject expected{{"plate", "澜A12345"},
+                               {"phonenumber", kPhone},
+                               {"berthcode", "100101"},
+                               {"actualprice", "7.50"},
+                               {"applyactualduration", "180"},
+                               {"applyprice", "7.50"},
+                               {"prebuyLeaveTime", "2026-12-12 12:15:00"},
+                               {"startCharge", "2026-12-12 09:15:00"},
+                               {"payPsw", ""},
+                               {"paysource", "0"},
+                               {"isFreePsw", "1"}};
+    EXPECT_EQ(sent, expected) << QJsonDocument(sent).toJson().toStdString();
+    // The success toast is on the key window, which outlives the screen.
+    ASSERT_TRUE(waitForToast(QStringLiteral("预买成功")));
+    EXPECT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
+    EXPECT_FALSE(platform::ProgressHUD::isVisible());
+}
+
+TEST_F(QuickParkTest, ThePasswordFreeRuleDecidesWhetherTheSheetComesUp)
+{
+    struct Case
+    {
+        const char* name;
+        QJsonValue on;
+        QJsonValue limit;
+        const char* price; // one hour
+        bool sheet;
+        const char* isFreePsw;
+    };
+    const Case cases[] = {
+        {"at the limit", "1", "10", "10", false, "1"},
+        {"over the limit", "1", "9.99", "10", true, "1"},
+        {"8.40 against 8.40", "1", "8.40", "8.4", false, "1"},
+        {"limit as a number", 1, 20, "20", false, "1"},
+        {"switched off", "0", "100", "1", true, "0"},
+        {"switch missing", QJsonValue::Undefined, "100", "1", true, "(null)"},
+        {"limit missing", "1", QJsonValue::Undefined, "0.01", true, "1"},
+    };
+    server.setAnswer(appPath("/prepay/prebuy"), failure(QStringLiteral("余额不足")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setFreePass(freePass(c.on, c.limit));
+        setBerth(QStringLiteral("100101"), QStringLiteral("2026-12-12 09:15:00"),
+                 {dayRule(QString::fromLatin1(c.price))});
+        server.clearRequests();
+        window = std::make_unique<platform::Window>();
+        open();
+        typePricedBerth();
+        tapTag(LMParkNewViewController::PreBuyTag);
+        tapTag(LMParkNewViewController::PayMoneyBtnTag);
+        if (!c.sheet) {
+            ASSERT_TRUE(waitUntil([&] { return requestsTo("/prepay/prebuy") == 1; }));
+            EXPECT_EQ(body(lastTo("/prepay/prebuy")).value(QStringLiteral("payPsw")).toString(), QString());
+            EXPECT_EQ(screen->passView(), nullptr);
+        } else {
+            ASSERT_TRUE(waitUntil([&] { return screen->passView() && screen->passView()->isShowing(); }));
+            EXPECT_EQ(requestsTo("/prepay/prebuy"), 0);
+            typePassword(QStringLiteral("135790"));
+            ASSERT_TRUE(waitUntil([&] { return requestsTo("/prepay/prebuy") == 1; }));
+            EXPECT_EQ(body(lastTo("/prepay/prebuy")).value(QStringLiteral("payPsw")).toString(),
+                      QStringLiteral("135790"));
+            EXPECT_EQ(screen->passView(), nullptr); // dismissed and forgotten
+        }
+        EXPECT_EQ(body(lastTo("/prepay/prebuy")).value(QStringLiteral("isFreePsw")).toString(),
+                  QString::fromLatin1(c.isFreePsw));
+        ASSERT_TRUE(waitForToast(QStringLiteral("余额不足")));
+    }
+}
+
+TEST_F(QuickParkTest, OneTapOnePaymentAndAFailureKeepsEveryInput)
+{
+    // The password-free lookup answers late: taps before it answers start nothing more.
+    setFreePass(freePass(QStringLiteral("0"), QStringLiteral("0")));
+    server.setAnswer(appPath("/overage/get_no_pay_money"),
+                     success(freePass(QStringLiteral("0"), QStringLiteral("0"))).late(300));
+    server.setAnswer(appPath("/prepay/prebuy"), failure(QStringLiteral("支付密码错误")).late(300));
+    open();
+    typePricedBerth();
+    tapTag(LMParkNewViewController::PreBuyTag);
+    tap(child("addNumBtn"));
+    tapTag(LMParkNewViewController::PayMoneyBtnTag);
+    tapTag(LMParkNewViewController::PayMoneyBtnTag);
+    tapTag(LMParkNewViewController::PayMoneyBtnTag);
+    ASSERT_TRUE(waitUntil([&] { return screen->passView() && screen->passView()->isShowing(); }));
+    testsupport::spin(400);
+    EXPECT_EQ(requestsTo("/overage/get_no_pay_money"), 1);
+    EXPECT_EQ(screen->findChildren<WSPaymentView*>().size(), 1);
+
+    typePassword(QStringLiteral("111111"));
+    ASSERT_TRUE(waitUntil([&] { return screen->isSummit(); }));
+    EXPECT_TRUE(platform::ProgressHUD::isVisible());
+    // While the pre-buy runs, another one is dropped at its guard.
+    server.setAnswer(appPath("/overage/get_no_pay_money"),
+                     success(freePass(QStringLiteral("1"), QStringLiteral("50"))));
+    tapTag(LMParkNewViewController::PayMoneyBtnTag);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/overage/get_no_pay_money") == 2; }));
+    ASSERT_TRUE(waitForToast(QStringLiteral("支付密码错误")));
+    testsupport::spin(100);
+    EXPECT_EQ(requestsTo("/prepay/prebuy"), 1);
+
+    // The failure: indicator gone, screen still there with its berth, plate, style and hours.
+    EXPECT_FALSE(platform::ProgressHUD::isVisible());
+    EXPECT_FALSE(screen->isSummit());
+    EXPECT_EQ(navigation->topViewController(), screen);
+    EXPECT_EQ(screen->berthTextField()->text(), QStringLiteral("100101"));
+    EXPECT_EQ(boxes(), (QStringList{"澜", "A", "1", "2", "3", "4", "5"}));
+    EXPECT_EQ(screen->parkPayStype(), LMParkNewViewController::PreBuy);
+    EXPECT_EQ(hoursShown(), QStringLiteral("2 小时"));
+}
+
+TEST_F(QuickParkTest, TheDefaultBoxesAndNoPlateAreSentAsTheEmptyPlate)
+{
+    server.setAnswer(appPath("/plate/list"), success(QJsonArray{}));
+    server.setAnswer(appPath("/post/pay"), failure(QStringLiteral("请选择正确的车牌号")));
+    open();
+    typePricedBerth();
+    tapTag(LMParkNewViewController::PostPayTag);
+    tapTag(LMParkNewViewController::PayMoneyBtnTag);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/post/pay") == 1; }));
+    EXPECT_EQ(body(lastTo("/post/pay")).value(QStringLiteral("plate")).toString(), QString());
+    ASSERT_TRUE(waitForToast(QStringLiteral("请选择正确的车牌号")));
+    EXPECT_EQ(navigation->topViewController(), screen);
+}
+
+TEST_F(QuickParkTest, WhileANewBerthIsAskedForNothingActsOnThePreviousOne)
+{
+    setFreePass(freePass(QStringLiteral("1"), QStringLiteral("100")));
+    server.setAnswer(appPath("/prepay/prebuy"), success(QJsonObject{}));
+    open();
+    typePricedBerth();
+    tapTag(LMParkNewViewController::PreBuyTag);
+
+    // The driver types another code; its answer has not come yet.
+    server.setAnswer(appPath("/charge_rules/berth_price"), ScriptedAnswer::never());
+    screen->berthTextField()->clear();
+    typeBerth(QStringLiteral("100205"));
+    EXPECT_FALSE(screen->hasValidBerth());
+    platform::Toast::clearRecentTexts();
+    tapTag(LMParkNewViewController::PayMoneyBtnTag);
+    EXPECT_EQ(lastToast(), QStringLiteral("请正确输入泊位号"));
+    tap(child("addNumBtn"));
+    EXPECT_EQ(lastToast(), QStringLiteral("请输入泊位号"));
+    EXPECT_EQ(hoursShown(), QStringLiteral("1 小时"));
+    tap(child("viewChargingRules"));
+    EXPECT_EQ(lastToast(), QStringLiteral("请正确输入泊位号"));
+    testsupport::spin(50);
+    EXPECT_EQ(requestsTo("/overage/get_no_pay_money"), 0);
+    EXPECT_EQ(requestsTo("/prepay/prebuy"), 0);
+
+    // A lookup under way when the code changes ends without paying for the old berth.
+    setBerth(QStringLiteral("100101"), QStringLiteral("2026-12-12 09:15:00"), {dayRule(QStringLiteral("2.5"))});
+    screen->berthTextField()->clear();
+    typePricedBerth();
+    server.setAnswer(appPath("/overage/get_no_pay_money"),
+                     success(freePass(QStringLiteral("1"), QStringLiteral("100"))).late(200));
+    tapTag(LMParkNewViewController::PayMoneyBtnTag);
+    screen->berthTextField()->setText(QStringLiteral("10020"));
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/overage/get_no_pay_money") == 1; }));
+    ASSERT_TRUE(waitForToast(QStringLiteral("请正确输入泊位号")));
+    EXPECT_EQ(requestsTo("/prepay/prebuy"), 0);
+}
+
+TEST_F(QuickParkTest, AnAnswerAfterTheScreenClosedChangesNothing)
+{
+    server.setAnswer(appPath("/charge_rules/berth_price"),
+                     success(berthData("100101", QStringLiteral("2026-12-12 09:15:00"), {dayRule("2")})).late(200));
+    open();
+    typeBerth(QStringLiteral("100101"));
+    QPointer<LMParkNewViewController> closing(screen);
+    navigation->popViewController(false);
+    ASSERT_TRUE(waitUntil([&] { return closing.isNull(); }));
+    testsupport::spin(300);
+    EXPECT_EQ(alert(), nullptr);
+    EXPECT_EQ(navigation->topViewController(), root);
+}

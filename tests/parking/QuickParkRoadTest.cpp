@@ -1,0 +1,187 @@
+// Quick park end to end against the devserver in a real window: login, the main menu's quick-park entry,
+// and a stay started with each of the three pay styles; the devserver's ledger and orders checked after.
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
+
+#include <sqlite3.h>
+
+#include "account/LMLoginViewController.h"
+#include "app/AppDelegate.h"
+#include "app/LMMainViewController.h"
+#include "parking/LMParkNewViewController.h"
+#include "platform/AlertController.h"
+#include "platform/Application.h"
+#include "platform/Config.h"
+#include "platform/FakeReachability.h"
+#include "platform/NavigationController.h"
+#include "platform/Toast.h"
+#include "platform/UserDefaults.h"
+#include "platform/ViewTag.h"
+#include "platform/Window.h"
+#include "services/LMNet.h"
+#include "support/AppRoadTest.h"
+#include "support/Screenshots.h"
+#include "support/Wait.h"
+#include "ui/LMInputPass.h"
+#include "ui/WXInputView.h"
+
+using testsupport::waitUntil;
+
+namespace {
+
+const QString kDemoPhone = QStringLiteral("13800138000");
+
+QString plainText(const QLabel* label)
+{
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
+}
+
+class QuickParkRoadTest : public testsupport::AppRoadTest
+{
+protected:
+    void SetUp() override
+    {
+        AppRoadTest::SetUp();
+        platform::UserDefaults::standard().setBoolean(QStringLiteral("everLaunched"), true);
+        ASSERT_EQ(sqlite3_open_v2(devserver.databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        sqlite3_busy_timeout(db, 5000);
+    }
+    void TearDown() override
+    {
+        sqlite3_close_v2(db);
+        AppRoadTest::TearDown();
+    }
+
+    static void tapTag(QWidget* screen, int tag)
+    {
+        auto* button = qobject_cast<QAbstractButton*>(platform::viewWithTag(screen, tag));
+        ASSERT_NE(button, nullptr) << tag;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    qint64 number(const QString& sql)
+    {
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr), SQLITE_OK);
+        const qint64 value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
+        sqlite3_finalize(statement);
+        return value;
+    }
+    qint64 balance()
+    {
+        return number(QStringLiteral("SELECT SUM(amount_fen) FROM movements WHERE usercode = '%1'").arg(kDemoPhone));
+    }
+
+    // Quick park from the main menu, with the first bound plate in its boxes.
+    LMParkNewViewController* openQuickPark(LMMainViewController* menu)
+    {
+        tapTag(menu, 1000);
+        auto* park = waitForTop<LMParkNewViewController>();
+        EXPECT_NE(park, nullptr);
+        if (park) {
+            EXPECT_TRUE(waitUntil([&] { return park->plateArray().join(QString()) == QStringLiteral("澜A12345"); }));
+        }
+        return park;
+    }
+    void typeBerth(LMParkNewViewController* park, const QString& code)
+    {
+        type(park->berthTextField(), code);
+        ASSERT_TRUE(waitUntil([&] { return park->hasValidBerth(); })) << code.toStdString();
+    }
+
+    sqlite3* db = nullptr;
+};
+
+} // namespace
+
+TEST_F(QuickParkRoadTest, LoginThenParkWithEachPayStyle)
+{
+    // This road asks for the payment password: password-free payment off for the demo user.
+    ASSERT_EQ(
+        sqlite3_exec(db, "UPDATE accounts SET free_on = 0 WHERE usercode = '13800138000'", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+
+    ASSERT_TRUE(platform::Application::shared().launch());
+    auto* login = waitForTop<LMLoginViewController>();
+    ASSERT_NE(login, nullptr);
+    type(qobject_cast<QLineEdit*>(platform::viewWithTag(login, LMLoginViewController::PhoneTag)), kDemoPhone);
+    type(qobject_cast<QLineEdit*>(platform::viewWithTag(login, LMLoginViewController::PasswordTag)),
+         QStringLiteral("123456"));
+    QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("loginBtn")), Qt::LeftButton);
+    auto* menu = waitForTop<LMMainViewController>();
+    ASSERT_NE(menu, nullptr);
+
+    // Pre-buy two hours on 100101 with the payment password.
+    const qint64 before = balance();
+    LMParkNewViewController* park = openQuickPark(menu);
+    ASSERT_NE(park, nullptr);
+    typeBerth(park, QStringLiteral("100101"));
+    tapTag(park, LMParkNewViewController::PreBuyTag);
+    QTest::mouseClick(park->findChild<QPushButton*>(QStringLiteral("addNumBtn")), Qt::LeftButton);
+    auto* amountLabel = park->findChild<QLabel*>(QStringLiteral("label_totalMoney"));
+    const qint64 amount = park->totalMoney();
+    ASSERT_GT(amount, 0);
+    const QString shown = plainText(amountLabel);
+    EXPECT_EQ(shown, QStringLiteral("应付金额：%1.%2元").arg(amount / 100).arg(amount % 100, 2, 10, QLatin1Char('0')));
+    EXPECT_TRUE(waitUntil([&] {
+        return plainText(park->findChild<QLabel*>(QStringLiteral("label_MebOverage"))) ==
+               QStringLiteral("账户金额：88.50元");
+    }));
+    testsupport::Screenshots::save(&window, QStringLiteral("quick_park_road_price"));
+
+    tapTag(park, LMParkNewViewController::PayMoneyBtnTag);
+    ASSERT_TRUE(waitUntil([&] { return park->passView() && park->passView()->isShowing(); }));
+    QTest::keyClicks(park->passView()->paymentPasswordView()->inputView()->textField(), QStringLiteral("135790"));
+    ASSERT_TRUE(waitUntil([] { return platform::Toast::recentTexts().contains(QStringLiteral("预买成功")); }, 10000));
+    ASSERT_EQ(waitForTop<LMMainViewController>(), menu);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM orders WHERE berth_code = '100101' AND status = 0"
+                                    " AND applytype = 0 AND prepaid_minutes = 120 AND paid_fen = %1")
+                         .arg(amount)),
+              1);
+    EXPECT_EQ(balance(), before - amount);
+
+    // Post-pay on another berth: a running order, nothing taken now.
+    park = openQuickPark(menu);
+    ASSERT_NE(park, nullptr);
+    typeBerth(park, QStringLiteral("100104"));
+    tapTag(park, LMParkNewViewController::PostPayTag);
+    tapTag(park, LMParkNewViewController::PayMoneyBtnTag);
+    ASSERT_TRUE(waitUntil([] { return platform::Toast::recentTexts().contains(QStringLiteral("购买成功")); }, 10000));
+    ASSERT_EQ(waitForTop<LMMainViewController>(), menu);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM orders WHERE berth_code = '100104' AND status = 0"
+                                    " AND applytype = 2 AND plate = '澜A12345'")),
+              1);
+    EXPECT_EQ(balance(), before - amount);
+
+    // Automatic deduction on a third: the alert, then back to the menu.
+    park = openQuickPark(menu);
+    ASSERT_NE(park, nullptr);
+    typeBerth(park, QStringLiteral("100201"));
+    tapTag(park, LMParkNewViewController::PayMoneyBtnTag);
+    platform::AlertController* alert = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (alert = window.findChild<platform::AlertController*>()) != nullptr; }));
+    EXPECT_EQ(alert->message(), QStringLiteral("自动付费成功"));
+    QTest::mouseClick(alert->buttonForAction(QStringLiteral("确定")), Qt::LeftButton);
+    ASSERT_EQ(waitForTop<LMMainViewController>(), menu);
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM orders WHERE berth_code = '100201' AND status = 0"
+                                    " AND applytype = 6")),
+              1);
+
+    // The same berth cannot be bought twice: the server refuses and nothing is taken.
+    park = openQuickPark(menu);
+    ASSERT_NE(park, nullptr);
+    typeBerth(park, QStringLiteral("100101"));
+    tapTag(park, LMParkNewViewController::PostPayTag);
+    tapTag(park, LMParkNewViewController::PayMoneyBtnTag);
+    ASSERT_TRUE(waitUntil(
+        [] { return platform::Toast::recentTexts().contains(QStringLiteral("该泊位已有进行中的订单")); }, 10000));
+    EXPECT_EQ(top(), park);
+    EXPECT_EQ(balance(), before - amount);
+}
