@@ -27,7 +27,7 @@
 #include "services/LMLocalDataSet.h"
 #include "services/LMNet.h"
 #include "services/LMUserInfo.h"
-#include "support/DevServerProcess.h"
+#include "support/AppRoadTest.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
 
@@ -38,36 +38,9 @@ namespace {
 const QString kDemoPhone = QStringLiteral("13800138000");
 const QString kNewPhone = QStringLiteral("13712345678");
 
-class FirstRoadTest : public ::testing::Test
+class FirstRoadTest : public testsupport::AppRoadTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(devserver.start());
-        platform::Config::shared().setAppServer(devserver.baseUrl());
-        platform::Config::shared().setWebHost(devserver.baseUrl() + QStringLiteral("/pages/"));
-        reachability = platform::FakeReachability::install();
-        reachability->setNetworkStatus(1, false);
-        platform::Application::shared().setDelegate(&delegate);
-    }
-    void TearDown() override
-    {
-        platform::Application::shared().setDelegate(nullptr);
-        LMNet::sharedServer().stopNetworkListen();
-        platform::ReachabilityBackend::install(nullptr);
-    }
-
-    platform::ViewController* top()
-    {
-        auto* navigation = qobject_cast<platform::NavigationController*>(window.rootViewController());
-        return navigation ? navigation->topViewController() : nullptr;
-    }
-    template<typename Screen> Screen* waitForTop()
-    {
-        Screen* screen = nullptr;
-        waitUntil([&] { return (screen = qobject_cast<Screen*>(top())) != nullptr; }, 10000);
-        return screen;
-    }
     static QLineEdit* field(QWidget* screen, int tag)
     {
         return qobject_cast<QLineEdit*>(platform::viewWithTag(screen, tag));
@@ -112,11 +85,6 @@ protected:
         UIManager::sharedInstance().showLoginPage();
         return waitForTop<LMLoginViewController>();
     }
-
-    testsupport::DevServerProcess devserver; // a fresh data folder
-    std::shared_ptr<platform::FakeReachability> reachability;
-    platform::Window window;
-    AppDelegate delegate{&window};
 };
 
 } // namespace

@@ -29,7 +29,7 @@
 #include "services/LMLocalDataSet.h"
 #include "services/LMNet.h"
 #include "services/LocalMsgManager.h"
-#include "support/DevServerProcess.h"
+#include "support/AppRoadTest.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
 
@@ -39,37 +39,15 @@ namespace {
 
 const QString kDemoPhone = QStringLiteral("13800138000");
 
-class MessageCentreRoadTest : public ::testing::Test
+class MessageCentreRoadTest : public testsupport::AppRoadTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(devserver.start());
-        platform::Config::shared().setAppServer(devserver.baseUrl());
-        platform::Config::shared().setWebHost(devserver.baseUrl() + QStringLiteral("/pages/"));
-        reachability = platform::FakeReachability::install();
-        reachability->setNetworkStatus(1, false);
-        platform::Application::shared().setDelegate(&delegate);
-    }
     void TearDown() override
     {
-        platform::Application::shared().setDelegate(nullptr);
         platform::PushService::shared().reset();
-        LMNet::sharedServer().stopNetworkListen();
-        platform::ReachabilityBackend::install(nullptr);
+        AppRoadTest::TearDown();
     }
 
-    platform::NavigationController* navigation() const
-    {
-        return qobject_cast<platform::NavigationController*>(window.rootViewController());
-    }
-    template<typename Screen> Screen* waitForTop()
-    {
-        Screen* screen = nullptr;
-        waitUntil([&] { return navigation() && (screen = qobject_cast<Screen*>(navigation()->topViewController())); },
-                  10000);
-        return screen;
-    }
     static void tapTag(QWidget* screen, int tag)
     {
         QWidget* target = platform::viewWithTag(screen, tag);
@@ -110,11 +88,6 @@ protected:
         });
         return id;
     }
-
-    testsupport::DevServerProcess devserver;
-    std::shared_ptr<platform::FakeReachability> reachability;
-    platform::Window window;
-    AppDelegate delegate{&window};
 };
 
 QStringList labelTexts(QWidget* root, const char* name)
