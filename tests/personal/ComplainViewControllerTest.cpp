@@ -104,6 +104,7 @@ TEST_F(ComplainTest, EditingShowsTheDoneButtonAndThePlaceholderComesBackOnlyForA
     EXPECT_TRUE(form->label()->text().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return form->finishBtn()->isVisible(); }));
     EXPECT_EQ(form->finishBtn()->text(), QStringLiteral("完成"));
+    testsupport::Screenshots::save(window.get(), QStringLiteral("personal_complain_editing"));
     EXPECT_EQ(form->contentTextView()->palette().color(QPalette::Text), QColor(Qt::black));
 
     // Done with nothing written: the placeholder returns.
