@@ -171,7 +171,7 @@ void LMMoreServerMsgViewController::reloadPushTable()
         row->hide();
         row->deleteLater();
     }
-    const int rowWidth = m_tableView_pushMsg->viewport()->width();
+    const int rowWidth = m_tableView_pushMsg->width();
     const double labelWidth = platform::Config::shared().screenSize().width() - 20 * m_scaleWidth;
     double y = 0;
     for (int section = 0; section < m_pushMsgMutArray.size(); ++section) {
@@ -298,7 +298,7 @@ void LMMoreServerMsgViewController::updateSysMsgTableViewFrame()
 void LMMoreServerMsgViewController::reloadSysTable()
 {
     QWidget* content = m_tableView_sysMsg->widget();
-    const int rowWidth = m_tableView_sysMsg->viewport()->width();
+    const int rowWidth = m_tableView_sysMsg->width();
     double y = 0;
     for (int row = 0; row < m_sysCells.size(); ++row) {
         const double rowHeight = m_sysMsgCellHeightMutArray.value(row).toDouble();

@@ -71,10 +71,11 @@ TEST(LocalMsgManager, DeleteRemovesExactlyThatRow)
     store().insertMessage(QStringLiteral("a"));
     store().insertMessage(QStringLiteral("b"));
     store().insertMessage(QStringLiteral("c"));
-    store().deleteMessage(QStringLiteral("2"));
+    EXPECT_TRUE(store().deleteMessage(QStringLiteral("2")));
     EXPECT_EQ(messages(), (QStringList{QStringLiteral("c"), QStringLiteral("a")}));
+    // No such row: nothing changes, and the row is not in the store, which is what the caller asked.
     for (const char* id : {"99", "", "2 or 1=1", "abc"})
-        store().deleteMessage(QString::fromLatin1(id));
+        EXPECT_TRUE(store().deleteMessage(QString::fromLatin1(id)));
     EXPECT_EQ(messages(), (QStringList{QStringLiteral("c"), QStringLiteral("a")}));
 }
 
@@ -108,7 +109,7 @@ TEST(LocalMsgManager, DatabaseThatCannotBeOpened)
     testsupport::LogCapture log;
     store().insertMessage(QStringLiteral("lost"));
     const QJsonValue rows = store().getMessages();
-    store().deleteMessage(QStringLiteral("1"));
+    EXPECT_FALSE(store().deleteMessage(QStringLiteral("1")));
     EXPECT_TRUE(rows.isUndefined());
     EXPECT_EQ(log.messages(),
               (QStringList{QStringLiteral("insert Action open db error\n"),

@@ -40,12 +40,12 @@ protected:
         platform::ReachabilityBackend::install(nullptr);
     }
 
-    // The top screen of the window's root navigation stack.
-    platform::ViewController* top()
+    platform::NavigationController* navigation() const
     {
-        auto* navigation = qobject_cast<platform::NavigationController*>(window.rootViewController());
-        return navigation ? navigation->topViewController() : nullptr;
+        return qobject_cast<platform::NavigationController*>(window.rootViewController());
     }
+    platform::ViewController* top() const { return navigation() ? navigation()->topViewController() : nullptr; }
+    // The top screen once it is one of that class (null after 10 s).
     template<typename Screen> Screen* waitForTop()
     {
         Screen* screen = nullptr;
