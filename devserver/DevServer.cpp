@@ -8,6 +8,7 @@
 #include "FileRoutes.h"
 #include "PageRoutes.h"
 #include "ParkingRoutes.h"
+#include "PayPasswordRoutes.h"
 #include "UserRoutes.h"
 
 #include <QDir>
@@ -62,7 +63,8 @@ bool DevServer::start(QString* error)
     // An idle kept-alive connection holds a worker until it times out, and so holds up a stop.
     server.set_keep_alive_timeout(1);
     if (!UserRoutes::install(server, m_store) || !ParkingRoutes::install(server, m_store) ||
-        !BalanceRoutes::install(server, m_store) || !FileRoutes::install(server, m_store)) {
+        !BalanceRoutes::install(server, m_store) || !FileRoutes::install(server, m_store) ||
+        !PayPasswordRoutes::install(server, m_store)) {
         *error = QStringLiteral("cannot make the tables of the store");
         return false;
     }

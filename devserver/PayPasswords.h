@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class Store;
+
+// Each user's six-digit payment password, kept salted and hashed (never as typed). A user without a row
+// has none set yet.
+class PayPasswords
+{
+public:
+    static bool installSchema(Store& store);
+
+    static bool isWellFormed(const QString& password); // exactly six ASCII digits
+    static bool isSet(Store& store, const QString& usercode);
+    static bool matches(Store& store, const QString& usercode, const QString& password);
+    static bool set(Store& store, const QString& usercode, const QString& password);
+};
