@@ -14,6 +14,7 @@
 #include "PlateRoutes.h"
 #include "StaffRoutes.h"
 #include "ServerClock.h"
+#include "PayPasswordRoutes.h"
 #include "UserRoutes.h"
 
 #include <QDir>
@@ -119,7 +120,8 @@ bool DevServer::start(QString* error)
     if (!UserRoutes::install(server, m_store) || !ParkingRoutes::install(server, m_store) ||
         !BalanceRoutes::install(server, m_store) || !FileRoutes::install(server, m_store) ||
         !PaymentRoutes::install(server, m_store) || !PlateRoutes::install(server, m_store) ||
-        !ComplainRoutes::install(server, m_store)) {
+        !ComplainRoutes::install(server, m_store) ||
+        !PayPasswordRoutes::install(server, m_store)) {
         *error = QStringLiteral("cannot make the tables of the store");
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 
@@ -52,6 +53,33 @@ QPushButton* AlertController::buttonForAction(const QString& title) const
     return nullptr;
 }
 
+QLineEdit* AlertController::addTextField()
+{
+    auto* field = new QLineEdit(m_card ? m_card : this);
+    field->setObjectName(QStringLiteral("alertTextField"));
+    field->setStyleSheet(QStringLiteral("QLineEdit { background: #ffffff; color: black; border: 1px solid #c8c8c8; "
+                                        "border-radius: 4px; padding: 0 4px; min-height: 26px; font-size: 14px; }"));
+    m_textFields.append(field);
+    return field;
+}
+
+QList<QLineEdit*> AlertController::textFields() const
+{
+    QList<QLineEdit*> fields;
+    for (const QPointer<QLineEdit>& field : m_textFields) {
+        if (field)
+            fields.append(field);
+    }
+    return fields;
+}
+
+void AlertController::viewDidAppear(bool animated)
+{
+    ViewController::viewDidAppear(animated);
+    if (const QList<QLineEdit*> fields = textFields(); !fields.isEmpty())
+        fields.first()->setFocus(Qt::OtherFocusReason);
+}
+
 void AlertController::loadView()
 {
     m_card = new QWidget(this);
@@ -74,6 +102,13 @@ void AlertController::loadView()
         auto* label = makeLabel(m_card, QStringLiteral("alertMessage"), m_message, 13, false);
         label->setContentsMargins(16, 0, 16, 0);
         column->addWidget(label);
+    }
+    for (QLineEdit* field : textFields()) {
+        field->setParent(m_card);
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(16, 6, 16, 0);
+        row->addWidget(field);
+        column->addLayout(row);
     }
     column->addSpacing(14);
     // Two buttons share a row, as on the phone; more go one under the other.

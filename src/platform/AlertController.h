@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 
 #include "platform/ViewController.h"
 
+class QLineEdit;
 class QPushButton;
 
 namespace platform {
@@ -21,7 +23,9 @@ struct AlertAction
 
 // An alert drawn inside the window (never a desktop dialog): a title, a message and its buttons on
 // a card over a dimmed screen. Presented over the current screen, which stays in view. A tap on a
-// button dismisses the alert and then runs that button's handler, once.
+// button dismisses the alert and then runs that button's handler, once. An alert may carry text
+// fields under its message (the phone's text-input alert style); the first takes the focus when the
+// alert appears.
 class AlertController : public ViewController
 {
     Q_OBJECT
@@ -35,8 +39,14 @@ public:
     // The button of the action titled so, null when there is none (for tests and screenshots).
     QPushButton* buttonForAction(const QString& title) const;
 
+    // Adds a plain text field under the message and returns it, made at once so the caller can set
+    // it up (secure entry, number pad, handlers) before the alert is presented.
+    QLineEdit* addTextField();
+    QList<QLineEdit*> textFields() const;
+
 protected:
     void loadView() override;
+    void viewDidAppear(bool animated) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -46,6 +56,7 @@ private:
 
     QString m_message;
     QList<AlertAction> m_actions;
+    QList<QPointer<QLineEdit>> m_textFields;
     QWidget* m_card = nullptr;
     bool m_triggered = false;
 };
