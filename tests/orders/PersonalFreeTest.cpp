@@ -324,3 +324,24 @@ TEST_F(PersonalFreeTest, NoPaymentPasswordReachesTheLog)
     for (const QString& line : log.messages())
         EXPECT_FALSE(line.contains(QStringLiteral("864209"))) << line.toStdString();
 }
+
+// Only dictionaries are limits; an empty list still shows the section's header with no rows.
+TEST_F(PersonalFreeTest, OfferedLimitsKeepOnlyDictionaries)
+{
+    server.setAnswer(appPath("/sys_dictionary/dic_list"), success(QJsonArray{limit("2", "10"), QStringLiteral("20"), 5,
+                                                                             QJsonValue::Null, limit("3", "20")}));
+    push();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return screen->getFree() && screen->freeArr().size() == 2; }));
+    EXPECT_EQ(table()->numberOfRowsInSection(1), 2);
+    EXPECT_EQ(tickedRows(), QList<int>{1});
+
+    server.setAnswer(appPath("/sys_dictionary/dic_list"), success(QJsonObject{{"lookupValue", "10"}}));
+    screen->returnBtnAction();
+    EXPECT_FALSE(platform::ProgressHUD::isVisible());
+    push();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return screen->getFree() && !platform::ProgressHUD::isVisible(); }));
+    EXPECT_TRUE(screen->freeArr().isEmpty());
+    EXPECT_EQ(table()->numberOfSections(), 3);
+    EXPECT_EQ(table()->numberOfRowsInSection(1), 0);
+    EXPECT_TRUE(table()->findChildren<QLabel*>(QStringLiteral("sectionHeader")).first()->isVisibleTo(table()));
+}
