@@ -218,6 +218,11 @@ TEST_F(PersonalFreeTest, ListedChoiceGoesThroughTheAlert)
     EXPECT_TRUE(requestsTo("/overage/set_no_pay").empty());
     EXPECT_EQ(tickedRows(), QList<int>{2});
 
+    // Escape is the desktop's cancel.
+    tapRow(3);
+    QTest::keyClick(alert()->textFields().value(0), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return alert() == nullptr; }));
+
     tapRow(3);
     answerAlert(QStringLiteral("1234567"), QStringLiteral("确定"));
     ASSERT_TRUE(waitForToast(QStringLiteral("修改免密金额成功！")));
@@ -243,8 +248,12 @@ TEST_F(PersonalFreeTest, CustomAmountIsDigitsNotAllZeroAndSentAsTyped)
     done(QStringLiteral("99999999999999999999999"));
     answerAlert(QString(), QStringLiteral("取消"));
 
+    // Return in the alert's field is the desktop's "确定".
     done(QStringLiteral("007"));
-    answerAlert(QStringLiteral("2468"), QStringLiteral("确定"));
+    ASSERT_NE(alert(), nullptr);
+    type(alert()->textFields().value(0), QStringLiteral("2468"));
+    QTest::keyClick(alert()->textFields().value(0), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return alert() == nullptr; }));
     ASSERT_TRUE(waitForToast(QStringLiteral("设置免密金额成功！")));
     ASSERT_EQ(requestsTo("/overage/custom_no_pay").size(), 1u);
     EXPECT_EQ(jsonBody(requestsTo("/overage/custom_no_pay").at(0)),
