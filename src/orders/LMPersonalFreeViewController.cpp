@@ -48,6 +48,20 @@ LMPersonalFreeViewController::LMPersonalFreeViewController(QWidget* parent)
 
 LMPersonalFreeViewController::~LMPersonalFreeViewController()
 {
+    // A request of this screen still under way would never take its indicator down.
+    if (m_showsHud)
+        platform::ProgressHUD::dismiss();
+}
+
+void LMPersonalFreeViewController::showHud()
+{
+    m_showsHud = true;
+    platform::ProgressHUD::show();
+}
+
+void LMPersonalFreeViewController::dismissHud()
+{
+    m_showsHud = false;
     platform::ProgressHUD::dismiss();
 }
 
@@ -64,6 +78,12 @@ bool LMPersonalFreeViewController::textBoolValue(const QString& text)
         return false;
     const QChar c = text.at(i);
     return c == u'Y' || c == u'y' || c == u'T' || c == u't' || (c >= u'1' && c <= u'9');
+}
+
+void LMPersonalFreeViewController::returnBtnAction()
+{
+    m_showsHud = false;
+    LMNaviBaseViewController::returnBtnAction();
 }
 
 void LMPersonalFreeViewController::viewDidLoad()
@@ -223,7 +243,7 @@ void LMPersonalFreeViewController::getFreePayPassArray()
 {
     m_freeArr.clear();
     m_freeArr.reserve(10);
-    platform::ProgressHUD::show();
+    showHud();
     LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/sys_dictionary/dic_list"), QJsonObject{{QStringLiteral("lookupName"), m_lookupName}},
         LMRequestTypeGET,
@@ -233,12 +253,12 @@ void LMPersonalFreeViewController::getFreePayPassArray()
                 if (element.isObject())
                     m_freeArr.append(LMFreePayPass::initWithData(element.toObject()));
             }
-            platform::ProgressHUD::dismiss();
+            dismissHud();
             reloadTable();
         },
         [this](const QString& explain) {
             showToast(explain);
-            platform::ProgressHUD::dismiss();
+            dismissHud();
         },
         this);
 }
@@ -252,17 +272,17 @@ void LMPersonalFreeViewController::switchAction(bool on)
 
 void LMPersonalFreeViewController::close()
 {
-    platform::ProgressHUD::show();
+    showHud();
     LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/overage/close_no_pay"), QJsonObject{{QStringLiteral("userCode"), m_userCode}},
         LMRequestTypeGET,
         [this](const QJsonValue&, int, const QString&) {
-            platform::ProgressHUD::dismiss();
+            dismissHud();
             clearChoiceTicks();
             showToast(kClosed);
         },
         [this](const QString& explain) {
-            platform::ProgressHUD::dismiss();
+            dismissHud();
             showToast(explain);
             // The server still has password-free payment on: so does the switch.
             switchButton()->setOn(true);
@@ -277,19 +297,19 @@ void LMPersonalFreeViewController::tableViewDidSelectRow(int section, int row)
     if (section == 1 && row >= 0 && row < m_freeArr.size()) {
         m_freePass = m_freeArr.at(row);
         if (m_freePass->lookupValue == QStringLiteral("0")) {
-            platform::ProgressHUD::show();
+            showHud();
             const IndexPath tapped{section, row};
             LMServerDataRequest::shared().requestWithMethod(
                 QStringLiteral("/overage/close_no_pay"), QJsonObject{{QStringLiteral("userCode"), m_userCode}},
                 LMRequestTypeGET,
                 [this, tapped](const QJsonValue&, int, const QString&) {
-                    platform::ProgressHUD::dismiss();
+                    dismissHud();
                     clearChoiceTicks();
                     tickRow(tapped);
                     showToast(kClosed);
                 },
                 [this](const QString& explain) {
-                    platform::ProgressHUD::dismiss();
+                    dismissHud();
                     showToast(explain);
                 },
                 this);

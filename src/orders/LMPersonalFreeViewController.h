@@ -45,6 +45,9 @@ public:
     platform::AlertController* alert_payWD() const { return m_alert_payWD; }
     QLineEdit* textField_payWD() const { return m_textField_payWD; }
 
+    // Back: the base behaviour, which also takes the indicator down.
+    void returnBtnAction() override;
+
     void loadData();
     void getFreePayPassArray();
     void switchAction(bool on);
@@ -72,6 +75,8 @@ private:
     void tickRow(const IndexPath& path);
     void alertButtonTapped(const QString& title, const QString& password);
     void showToast(const QString& text);
+    void showHud();
+    void dismissHud();
     bool toastsAllowed() const;
     void keyboardWillShow(double height);
     void keyboardWillHide();
@@ -94,4 +99,5 @@ private:
     double m_contentY = 64;
     int m_keyboardHeight = 0;
     bool m_keyboardIsShowing = false;
+    bool m_showsHud = false;
 };

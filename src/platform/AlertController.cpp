@@ -1,6 +1,7 @@
 #include "platform/AlertController.h"
 
 #include <QBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -104,6 +105,10 @@ void AlertController::loadView()
         column->addWidget(label);
     }
     for (QLineEdit* field : textFields()) {
+        connect(field, &QLineEdit::returnPressed, this, [this] {
+            if (const int index = onlyActionOf(AlertAction::Style::Default); index >= 0)
+                trigger(index);
+        });
         field->setParent(m_card);
         auto* row = new QHBoxLayout;
         row->setContentsMargins(16, 6, 16, 0);
@@ -140,6 +145,30 @@ void AlertController::trigger(int index)
         if (handler)
             handler();
     });
+}
+
+int AlertController::onlyActionOf(AlertAction::Style style) const
+{
+    int found = -1;
+    for (int i = 0; i < m_actions.size(); ++i) {
+        if (m_actions.at(i).style != style)
+            continue;
+        if (found >= 0)
+            return -1;
+        found = i;
+    }
+    return found;
+}
+
+void AlertController::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (const int index = onlyActionOf(AlertAction::Style::Cancel); index >= 0) {
+            trigger(index);
+            return;
+        }
+    }
+    ViewController::keyPressEvent(event);
 }
 
 void AlertController::placeCard()

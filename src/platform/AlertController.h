@@ -25,7 +25,8 @@ struct AlertAction
 // a card over a dimmed screen. Presented over the current screen, which stays in view. A tap on a
 // button dismisses the alert and then runs that button's handler, once. An alert may carry text
 // fields under its message (the phone's text-input alert style); the first takes the focus when the
-// alert appears.
+// alert appears. On the desktop, Return in a field taps the one default-style button and Escape taps
+// the cancel-style button, when the alert has exactly one of each kind.
 class AlertController : public ViewController
 {
     Q_OBJECT
@@ -47,11 +48,14 @@ public:
 protected:
     void loadView() override;
     void viewDidAppear(bool animated) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void trigger(int index);
+    // The index of the only action of that style; -1 when there is none or more than one.
+    int onlyActionOf(AlertAction::Style style) const;
     void placeCard();
 
     QString m_message;

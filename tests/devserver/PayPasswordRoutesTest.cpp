@@ -1,51 +1,52 @@
 // The payment password and the password-free limit against the real server.
 #include "DevServerClient.h"
 
-#include "DemoData.h"
-
 #include <QJsonArray>
 
 namespace {
 
+// A user registered for the test: no payment password yet, password-free payment off.
 class PayPasswordTest : public DevServerTest
 {
 protected:
     void SetUp() override
     {
         DevServerTest::SetUp();
-        header = xToken(DemoData::kUser, login(DemoData::kUser, DemoData::kPassword));
+        ASSERT_TRUE(isSuccess(get("/user/send/register_identifying_code", {{"phoneNum", kUser}, {"type", "0"}})));
+        ASSERT_TRUE(isSuccess(
+            post("/user/register",
+                 {{"usercode", kUser}, {"pwd", "abc123"}, {"msgpwd", server.takeSmsCode(QLatin1String(kUser))}})));
+        header = xToken(QLatin1String(kUser), login(QLatin1String(kUser), QStringLiteral("abc123")));
     }
     QJsonObject setPassword(const char* password)
     {
-        return get("/user/set_pay_psw", {{"phoneNum", "13800138000"}, {"payPsw", password}}, header);
+        return get("/user/set_pay_psw", {{"phoneNum", kUser}, {"payPsw", password}}, header);
     }
     QJsonObject changePassword(const char* older, const char* newer)
     {
-        return get("/user/change_pay_psw", {{"phoneNum", "13800138000"}, {"oldPayPsw", older}, {"newPayPsw", newer}},
-                   header);
+        return get("/user/change_pay_psw", {{"phoneNum", kUser}, {"oldPayPsw", older}, {"newPayPsw", newer}}, header);
     }
     QJsonObject setLimit(const char* password, const char* key, const char* value)
     {
         return post("/overage/set_no_pay",
-                    {{"userCode", "13800138000"}, {"payPsw", password}, {"lookupKey", key}, {"lookupValue", value}},
-                    header);
+                    {{"userCode", kUser}, {"payPsw", password}, {"lookupKey", key}, {"lookupValue", value}}, header);
     }
     QJsonObject customLimit(const char* password, const QJsonValue& amount)
     {
-        return post("/overage/custom_no_pay",
-                    {{"userCode", "13800138000"}, {"payPsw", password}, {"freeMoney", amount}}, header);
+        return post("/overage/custom_no_pay", {{"userCode", kUser}, {"payPsw", password}, {"freeMoney", amount}},
+                    header);
     }
     // "isFreePassword|freeMoney" as the payments read them.
     QString freeState()
     {
-        const QJsonObject data = get("/overage/get_no_pay_money", {{"userCode", "13800138000"}}, header)
-                                     .value(QStringLiteral("data"))
-                                     .toObject();
+        const QJsonObject data =
+            get("/overage/get_no_pay_money", {{"userCode", kUser}}, header).value(QStringLiteral("data")).toObject();
         return data.value(QStringLiteral("isFreePassword")).toString() + u'|' +
                data.value(QStringLiteral("freeMoney")).toString();
     }
     static QString message(const QJsonObject& answer) { return answer.value(QStringLiteral("resultMsg")).toString(); }
 
+    static constexpr const char* kUser = "13900003333";
     httplib::Headers header;
 };
 
@@ -53,7 +54,7 @@ protected:
 
 TEST_F(PayPasswordTest, SetOnlyOnceAndChangeOnlyWithTheOldOne)
 {
-    EXPECT_TOKEN_FAILURE(get("/user/set_pay_psw", {{"phoneNum", "13800138000"}, {"payPsw", "135790"}}));
+    EXPECT_TOKEN_FAILURE(get("/user/set_pay_psw", {{"phoneNum", kUser}, {"payPsw", "135790"}}));
     EXPECT_REFUSED(changePassword("135790", "246802")) << "none set yet";
     for (const char* malformed : {"", "12345", "1234567", "abc123", "12 456"})
         EXPECT_REFUSED(setPassword(malformed)) << malformed;
@@ -90,9 +91,10 @@ TEST_F(PayPasswordTest, OfferedLimitsIncludeZero)
 
 TEST_F(PayPasswordTest, LimitsNeedTheRightPaymentPasswordAndARefusalChangesNothing)
 {
-    EXPECT_EQ(freeState(), QStringLiteral("1|20.00")) << "the demo user starts at 20";
     EXPECT_EQ(message(setLimit("135790", "FREE_50", "50")), QStringLiteral("尚未设置支付密码"));
     ASSERT_TRUE(isSuccess(setPassword("135790")));
+    ASSERT_TRUE(isSuccess(setLimit("135790", "FREE_20", "20")));
+    ASSERT_EQ(freeState(), QStringLiteral("1|20.00"));
 
     struct Refusal
     {
@@ -117,7 +119,7 @@ TEST_F(PayPasswordTest, LimitsNeedTheRightPaymentPasswordAndARefusalChangesNothi
         EXPECT_REFUSED(refusal.answer) << refusal.what;
     EXPECT_EQ(message(refusals[0].answer), QStringLiteral("支付密码错误"));
     EXPECT_EQ(freeState(), QStringLiteral("1|20.00"));
-    EXPECT_TOKEN_FAILURE(get("/overage/close_no_pay", {{"userCode", "13800138000"}}));
+    EXPECT_TOKEN_FAILURE(get("/overage/close_no_pay", {{"userCode", kUser}}));
     EXPECT_EQ(freeState(), QStringLiteral("1|20.00"));
 
     EXPECT_SUCCESS(setLimit("135790", "FREE_50", "50"));
@@ -128,7 +130,7 @@ TEST_F(PayPasswordTest, LimitsNeedTheRightPaymentPasswordAndARefusalChangesNothi
     EXPECT_EQ(freeState(), QStringLiteral("0|0.00"));
     EXPECT_SUCCESS(customLimit("135790", 30));
     EXPECT_EQ(freeState(), QStringLiteral("1|30.00"));
-    EXPECT_SUCCESS(get("/overage/close_no_pay", {{"userCode", "13800138000"}}, header));
+    EXPECT_SUCCESS(get("/overage/close_no_pay", {{"userCode", kUser}}, header));
     EXPECT_EQ(freeState(), QStringLiteral("0|0.00"));
 }
 

@@ -1,8 +1,6 @@
 // The payment password and the password-free limit end to end: the screens against the devserver.
 #include "account/AccountScreenTest.h"
 
-#include "DemoData.h"
-
 #include <QPointer>
 
 #include "orders/LMPersonalFreeViewController.h"
@@ -18,20 +16,32 @@ namespace {
 
 using namespace accounttest;
 
-// The state every payment reads before it asks for the payment password.
-std::optional<LMGetFreePayPass> serverState()
+const QString kUser = QStringLiteral("13900004444");
+
+// One request through the app's client; the data on success, none on failure.
+std::optional<QJsonValue> call(const QString& method, const QJsonObject& params, LMRequestType type)
 {
-    std::optional<LMGetFreePayPass> state;
+    std::optional<QJsonValue> answer;
     bool done = false;
     LMServerDataRequest::shared().requestWithMethod(
-        QStringLiteral("/overage/get_no_pay_money"), {{"userCode", DemoData::kUser}}, LMRequestTypeGET,
+        method, params, type,
         [&](const QJsonValue& data, int, const QString&) {
-            state = LMGetFreePayPass::initWithData(data.toObject());
+            answer = data;
             done = true;
         },
-        [&](const QString&) { done = true; });
-    EXPECT_TRUE(testsupport::waitUntil([&] { return done; }, 10000));
-    return state;
+        [&](const QString& explain) {
+            ADD_FAILURE() << method.toStdString() << ": " << explain.toStdString();
+            done = true;
+        });
+    EXPECT_TRUE(testsupport::waitUntil([&] { return done; }, 10000)) << method.toStdString();
+    return answer;
+}
+
+// The state every payment reads before it asks for the payment password.
+LMGetFreePayPass serverState()
+{
+    const auto data = call(QStringLiteral("/overage/get_no_pay_money"), {{"userCode", kUser}}, LMRequestTypeGET);
+    return LMGetFreePayPass::initWithData(data.value_or(QJsonValue()).toObject());
 }
 
 class PayPassRoadTest : public AccountScreenTest
@@ -42,21 +52,21 @@ protected:
         AccountScreenTest::SetUp();
         ASSERT_TRUE(devserver.start()) << devserver.log().toStdString();
         platform::Config::shared().setAppServer(devserver.baseUrl());
-        bool done = false;
-        LMServerDataRequest::shared().requestWithMethod(
-            QStringLiteral("/user/login"),
-            {{"usercode", DemoData::kUser}, {"password", DemoData::kPassword}, {"type", "1"}, {"clientid", ""}},
-            LMRequestTypePOST,
-            [&](const QJsonValue& data, int, const QString&) {
-                LMUserInfo user = LMUserInfo::initWithData(data.toObject());
-                user.setToken(data[QStringLiteral("sid")].toString());
-                LMLocalDataSet::shared().loginStatus(true);
-                LMLocalDataSet::shared().account(DemoData::kUser);
-                LMLocalDataSet::shared().userInfo(&user);
-                done = true;
-            },
-            [&](const QString&) { done = true; });
-        ASSERT_TRUE(testsupport::waitUntil([&] { return done; }, 10000));
+        // A new user: no payment password, password-free payment off.
+        ASSERT_TRUE(call(QStringLiteral("/user/send/register_identifying_code"), {{"phoneNum", kUser}, {"type", "0"}},
+                         LMRequestTypeGET));
+        ASSERT_TRUE(call(QStringLiteral("/user/register"),
+                         {{"usercode", kUser}, {"pwd", "abc123"}, {"msgpwd", devserver.takeSmsCode(kUser)}},
+                         LMRequestTypePOST));
+        const auto login =
+            call(QStringLiteral("/user/login"),
+                 {{"usercode", kUser}, {"password", "abc123"}, {"type", "1"}, {"clientid", ""}}, LMRequestTypePOST);
+        ASSERT_TRUE(login);
+        LMUserInfo user = LMUserInfo::initWithData(login->toObject());
+        user.setToken((*login)[QStringLiteral("sid")].toString());
+        LMLocalDataSet::shared().loginStatus(true);
+        LMLocalDataSet::shared().account(kUser);
+        LMLocalDataSet::shared().userInfo(&user);
         root = new LMNaviBaseViewController;
         navigation = show(root);
     }
@@ -83,13 +93,10 @@ TEST_F(PayPassRoadTest, SetThePasswordThenChooseTwentyThenClose)
     auto* screen = new LMPersonalFreeViewController;
     root->enterViewAction(screen);
     LMPersonalFreeTableView* table = screen->contentTableView();
-    ASSERT_TRUE(
-        testsupport::waitUntil([&] { return screen->getFree() && table->numberOfRowsInSection(1) == 5; }, 10000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return screen->getFree() && screen->freeArr().size() == 5; }, 10000));
 
-    // Off first, so that the limit below is what turns it on.
-    tap(screen->switchButton());
-    ASSERT_TRUE(waitForToast(QStringLiteral("关闭免密支付成功！")));
-    EXPECT_FALSE(serverState()->allowsWithoutPassword(100));
+    EXPECT_FALSE(screen->switchButton()->isOn());
+    EXPECT_FALSE(serverState().allowsWithoutPassword(100));
 
     tap(screen->switchButton());
     QTest::mouseClick(table->cellForRow(1, 2), Qt::LeftButton); // "20元/笔"
@@ -99,10 +106,9 @@ TEST_F(PayPassRoadTest, SetThePasswordThenChooseTwentyThenClose)
     tap(alert->buttonForAction(QStringLiteral("确定")));
     ASSERT_TRUE(waitForToast(QStringLiteral("修改免密金额成功！")));
     EXPECT_TRUE(table->cellForRow(1, 2)->hasCheckmark());
-    const auto twenty = serverState();
-    ASSERT_TRUE(twenty.has_value());
-    EXPECT_TRUE(twenty->allowsWithoutPassword(2000));
-    EXPECT_FALSE(twenty->allowsWithoutPassword(2001));
+    const LMGetFreePayPass twenty = serverState();
+    EXPECT_TRUE(twenty.allowsWithoutPassword(2000));
+    EXPECT_FALSE(twenty.allowsWithoutPassword(2001));
 
     // A wrong payment password changes nothing.
     screen->textField()->setText(QStringLiteral("30"));
@@ -112,10 +118,10 @@ TEST_F(PayPassRoadTest, SetThePasswordThenChooseTwentyThenClose)
     type(alert->textFields().value(0), QStringLiteral("000000"));
     tap(alert->buttonForAction(QStringLiteral("确定")));
     ASSERT_TRUE(waitForToast(QStringLiteral("支付密码错误")));
-    EXPECT_EQ(serverState()->freeMoney, QStringLiteral("20.00"));
+    EXPECT_EQ(serverState().freeMoney, QStringLiteral("20.00"));
 
     platform::Toast::clearRecentTexts();
     tap(screen->switchButton());
     ASSERT_TRUE(waitForToast(QStringLiteral("关闭免密支付成功！")));
-    EXPECT_FALSE(serverState()->allowsWithoutPassword(100)) << "the next payment asks for the password";
+    EXPECT_FALSE(serverState().allowsWithoutPassword(100)) << "the next payment asks for the password";
 }

@@ -218,6 +218,11 @@ TEST_F(PersonalFreeTest, ListedChoiceGoesThroughTheAlert)
     EXPECT_TRUE(requestsTo("/overage/set_no_pay").empty());
     EXPECT_EQ(tickedRows(), QList<int>{2});
 
+    // Escape is the desktop's cancel.
+    tapRow(3);
+    QTest::keyClick(alert()->textFields().value(0), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return alert() == nullptr; }));
+
     tapRow(3);
     answerAlert(QStringLiteral("1234567"), QStringLiteral("确定"));
     ASSERT_TRUE(waitForToast(QStringLiteral("修改免密金额成功！")));
@@ -243,8 +248,12 @@ TEST_F(PersonalFreeTest, CustomAmountIsDigitsNotAllZeroAndSentAsTyped)
     done(QStringLiteral("99999999999999999999999"));
     answerAlert(QString(), QStringLiteral("取消"));
 
+    // Return in the alert's field is the desktop's "确定".
     done(QStringLiteral("007"));
-    answerAlert(QStringLiteral("2468"), QStringLiteral("确定"));
+    ASSERT_NE(alert(), nullptr);
+    type(alert()->textFields().value(0), QStringLiteral("2468"));
+    QTest::keyClick(alert()->textFields().value(0), Qt::Key_Return);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return alert() == nullptr; }));
     ASSERT_TRUE(waitForToast(QStringLiteral("设置免密金额成功！")));
     ASSERT_EQ(requestsTo("/overage/custom_no_pay").size(), 1u);
     EXPECT_EQ(jsonBody(requestsTo("/overage/custom_no_pay").at(0)),
@@ -323,4 +332,25 @@ TEST_F(PersonalFreeTest, NoPaymentPasswordReachesTheLog)
     ASSERT_TRUE(waitForToast(QStringLiteral("支付密码错误")));
     for (const QString& line : log.messages())
         EXPECT_FALSE(line.contains(QStringLiteral("864209"))) << line.toStdString();
+}
+
+// Only dictionaries are limits; an empty list still shows the section's header with no rows.
+TEST_F(PersonalFreeTest, OfferedLimitsKeepOnlyDictionaries)
+{
+    server.setAnswer(appPath("/sys_dictionary/dic_list"), success(QJsonArray{limit("2", "10"), QStringLiteral("20"), 5,
+                                                                             QJsonValue::Null, limit("3", "20")}));
+    push();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return screen->getFree() && screen->freeArr().size() == 2; }));
+    EXPECT_EQ(table()->numberOfRowsInSection(1), 2);
+    EXPECT_EQ(tickedRows(), QList<int>{1});
+
+    server.setAnswer(appPath("/sys_dictionary/dic_list"), success(QJsonObject{{"lookupValue", "10"}}));
+    screen->returnBtnAction();
+    EXPECT_FALSE(platform::ProgressHUD::isVisible());
+    push();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return screen->getFree() && !platform::ProgressHUD::isVisible(); }));
+    EXPECT_TRUE(screen->freeArr().isEmpty());
+    EXPECT_EQ(table()->numberOfSections(), 3);
+    EXPECT_EQ(table()->numberOfRowsInSection(1), 0);
+    EXPECT_TRUE(table()->findChildren<QLabel*>(QStringLiteral("sectionHeader")).first()->isVisibleTo(table()));
 }
