@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTextLayout>
 #include <QtMath>
 
 #include <algorithm>
@@ -66,6 +67,26 @@ QLabel* cellLabel(QWidget* parent, int tag, const QString& text, double fontSize
     label->setText(text);
     label->setFont(LMTool::sharedServer().fontsCustomWithSize(fontSize, 0));
     return label;
+}
+
+// The text as it fits in two lines of that width, the second ending in "…" when more would follow.
+QString twoLines(const QString& text, const QFont& font, int width)
+{
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    QList<QPair<int, int>> lines; // start, length
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines.append({line.textStart(), line.textLength()});
+        if (lines.size() > 2)
+            break;
+    }
+    layout.endLayout();
+    if (lines.size() <= 2)
+        return text;
+    const QString first = text.mid(lines[0].first, lines[0].second);
+    const QString rest = text.mid(lines[1].first).simplified();
+    return first + QFontMetrics(font).elidedText(rest, Qt::ElideRight, width);
 }
 
 } // namespace
@@ -185,9 +206,10 @@ void LMMoreServerMsgViewController::reloadPushTable()
         row->setGeometry(QRectF(0, y, rowWidth, rowHeight).toRect());
         fill(row->contentView(), Qt::white);
         row->addRightUtilityButton(QStringLiteral("删除"), QColor(Qt::red));
-        QLabel* text = cellLabel(row->contentView(), kPushMessageLabelTag,
-                                 message.value(QStringLiteral("message")).toString(), 15);
+        const QString messageText = message.value(QStringLiteral("message")).toString();
+        QLabel* text = cellLabel(row->contentView(), kPushMessageLabelTag, messageText, 15);
         text->setWordWrap(true);
+        text->setText(twoLines(messageText, text->font(), qRound(labelWidth)));
         text->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         text->setGeometry(QRectF(10 * m_scaleWidth, 5, labelWidth, 40).toRect());
         QLabel* time =

@@ -55,6 +55,11 @@ LMPersonalComplainViewController::LMPersonalComplainViewController(QWidget* pare
 LMPersonalComplainViewController::~LMPersonalComplainViewController()
 {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
+    // The text view outlives this part of the screen while the children go; it must not call back.
+    if (m_contentTextView) {
+        m_contentTextView->removeEventFilter(this);
+        m_contentTextView->disconnect(this);
+    }
 }
 
 void LMPersonalComplainViewController::viewDidLoad()

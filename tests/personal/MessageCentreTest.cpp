@@ -126,6 +126,18 @@ TEST_F(MessageCentreTest, PushListShowsTheAccountsMessagesNewestFirst)
     EXPECT_TRUE(navigation->isNavigationBarHidden());
     testsupport::Screenshots::save(window.get(), QStringLiteral("personal_message_push"));
 
+    // A long alert shows in two lines, the second cut with "…".
+    const QString longAlert = QStringLiteral("您的车辆已驶离泊位，") + QString(80, QChar(0x8d39));
+    navigation->popViewController(false);
+    storeAt(kPhone, longAlert, QTime(11, 0, 0));
+    centre = new LMMoreServerMsgViewController;
+    openCentre();
+    const QString shown = pushTexts().value(0);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("您的车辆已驶离泊位，"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LT(shown.size(), longAlert.size());
+    EXPECT_EQ(pushTexts().value(1), QStringLiteral("同一秒之二 <b>不是粗体</b>"));
+
     // Another account sees only its own.
     navigation->popViewController(false);
     centre = new LMMoreServerMsgViewController;
