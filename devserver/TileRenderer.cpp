@@ -84,18 +84,23 @@ double lengthOf(const QPolygonF& path)
 }
 
 // The point at a distance along a path, and the path's direction there (a unit vector).
-QPointF pointAlong(const QPolygonF& path, double distance, QPointF* direction)
+QPointF pointAlong(const QPolygonF& path, double distance, QPointF* direction = nullptr)
 {
-    *direction = QPointF(1, 0);
+    QPointF unit(1, 0);
     for (qsizetype i = 1; i < path.size(); ++i) {
         const QPointF d = path[i] - path[i - 1];
         const double step = std::hypot(d.x(), d.y());
         if (step > 0)
-            *direction = d / step;
-        if (step >= distance || i + 1 == path.size())
-            return path[i - 1] + *direction * std::min(distance, step);
+            unit = d / step;
+        if (step >= distance || i + 1 == path.size()) {
+            if (direction)
+                *direction = unit;
+            return path[i - 1] + unit * std::min(distance, step);
+        }
         distance -= step;
     }
+    if (direction)
+        *direction = unit;
     return path.isEmpty() ? QPointF() : path.first();
 }
 
@@ -320,8 +325,7 @@ void TileRenderer::drawRoadNames(QPainter& painter, const Frame& frame) const
             if (pieceLength < needed || middle - lastLabel < spacing)
                 continue;
             lastLabel = middle;
-            QPointF along;
-            const QPointF centre = pointAlong(piece, pieceLength / 2, &along);
+            const QPointF centre = pointAlong(piece, pieceLength / 2);
             const double reach = (upright ? stackLength : textLength) / 2 + 6;
             if (!tile.intersects(QRectF(centre - QPointF(reach, reach), centre + QPointF(reach, reach))))
                 continue;
