@@ -122,10 +122,11 @@ struct TileRenderer::Frame
     }
 };
 
-QPolygonF TileRenderer::pieceOf(const Line& line, size_t junction, const Frame& frame)
+QPolygonF TileRenderer::pieceOf(const Line& line, const std::vector<size_t>& junctions, size_t junction,
+                                const Frame& frame)
 {
     QPolygonF piece;
-    for (size_t i = line.junctions[junction]; i <= line.junctions[junction + 1]; ++i)
+    for (size_t i = junctions[junction]; i <= junctions[junction + 1]; ++i)
         piece.append(frame.map(line.points[i]));
     return piece;
 }
@@ -148,9 +149,13 @@ TileRenderer::TileRenderer(const CityMap& city)
     m_water = shapes(city.water);
 
     std::unordered_map<int, int> uses;
+    std::unordered_map<int, int> mainUses;
     for (const auto& road : city.network.roads) {
-        for (int node : road.nodes)
+        for (int node : road.nodes) {
             ++uses[node];
+            if (road.roadClass == RoadNetwork::RoadClass::Main)
+                ++mainUses[node];
+        }
     }
     for (const auto& road : city.network.roads) {
         Line line;
@@ -160,8 +165,11 @@ TileRenderer::TileRenderer(const CityMap& city)
         line.bridge = road.bridge;
         for (size_t i = 0; i < road.nodes.size(); ++i) {
             line.points.push_back(toWorld(city.network.nodes[size_t(road.nodes[i])]));
-            if (i == 0 || i + 1 == road.nodes.size() || uses[road.nodes[i]] > 1)
+            const bool end = i == 0 || i + 1 == road.nodes.size();
+            if (end || uses[road.nodes[i]] > 1)
                 line.junctions.push_back(i);
+            if (end || mainUses[road.nodes[i]] > (line.main ? 1 : 0))
+                line.mainJunctions.push_back(i);
         }
         line.bounds = boundsOf(line.points);
         m_lines.push_back(std::move(line));
@@ -273,7 +281,7 @@ void TileRenderer::drawArrows(QPainter& painter, const Frame& frame) const
         if (!line.oneway || !reach.intersects(line.bounds))
             continue;
         for (size_t j = 0; j + 1 < line.junctions.size(); ++j) {
-            const QPolygonF piece = pieceOf(line, j, frame);
+            const QPolygonF piece = pieceOf(line, line.junctions, j, frame);
             const double length = lengthOf(piece);
             if (length < 60)
                 continue;
@@ -308,12 +316,14 @@ void TileRenderer::drawRoadNames(QPainter& painter, const Frame& frame) const
         const double charStep = font.pixelSize() + 1.0;
         const double stackLength = charStep * double(line.name.size());
         const double spacing = std::max(220.0, 3 * textLength);
-        // Labels sit in the middle of the pieces between junctions, far enough apart along the road;
-        // the walk starts at the road's first node whatever the tile, so every tile agrees.
+        // Labels sit in the middle of the pieces between junctions (between main roads below zoom 16,
+        // where the streets are too close), far enough apart along the road; the walk starts at the
+        // road's first node whatever the tile, so every tile agrees.
+        const auto& junctions = frame.zoom >= 16 ? line.junctions : line.mainJunctions;
         double walked = 0;
         double lastLabel = -1e300;
-        for (size_t j = 0; j + 1 < line.junctions.size(); ++j) {
-            const QPolygonF piece = pieceOf(line, j, frame);
+        for (size_t j = 0; j + 1 < junctions.size(); ++j) {
+            const QPolygonF piece = pieceOf(line, junctions, j, frame);
             const QPointF start = piece.first();
             const QPointF end = piece.last();
             const double pieceLength = lengthOf(piece);
