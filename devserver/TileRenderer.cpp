@@ -84,18 +84,23 @@ double lengthOf(const QPolygonF& path)
 }
 
 // The point at a distance along a path, and the path's direction there (a unit vector).
-QPointF pointAlong(const QPolygonF& path, double distance, QPointF* direction)
+QPointF pointAlong(const QPolygonF& path, double distance, QPointF* direction = nullptr)
 {
-    *direction = QPointF(1, 0);
+    QPointF unit(1, 0);
     for (qsizetype i = 1; i < path.size(); ++i) {
         const QPointF d = path[i] - path[i - 1];
         const double step = std::hypot(d.x(), d.y());
         if (step > 0)
-            *direction = d / step;
-        if (step >= distance || i + 1 == path.size())
-            return path[i - 1] + *direction * std::min(distance, step);
+            unit = d / step;
+        if (step >= distance || i + 1 == path.size()) {
+            if (direction)
+                *direction = unit;
+            return path[i - 1] + unit * std::min(distance, step);
+        }
         distance -= step;
     }
+    if (direction)
+        *direction = unit;
     return path.isEmpty() ? QPointF() : path.first();
 }
 
@@ -117,10 +122,11 @@ struct TileRenderer::Frame
     }
 };
 
-QPolygonF TileRenderer::pieceOf(const Line& line, size_t junction, const Frame& frame)
+QPolygonF TileRenderer::pieceOf(const Line& line, const std::vector<size_t>& junctions, size_t junction,
+                                const Frame& frame)
 {
     QPolygonF piece;
-    for (size_t i = line.junctions[junction]; i <= line.junctions[junction + 1]; ++i)
+    for (size_t i = junctions[junction]; i <= junctions[junction + 1]; ++i)
         piece.append(frame.map(line.points[i]));
     return piece;
 }
@@ -143,9 +149,13 @@ TileRenderer::TileRenderer(const CityMap& city)
     m_water = shapes(city.water);
 
     std::unordered_map<int, int> uses;
+    std::unordered_map<int, int> mainUses;
     for (const auto& road : city.network.roads) {
-        for (int node : road.nodes)
+        for (int node : road.nodes) {
             ++uses[node];
+            if (road.roadClass == RoadNetwork::RoadClass::Main)
+                ++mainUses[node];
+        }
     }
     for (const auto& road : city.network.roads) {
         Line line;
@@ -155,8 +165,11 @@ TileRenderer::TileRenderer(const CityMap& city)
         line.bridge = road.bridge;
         for (size_t i = 0; i < road.nodes.size(); ++i) {
             line.points.push_back(toWorld(city.network.nodes[size_t(road.nodes[i])]));
-            if (i == 0 || i + 1 == road.nodes.size() || uses[road.nodes[i]] > 1)
+            const bool end = i == 0 || i + 1 == road.nodes.size();
+            if (end || uses[road.nodes[i]] > 1)
                 line.junctions.push_back(i);
+            if (end || mainUses[road.nodes[i]] > (line.main ? 1 : 0))
+                line.mainJunctions.push_back(i);
         }
         line.bounds = boundsOf(line.points);
         m_lines.push_back(std::move(line));
@@ -268,7 +281,7 @@ void TileRenderer::drawArrows(QPainter& painter, const Frame& frame) const
         if (!line.oneway || !reach.intersects(line.bounds))
             continue;
         for (size_t j = 0; j + 1 < line.junctions.size(); ++j) {
-            const QPolygonF piece = pieceOf(line, j, frame);
+            const QPolygonF piece = pieceOf(line, line.junctions, j, frame);
             const double length = lengthOf(piece);
             if (length < 60)
                 continue;
@@ -303,12 +316,14 @@ void TileRenderer::drawRoadNames(QPainter& painter, const Frame& frame) const
         const double charStep = font.pixelSize() + 1.0;
         const double stackLength = charStep * double(line.name.size());
         const double spacing = std::max(220.0, 3 * textLength);
-        // Labels sit in the middle of the pieces between junctions, far enough apart along the road;
-        // the walk starts at the road's first node whatever the tile, so every tile agrees.
+        // Labels sit in the middle of the pieces between junctions (between main roads below zoom 16,
+        // where the streets are too close), far enough apart along the road; the walk starts at the
+        // road's first node whatever the tile, so every tile agrees.
+        const auto& junctions = frame.zoom >= 16 ? line.junctions : line.mainJunctions;
         double walked = 0;
         double lastLabel = -1e300;
-        for (size_t j = 0; j + 1 < line.junctions.size(); ++j) {
-            const QPolygonF piece = pieceOf(line, j, frame);
+        for (size_t j = 0; j + 1 < junctions.size(); ++j) {
+            const QPolygonF piece = pieceOf(line, junctions, j, frame);
             const QPointF start = piece.first();
             const QPointF end = piece.last();
             const double pieceLength = lengthOf(piece);
@@ -320,8 +335,7 @@ void TileRenderer::drawRoadNames(QPainter& painter, const Frame& frame) const
             if (pieceLength < needed || middle - lastLabel < spacing)
                 continue;
             lastLabel = middle;
-            QPointF along;
-            const QPointF centre = pointAlong(piece, pieceLength / 2, &along);
+            const QPointF centre = pointAlong(piece, pieceLength / 2);
             const double reach = (upright ? stackLength : textLength) / 2 + 6;
             if (!tile.intersects(QRectF(centre - QPointF(reach, reach), centre + QPointF(reach, reach))))
                 continue;

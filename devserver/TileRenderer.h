@@ -45,13 +45,15 @@ private:
         bool oneway = false;
         bool bridge = false;
         std::vector<QPointF> points;
-        std::vector<size_t> junctions; // indices into points where another road meets, with both ends
+        std::vector<size_t> junctions;     // indices into points where another road meets, with both ends
+        std::vector<size_t> mainJunctions; // the same for main roads only: where names go at low zooms
         QRectF bounds;
     };
     struct Frame; // one tile's scale and origin
 
     // The stretch of a road from one of its junctions to the next, in the tile's pixels.
-    static QPolygonF pieceOf(const Line& line, size_t junction, const Frame& frame);
+    static QPolygonF pieceOf(const Line& line, const std::vector<size_t>& junctions, size_t junction,
+                             const Frame& frame);
     void drawAreas(class QPainter& painter, const Frame& frame, const std::vector<Shape>& shapes, bool outline) const;
     void drawRoads(QPainter& painter, const Frame& frame) const;
     void drawArrows(QPainter& painter, const Frame& frame) const;
