@@ -229,8 +229,11 @@ void MapView::setShowsUserLocation(bool shows)
         m_userLocation->setUpdating(true);
         m_location->startUpdatingLocation();
     } else {
-        // The last position stays known to the owner; the marker leaves the map.
-        m_location.reset();
+        // The last position stays known to the owner; the marker leaves the map. The service may
+        // be the one telling us of a position right now, so it goes in a later turn.
+        m_location->disconnect(this);
+        m_location->stopUpdatingLocation();
+        m_location.release()->deleteLater();
         m_userLocation->setUpdating(false);
         if (m_selected == &m_user)
             select(nullptr, true);

@@ -299,3 +299,25 @@ TEST_F(MapViewTest, TrackingFollowsTheUserUntilTheMapIsDragged)
     map->setCenterCoordinate(there, true);
     EXPECT_NEAR(map->centerCoordinate().latitude, there.latitude, 1e-9);
 }
+
+TEST_F(MapViewTest, HidingTheUserPositionWhileHearingOfItIsSafe)
+{
+    struct HidingDelegate : maptest::RecordingDelegate
+    {
+        void didUpdateUserLocation(MapView* map, const platform::MapUserLocation& user, bool updating) override
+        {
+            RecordingDelegate::didUpdateUserLocation(map, user, updating);
+            map->setShowsUserLocation(false);
+        }
+    } hiding;
+    map->setDelegate(&hiding);
+    FakeLocationService::setPosition(kCentre);
+    map->setShowsUserLocation(true);
+    ASSERT_TRUE(waitUntil([&] { return hiding.userUpdates.size() == 1; }));
+    spin(20);
+    EXPECT_FALSE(map->showsUserLocation());
+    EXPECT_EQ(FakeLocationService::updatingCount(), 0);
+    FakeLocationService::setPosition(Coordinate{30.28, 120.16});
+    spin(20);
+    EXPECT_EQ(hiding.userUpdates.size(), 1u);
+}
