@@ -130,9 +130,6 @@ private:
 
     void paintTiles(QPainter& painter);
     void paintAccuracy(QPainter& painter);
-    void paintCallout(QPainter& painter, const MapAnnotationView& view);
-    void paintScale(QPainter& painter);
-    void paintCompass(QPainter& painter);
 
     void scheduleLayout();
     void layoutViews();
