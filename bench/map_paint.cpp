@@ -83,6 +83,7 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), QColor(0xf2, 0xef, 0xe9));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
         for (const auto& [rect, image] : m_drawing.tiles)
             painter.drawImage(rect, image);
         for (const auto& [rect, pixmap] : m_drawing.markers)

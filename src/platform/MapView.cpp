@@ -644,6 +644,7 @@ void MapView::paintTiles(QPainter& painter)
     const TileKey first = GeoMath::tileAt(GeoMath::mapPointAt(QPointF(0, 0), m_centre, m_zoom, size()), z);
     const TileKey last = GeoMath::tileAt(GeoMath::mapPointAt(QPointF(width(), height()), m_centre, m_zoom, size()), z);
     QList<TileKey> missing;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, tilePixels != GeoMath::tileSize); // 16.1 stays legible
     for (int y = first.y; y <= last.y; ++y) {
         for (int x = first.x; x <= last.x; ++x) {
             const TileKey tile{z, x, y};
