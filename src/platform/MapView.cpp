@@ -474,7 +474,6 @@ void MapView::recycle(MapMarker& marker)
         return;
     view->moveToMap(nullptr);
     view->m_frame = QRectF();
-    view->setAnnotation(nullptr);
     const QString identifier = view->reuseIdentifier();
     if (identifier.isEmpty())
         return;

@@ -220,6 +220,7 @@ TEST_F(MapViewTest, TapSelectsTheMarkerUnderItAndElsewhereDeselects)
     map->removeAnnotation(a);
     EXPECT_TRUE(map->selectedAnnotations().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return delegate.deselected.size() == 3; }));
+    EXPECT_EQ(delegate.deselected[2], a); // the view still tells which marker it showed
 }
 
 TEST_F(MapViewTest, LongPressIsAHoldWithoutMoving)
