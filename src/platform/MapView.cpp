@@ -237,10 +237,9 @@ void MapView::setShowsUserLocation(bool shows)
         m_userLocation->setUpdating(false);
         if (m_selected == &m_user)
             select(nullptr, true);
-        if (m_user.view) {
-            m_shown.erase(&m_user);
-            recycle(m_user);
-        }
+        std::vector<std::unique_ptr<MapAnnotationView>> leaving;
+        leaving.push_back(takeView(m_user));
+        shelve(std::move(leaving));
     }
     scheduleLayout();
     update();
@@ -318,6 +317,7 @@ void MapView::removeAnnotation(const std::shared_ptr<MapAnnotation>& annotation)
 
 void MapView::removeAnnotations(const QList<std::shared_ptr<MapAnnotation>>& annotations)
 {
+    std::vector<std::unique_ptr<MapAnnotationView>> leaving;
     for (const auto& annotation : annotations) {
         const auto it = annotation ? m_markers.find(annotation.get()) : m_markers.end();
         if (it == m_markers.end())
@@ -325,13 +325,12 @@ void MapView::removeAnnotations(const QList<std::shared_ptr<MapAnnotation>>& ann
         MapMarker* marker = it->second.get();
         if (m_selected == marker)
             select(nullptr, true);
-        if (marker->view) {
-            m_shown.erase(marker);
-            recycle(*marker);
-        }
+        if (marker->view)
+            leaving.push_back(takeView(*marker));
         m_index.remove(marker);
         m_markers.erase(it);
     }
+    shelve(std::move(leaving));
     scheduleLayout();
     update();
 }
@@ -412,15 +411,15 @@ void MapView::layoutViews()
         found.push_back(&m_user);
     for (MapMarker* marker : found)
         marker->seen = m_pass;
-    for (auto it = m_shown.begin(); it != m_shown.end();) {
-        MapMarker* marker = *it;
-        if (marker->seen != m_pass && marker != m_selected) {
-            recycle(*marker);
-            it = m_shown.erase(it);
-        } else {
-            ++it;
-        }
+    std::vector<MapMarker*> gone;
+    for (MapMarker* marker : m_shown) {
+        if (marker->seen != m_pass && marker != m_selected)
+            gone.push_back(marker);
     }
+    std::vector<std::unique_ptr<MapAnnotationView>> leaving;
+    for (MapMarker* marker : gone)
+        leaving.push_back(takeView(*marker));
+    shelve(std::move(leaving));
     std::vector<std::shared_ptr<MapAnnotation>> needed;
     for (const MapMarker* marker : found) {
         if (!marker->view)
@@ -456,30 +455,41 @@ void MapView::giveView(const std::shared_ptr<MapAnnotation>& annotation)
         return;
     }
     view->setAnnotation(annotation);
-    view->moveToMap(this);
     view->m_selected = marker == m_selected;
     const QSizeF size = view->size();
     const QPointF offset = view->centerOffset();
     m_largestView =
         std::max(m_largestView, std::max(size.width(), size.height()) + std::abs(offset.x()) + std::abs(offset.y()));
+    MapAnnotationView* shown = view.get();
     marker->view = std::move(view);
     m_shown.insert(marker);
     update();
+    shown->moveToMap(this); // last: the view's own hook may touch the map
 }
 
-void MapView::recycle(MapMarker& marker)
+std::unique_ptr<MapAnnotationView> MapView::takeView(MapMarker& marker)
 {
+    m_shown.erase(&marker);
     std::unique_ptr<MapAnnotationView> view = std::move(marker.view);
-    if (!view)
-        return;
-    view->moveToMap(nullptr);
-    view->m_frame = QRectF();
-    const QString identifier = view->reuseIdentifier();
-    if (identifier.isEmpty())
-        return;
-    auto& queue = m_reuse[identifier];
-    if (queue.size() < kReuseLimit)
-        queue.push_back(std::move(view));
+    if (view)
+        view->m_frame = QRectF();
+    return view;
+}
+
+// Tells the view it left the map (once the map's own state is whole again) and keeps it for reuse.
+void MapView::shelve(std::vector<std::unique_ptr<MapAnnotationView>> views)
+{
+    for (auto& view : views) {
+        if (!view)
+            continue;
+        view->moveToMap(nullptr);
+        const QString identifier = view->reuseIdentifier();
+        if (identifier.isEmpty())
+            continue;
+        auto& queue = m_reuse[identifier];
+        if (queue.size() < kReuseLimit)
+            queue.push_back(std::move(view));
+    }
 }
 
 QRectF MapView::frameOf(const MapMarker& marker) const

@@ -135,7 +135,8 @@ private:
     void layoutViews();
     QRectF frameOf(const MapMarker& marker) const;
     void giveView(const std::shared_ptr<MapAnnotation>& annotation);
-    void recycle(MapMarker& marker);
+    std::unique_ptr<MapAnnotationView> takeView(MapMarker& marker);
+    void shelve(std::vector<std::unique_ptr<MapAnnotationView>> views);
     MapMarker* findMarker(const std::shared_ptr<MapAnnotation>& annotation);
     MapMarker* markerAt(const QPointF& point) const;
 

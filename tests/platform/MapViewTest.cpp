@@ -322,3 +322,42 @@ TEST_F(MapViewTest, HidingTheUserPositionWhileHearingOfItIsSafe)
     spin(20);
     EXPECT_EQ(hiding.userUpdates.size(), 1u);
 }
+
+TEST_F(MapViewTest, ViewsHearWhenTheyGoOnAndOffTheMap)
+{
+    struct Moves : platform::MapAnnotationView
+    {
+        using MapAnnotationView::MapAnnotationView;
+        std::vector<bool> onMap; // true: put on, false: taken off
+        void willMoveToMap(MapView* map) override { onMap.push_back(map != nullptr); }
+    };
+    struct MovesDelegate : maptest::RecordingDelegate
+    {
+        Moves* last = nullptr;
+        std::unique_ptr<platform::MapAnnotationView>
+        viewForAnnotation(MapView* map, const std::shared_ptr<MapAnnotation>& annotation) override
+        {
+            if (auto reused = map->dequeueReusableAnnotationView(QStringLiteral("moves"))) {
+                last = static_cast<Moves*>(reused.get());
+                return reused;
+            }
+            auto view = std::make_unique<Moves>(annotation, QStringLiteral("moves"));
+            last = view.get();
+            return view;
+        }
+    } moves;
+    map->setDelegate(&moves);
+    const auto here = marker(kCentre.latitude, kCentre.longitude);
+    const auto there = marker(kCentre.latitude + 0.05, kCentre.longitude);
+    map->addAnnotations({here, there});
+    ASSERT_TRUE(waitUntil([&] { return moves.last != nullptr; }));
+    Moves* view = moves.last;
+    EXPECT_EQ(view->onMap, std::vector<bool>{true});
+
+    map->setCenterCoordinate(there->coordinate()); // the same view goes over to the other marker
+    ASSERT_TRUE(waitUntil([&] { return map->viewForAnnotation(there) != nullptr; }));
+    EXPECT_EQ(map->viewForAnnotation(there), view);
+    EXPECT_EQ(view->onMap, (std::vector<bool>{true, false, true}));
+    map->removeAnnotation(there);
+    EXPECT_EQ(view->onMap, (std::vector<bool>{true, false, true, false}));
+}
