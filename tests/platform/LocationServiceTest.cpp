@@ -164,11 +164,15 @@ TEST(LocationService, NmeaTrackIsReplayedInOrder)
     const auto service = LocationService::create();
     Answers answers;
     service->setDelegate(&answers);
-    service->startUpdatingLocation();
-    ASSERT_TRUE(waitUntil([&] { return answers.updates.size() >= 3; }));
+    answers.ask(*service); // one fix: the track's first
+    ASSERT_TRUE(waitUntil([&] { return answers.fixes.size() == 1; }));
+    ASSERT_TRUE(answers.fixes[0].has_value());
+    service->startUpdatingLocation(); // then the rest, in order
+    ASSERT_TRUE(waitUntil([&] { return answers.updates.size() >= 2; }));
     const double latitudes[] = {30 + 16.446 / 60, 30 + 16.456 / 60, 30 + 16.466 / 60};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(answers.updates[i].coordinate.latitude, latitudes[i], 1e-6);
+    EXPECT_NEAR(answers.fixes[0]->coordinate.latitude, latitudes[0], 1e-6);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(answers.updates[i].coordinate.latitude, latitudes[i + 1], 1e-6);
         EXPECT_NEAR(answers.updates[i].coordinate.longitude, 120 + 9.306 / 60, 1e-6);
     }
     EXPECT_FALSE(answers.offMainThread);
