@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QSet>
@@ -266,6 +267,27 @@ TEST_F(MapViewTest, WheelAndDoubleClickZoomAroundThePointer)
     mouse(map.get(), QEvent::MouseButtonDblClick, at);
     EXPECT_FLOAT_EQ(map->zoomLevel(), 17.0f);
     EXPECT_NEAR(map->coordinateForPoint(at).longitude, under.longitude, 1e-9);
+
+    // Keys: arrows pan the way they point, +/- zoom.
+    const struct
+    {
+        Qt::Key key;
+        int east, north;
+        double zoom;
+    } keys[] = {{Qt::Key_Right, 1, 0, 0}, {Qt::Key_Left, -1, 0, 0}, {Qt::Key_Up, 0, 1, 0},
+                {Qt::Key_Down, 0, -1, 0}, {Qt::Key_Plus, 0, 0, 1},  {Qt::Key_Minus, 0, 0, -1}};
+    for (const auto& row : keys) {
+        const Coordinate before = map->centerCoordinate();
+        const float zoom = map->zoomLevel();
+        QKeyEvent press(QEvent::KeyPress, row.key, Qt::NoModifier);
+        QCoreApplication::sendEvent(map.get(), &press);
+        const Coordinate after = map->centerCoordinate();
+        EXPECT_EQ(after.longitude > before.longitude, row.east > 0) << row.key;
+        EXPECT_EQ(after.longitude < before.longitude, row.east < 0) << row.key;
+        EXPECT_EQ(after.latitude > before.latitude, row.north > 0) << row.key;
+        EXPECT_EQ(after.latitude < before.latitude, row.north < 0) << row.key;
+        EXPECT_FLOAT_EQ(map->zoomLevel(), zoom + static_cast<float>(row.zoom)) << row.key;
+    }
 
     map->setZoomLevel(40.0f); // held within the tiles served
     EXPECT_FLOAT_EQ(map->zoomLevel(), static_cast<float>(MapView::maxZoom));
