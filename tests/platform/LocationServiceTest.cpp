@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QNmeaPositionInfoSource>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -178,6 +179,47 @@ TEST(LocationService, NmeaTrackIsReplayedInOrder)
     EXPECT_FALSE(answers.offMainThread);
     ASSERT_TRUE(service->lastLocation().has_value());
     EXPECT_NEAR(service->lastLocation()->coordinate.latitude, latitudes[2], 1e-6);
+}
+
+TEST(LocationService, FixAfterTheTrackEndsIsItsLastPositionOrATimeout)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        QByteArray track;
+        bool located;
+    } rows[] = {
+        {nmea("GPRMC,080000.00,A,3016.4460,N,12009.3060,E,0.0,0.0,121226,,,A"), true},
+        {QByteArray(), false},
+    };
+    for (const auto& row : rows) {
+        auto* file = new QFile(dir.filePath(QStringLiteral("track%1.nmea").arg(row.located)));
+        ASSERT_TRUE(file->open(QIODevice::WriteOnly));
+        file->write(row.track);
+        file->close();
+        ASSERT_TRUE(file->open(QIODevice::ReadOnly));
+        auto* source = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode);
+        file->setParent(source);
+        source->setDevice(file);
+        platform::PositioningLocationService service(source);
+        service.setFixTimeoutMs(150);
+        Answers answers;
+        answers.ask(service);
+        answers.ask(service);
+        ASSERT_TRUE(waitUntil([&] { return answers.fixes.size() == 2; })) << row.located;
+        testsupport::spin(200);
+        answers.ask(service); // the track has ended by now
+        ASSERT_TRUE(waitUntil([&] { return answers.fixes.size() == 3; })) << row.located;
+        for (const auto& fix : answers.fixes) {
+            EXPECT_EQ(fix.has_value(), row.located);
+            if (fix) {
+                EXPECT_NEAR(fix->coordinate.latitude, 30 + 16.446 / 60, 1e-6);
+            }
+        }
+        if (!row.located) {
+            EXPECT_EQ(answers.fixErrors.back(), LocationService::timeoutError());
+        }
+    }
 }
 
 TEST(LocationService, AnswerIsDroppedWhenItsContextIsGone)
