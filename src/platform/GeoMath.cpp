@@ -46,8 +46,11 @@ double greatCircle(const Coordinate& a, const Coordinate& b)
 
 MapPoint GeoMath::mapPointForCoordinate(const Coordinate& coordinate)
 {
-    const double latitude = std::clamp(coordinate.latitude, -maxLatitude, maxLatitude);
-    const double x = (wrapLongitude(coordinate.longitude) + 180) / 360;
+    // A position that is not a number lands on 0; an infinite latitude on the world's edge.
+    const double latitude =
+        std::isnan(coordinate.latitude) ? 0 : std::clamp(coordinate.latitude, -maxLatitude, maxLatitude);
+    const double longitude = std::isfinite(coordinate.longitude) ? coordinate.longitude : 0;
+    const double x = (wrapLongitude(longitude) + 180) / 360;
     const double s = std::sin(radians(latitude));
     const double y = 0.5 - std::log((1 + s) / (1 - s)) / (4 * kPi);
     return {x * worldSize, std::clamp(y, 0.0, 1.0) * worldSize};

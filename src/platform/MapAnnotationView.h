@@ -63,7 +63,7 @@ public:
 protected:
     // Just before the view is put on a map (map set) or taken off it (map null).
     virtual void willMoveToMap(MapView* map);
-    // Just before the view is handed out again by the reuse queue.
+    // Just before the view is handed out again by the reuse queue (it still holds its last marker).
     virtual void prepareForReuse();
 
 private:

@@ -12,6 +12,8 @@ constexpr double kCellSpan = GeoMath::worldSize / kCells;
 
 long long cellCoordinate(double value)
 {
+    if (std::isnan(value))
+        return 0;
     return std::clamp(static_cast<long long>(std::floor(value / kCellSpan)), 0LL, kCells - 1);
 }
 

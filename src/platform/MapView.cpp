@@ -16,6 +16,7 @@
 #include "platform/LocationService.h"
 #include "platform/MapAnnotation.h"
 #include "platform/MapAnnotationView.h"
+#include "platform/MapDecorations.h"
 #include "platform/MapPinAnnotationView.h"
 #include "platform/MapTileCache.h"
 #include "platform/MapUserLocation.h"
@@ -27,7 +28,6 @@ namespace platform {
 namespace {
 
 const QColor kLand(0xf2, 0xef, 0xe9);
-const QColor kAccent(30, 130, 240);
 constexpr std::size_t kReuseLimit = 256;
 
 } // namespace
@@ -229,15 +229,17 @@ void MapView::setShowsUserLocation(bool shows)
         m_userLocation->setUpdating(true);
         m_location->startUpdatingLocation();
     } else {
-        // The last position stays known to the owner; the marker leaves the map.
-        m_location.reset();
+        // The last position stays known to the owner; the marker leaves the map. The service may
+        // be the one telling us of a position right now, so it goes in a later turn.
+        m_location->disconnect(this);
+        m_location->stopUpdatingLocation();
+        m_location.release()->deleteLater();
         m_userLocation->setUpdating(false);
         if (m_selected == &m_user)
             select(nullptr, true);
-        if (m_user.view) {
-            m_shown.erase(&m_user);
-            recycle(m_user);
-        }
+        std::vector<std::unique_ptr<MapAnnotationView>> leaving;
+        leaving.push_back(takeView(m_user));
+        shelve(std::move(leaving));
     }
     scheduleLayout();
     update();
@@ -275,6 +277,10 @@ int MapView::userTrackingMode() const
 void MapView::setUserTrackingMode(int mode, bool animated)
 {
     m_trackingMode = std::clamp(mode, 0, 2);
+    if (auto* dot = qobject_cast<MapUserLocationView*>(m_user.view.get())) {
+        const auto location = m_userLocation->location();
+        dot->setHeading(m_trackingMode == UserTrackingModeFollowWithHeading && location ? location->course : -1);
+    }
     if (m_trackingMode == UserTrackingModeNone)
         return;
     setShowsUserLocation(true);
@@ -311,6 +317,7 @@ void MapView::removeAnnotation(const std::shared_ptr<MapAnnotation>& annotation)
 
 void MapView::removeAnnotations(const QList<std::shared_ptr<MapAnnotation>>& annotations)
 {
+    std::vector<std::unique_ptr<MapAnnotationView>> leaving;
     for (const auto& annotation : annotations) {
         const auto it = annotation ? m_markers.find(annotation.get()) : m_markers.end();
         if (it == m_markers.end())
@@ -318,13 +325,12 @@ void MapView::removeAnnotations(const QList<std::shared_ptr<MapAnnotation>>& ann
         MapMarker* marker = it->second.get();
         if (m_selected == marker)
             select(nullptr, true);
-        if (marker->view) {
-            m_shown.erase(marker);
-            recycle(*marker);
-        }
+        if (marker->view)
+            leaving.push_back(takeView(*marker));
         m_index.remove(marker);
         m_markers.erase(it);
     }
+    shelve(std::move(leaving));
     scheduleLayout();
     update();
 }
@@ -405,15 +411,15 @@ void MapView::layoutViews()
         found.push_back(&m_user);
     for (MapMarker* marker : found)
         marker->seen = m_pass;
-    for (auto it = m_shown.begin(); it != m_shown.end();) {
-        MapMarker* marker = *it;
-        if (marker->seen != m_pass && marker != m_selected) {
-            recycle(*marker);
-            it = m_shown.erase(it);
-        } else {
-            ++it;
-        }
+    std::vector<MapMarker*> gone;
+    for (MapMarker* marker : m_shown) {
+        if (marker->seen != m_pass && marker != m_selected)
+            gone.push_back(marker);
     }
+    std::vector<std::unique_ptr<MapAnnotationView>> leaving;
+    for (MapMarker* marker : gone)
+        leaving.push_back(takeView(*marker));
+    shelve(std::move(leaving));
     std::vector<std::shared_ptr<MapAnnotation>> needed;
     for (const MapMarker* marker : found) {
         if (!marker->view)
@@ -449,31 +455,41 @@ void MapView::giveView(const std::shared_ptr<MapAnnotation>& annotation)
         return;
     }
     view->setAnnotation(annotation);
-    view->moveToMap(this);
     view->m_selected = marker == m_selected;
     const QSizeF size = view->size();
     const QPointF offset = view->centerOffset();
     m_largestView =
         std::max(m_largestView, std::max(size.width(), size.height()) + std::abs(offset.x()) + std::abs(offset.y()));
+    MapAnnotationView* shown = view.get();
     marker->view = std::move(view);
     m_shown.insert(marker);
     update();
+    shown->moveToMap(this); // last: the view's own hook may touch the map
 }
 
-void MapView::recycle(MapMarker& marker)
+std::unique_ptr<MapAnnotationView> MapView::takeView(MapMarker& marker)
 {
+    m_shown.erase(&marker);
     std::unique_ptr<MapAnnotationView> view = std::move(marker.view);
-    if (!view)
-        return;
-    view->moveToMap(nullptr);
-    view->m_frame = QRectF();
-    view->setAnnotation(nullptr);
-    const QString identifier = view->reuseIdentifier();
-    if (identifier.isEmpty())
-        return;
-    auto& queue = m_reuse[identifier];
-    if (queue.size() < kReuseLimit)
-        queue.push_back(std::move(view));
+    if (view)
+        view->m_frame = QRectF();
+    return view;
+}
+
+// Tells the view it left the map (once the map's own state is whole again) and keeps it for reuse.
+void MapView::shelve(std::vector<std::unique_ptr<MapAnnotationView>> views)
+{
+    for (auto& view : views) {
+        if (!view)
+            continue;
+        view->moveToMap(nullptr);
+        const QString identifier = view->reuseIdentifier();
+        if (identifier.isEmpty())
+            continue;
+        auto& queue = m_reuse[identifier];
+        if (queue.size() < kReuseLimit)
+            queue.push_back(std::move(view));
+    }
 }
 
 QRectF MapView::frameOf(const MapMarker& marker) const
@@ -611,12 +627,17 @@ void MapView::paintEvent(QPaintEvent*)
             view.paint(painter, frame);
         }
     }
-    if (m_selected && m_selected->view && m_selected->view->canShowCallout())
-        paintCallout(painter, *m_selected->view);
-    if (m_showsScale)
-        paintScale(painter);
+    if (m_selected && m_selected->view && m_selected->view->canShowCallout() && m_selected->view->annotation()) {
+        const auto& annotation = *m_selected->view->annotation();
+        MapDecorations::callout(painter, m_selected->view->m_frame, annotation.title(), annotation.subtitle(), font(),
+                                width() - 40);
+    }
+    if (m_showsScale) {
+        MapDecorations::scaleBar(painter, GeoMath::metersPerPixel(centerCoordinate().latitude, m_zoom),
+                                 QPointF(12, height() - 14));
+    }
     if (m_showsCompass)
-        paintCompass(painter);
+        MapDecorations::compass(painter, QPointF(width() - 24, 24)); // the map is always north up
 }
 
 void MapView::paintOverlays(QPainter& painter)
@@ -632,6 +653,7 @@ void MapView::paintTiles(QPainter& painter)
     const TileKey first = GeoMath::tileAt(GeoMath::mapPointAt(QPointF(0, 0), m_centre, m_zoom, size()), z);
     const TileKey last = GeoMath::tileAt(GeoMath::mapPointAt(QPointF(width(), height()), m_centre, m_zoom, size()), z);
     QList<TileKey> missing;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, tilePixels != GeoMath::tileSize); // 16.1 stays legible
     for (int y = first.y; y <= last.y; ++y) {
         for (int x = first.x; x <= last.x; ++x) {
             const TileKey tile{z, x, y};
@@ -666,98 +688,7 @@ void MapView::paintAccuracy(QPainter& painter)
     if (location.horizontalAccuracy <= 0)
         return;
     const double radius = location.horizontalAccuracy / GeoMath::metersPerPixel(location.coordinate.latitude, m_zoom);
-    if (radius < 4)
-        return;
-    const QPointF centre = GeoMath::widgetPoint(m_user.point, m_centre, m_zoom, size());
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QColor fill = kAccent;
-    fill.setAlpha(40);
-    QColor rim = kAccent;
-    rim.setAlpha(110);
-    painter.setPen(QPen(rim, 1));
-    painter.setBrush(fill);
-    painter.drawEllipse(centre, radius, radius);
-    painter.restore();
-}
-
-void MapView::paintCallout(QPainter& painter, const MapAnnotationView& view)
-{
-    const auto annotation = view.annotation();
-    if (!annotation || annotation->title().isEmpty())
-        return;
-    const QString title = annotation->title();
-    const QString subtitle = annotation->subtitle();
-    QFont bold = font();
-    bold.setBold(true);
-    const QFontMetrics titleMetrics(bold);
-    const QFontMetrics subtitleMetrics(font());
-    const int textWidth =
-        std::min(width() - 40, std::max(titleMetrics.horizontalAdvance(title),
-                                        subtitle.isEmpty() ? 0 : subtitleMetrics.horizontalAdvance(subtitle)));
-    const int textHeight = titleMetrics.height() + (subtitle.isEmpty() ? 0 : subtitleMetrics.height());
-    const QRectF frame = view.m_frame;
-    QRectF bubble(0, 0, textWidth + 20, textHeight + 12);
-    bubble.moveCenter(QPointF(frame.center().x(), frame.top() - 8 - bubble.height() / 2));
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(bubble, 6, 6);
-    painter.setPen(Qt::black);
-    painter.setFont(bold);
-    const QRectF text = bubble.adjusted(10, 6, -10, -6);
-    painter.drawText(QRectF(text.left(), text.top(), text.width(), titleMetrics.height()), Qt::AlignLeft,
-                     titleMetrics.elidedText(title, Qt::ElideRight, textWidth));
-    if (!subtitle.isEmpty()) {
-        painter.setFont(font());
-        painter.setPen(QColor(110, 110, 110));
-        painter.drawText(
-            QRectF(text.left(), text.top() + titleMetrics.height(), text.width(), subtitleMetrics.height()),
-            Qt::AlignLeft, subtitleMetrics.elidedText(subtitle, Qt::ElideRight, textWidth));
-    }
-    painter.restore();
-}
-
-void MapView::paintScale(QPainter& painter)
-{
-    const double perPixel = GeoMath::metersPerPixel(centerCoordinate().latitude, m_zoom);
-    const double most = perPixel * 90;
-    double length = std::pow(10.0, std::floor(std::log10(most)));
-    for (const double step : {5.0, 2.0}) {
-        if (length * step <= most) {
-            length *= step;
-            break;
-        }
-    }
-    const double pixels = length / perPixel;
-    const QString label =
-        length >= 1000 ? QStringLiteral("%1公里").arg(length / 1000) : QStringLiteral("%1米").arg(length);
-    const QPointF origin(12, height() - 14);
-    painter.save();
-    painter.setPen(QPen(QColor(60, 60, 60), 2));
-    painter.drawLine(origin, origin + QPointF(pixels, 0));
-    painter.drawLine(origin, origin + QPointF(0, -5));
-    painter.drawLine(origin + QPointF(pixels, 0), origin + QPointF(pixels, -5));
-    painter.drawText(QPointF(origin.x() + 2, origin.y() - 6), label);
-    painter.restore();
-}
-
-void MapView::paintCompass(QPainter& painter)
-{
-    // The map is always north up.
-    const QPointF c(width() - 24, 24);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0, 0, 0, 60), 1));
-    painter.setBrush(QColor(255, 255, 255, 230));
-    painter.drawEllipse(c, 14, 14);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(220, 50, 40));
-    painter.drawPolygon(QPolygonF({c + QPointF(0, -10), c + QPointF(4, 0), c + QPointF(-4, 0)}));
-    painter.setBrush(QColor(120, 120, 120));
-    painter.drawPolygon(QPolygonF({c + QPointF(0, 10), c + QPointF(4, 0), c + QPointF(-4, 0)}));
-    painter.restore();
+    MapDecorations::accuracyRing(painter, GeoMath::widgetPoint(m_user.point, m_centre, m_zoom, size()), radius);
 }
 
 void MapView::resizeEvent(QResizeEvent* event)
@@ -797,7 +728,7 @@ void MapView::mouseMoveEvent(QMouseEvent* event)
         m_dragging = true;
         m_longPress.stop();
         stopAnimation();
-        m_trackingMode = UserTrackingModeNone; // the user took the map
+        setUserTrackingMode(UserTrackingModeNone); // the user took the map
     }
     const double scale = GeoMath::mapPointsPerPixel(m_zoom);
     const QPoint delta = at - m_lastMove;

@@ -130,15 +130,13 @@ private:
 
     void paintTiles(QPainter& painter);
     void paintAccuracy(QPainter& painter);
-    void paintCallout(QPainter& painter, const MapAnnotationView& view);
-    void paintScale(QPainter& painter);
-    void paintCompass(QPainter& painter);
 
     void scheduleLayout();
     void layoutViews();
     QRectF frameOf(const MapMarker& marker) const;
     void giveView(const std::shared_ptr<MapAnnotation>& annotation);
-    void recycle(MapMarker& marker);
+    std::unique_ptr<MapAnnotationView> takeView(MapMarker& marker);
+    void shelve(std::vector<std::unique_ptr<MapAnnotationView>> views);
     MapMarker* findMarker(const std::shared_ptr<MapAnnotation>& annotation);
     MapMarker* markerAt(const QPointF& point) const;
 

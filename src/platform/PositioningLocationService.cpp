@@ -18,13 +18,23 @@ PositioningLocationService::PositioningLocationService(QGeoPositionInfoSource* s
 
 PositioningLocationService::~PositioningLocationService() = default;
 
+int PositioningLocationService::fixTimeoutMs() const
+{
+    return m_fixTimeoutMs;
+}
+
+void PositioningLocationService::setFixTimeoutMs(int ms)
+{
+    m_fixTimeoutMs = ms;
+}
+
 void PositioningLocationService::beginFix()
 {
     if (!m_source) {
         reportFailure(noSourceError());
         return;
     }
-    m_source->requestUpdate(fixTimeoutMs);
+    m_source->requestUpdate(m_fixTimeoutMs);
 }
 
 void PositioningLocationService::beginUpdates()
@@ -67,7 +77,10 @@ void PositioningLocationService::onError(int error)
         reportFailure(accessError());
         break;
     case QGeoPositionInfoSource::UpdateTimeoutError:
-        reportFailure(timeoutError());
+        if (const auto last = lastLocation())
+            reportLocation(*last);
+        else
+            reportFailure(timeoutError());
         break;
     case QGeoPositionInfoSource::NoError:
         break;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QNmeaPositionInfoSource>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -164,16 +165,61 @@ TEST(LocationService, NmeaTrackIsReplayedInOrder)
     const auto service = LocationService::create();
     Answers answers;
     service->setDelegate(&answers);
-    service->startUpdatingLocation();
-    ASSERT_TRUE(waitUntil([&] { return answers.updates.size() >= 3; }));
+    answers.ask(*service); // one fix: the track's first
+    ASSERT_TRUE(waitUntil([&] { return answers.fixes.size() == 1; }));
+    ASSERT_TRUE(answers.fixes[0].has_value());
+    service->startUpdatingLocation(); // then the rest, in order
+    ASSERT_TRUE(waitUntil([&] { return answers.updates.size() >= 2; }));
     const double latitudes[] = {30 + 16.446 / 60, 30 + 16.456 / 60, 30 + 16.466 / 60};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_NEAR(answers.updates[i].coordinate.latitude, latitudes[i], 1e-6);
+    EXPECT_NEAR(answers.fixes[0]->coordinate.latitude, latitudes[0], 1e-6);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(answers.updates[i].coordinate.latitude, latitudes[i + 1], 1e-6);
         EXPECT_NEAR(answers.updates[i].coordinate.longitude, 120 + 9.306 / 60, 1e-6);
     }
     EXPECT_FALSE(answers.offMainThread);
     ASSERT_TRUE(service->lastLocation().has_value());
     EXPECT_NEAR(service->lastLocation()->coordinate.latitude, latitudes[2], 1e-6);
+}
+
+TEST(LocationService, FixAfterTheTrackEndsIsItsLastPositionOrATimeout)
+{
+    QTemporaryDir dir;
+    const struct
+    {
+        QByteArray track;
+        bool located;
+    } rows[] = {
+        {nmea("GPRMC,080000.00,A,3016.4460,N,12009.3060,E,0.0,0.0,121226,,,A"), true},
+        {QByteArray(), false},
+    };
+    for (const auto& row : rows) {
+        auto* file = new QFile(dir.filePath(QStringLiteral("track%1.nmea").arg(row.located)));
+        ASSERT_TRUE(file->open(QIODevice::WriteOnly));
+        file->write(row.track);
+        file->close();
+        ASSERT_TRUE(file->open(QIODevice::ReadOnly));
+        auto* source = new QNmeaPositionInfoSource(QNmeaPositionInfoSource::SimulationMode);
+        file->setParent(source);
+        source->setDevice(file);
+        platform::PositioningLocationService service(source);
+        service.setFixTimeoutMs(150);
+        Answers answers;
+        answers.ask(service);
+        answers.ask(service);
+        ASSERT_TRUE(waitUntil([&] { return answers.fixes.size() == 2; })) << row.located;
+        testsupport::spin(200);
+        answers.ask(service); // the track has ended by now
+        ASSERT_TRUE(waitUntil([&] { return answers.fixes.size() == 3; })) << row.located;
+        for (const auto& fix : answers.fixes) {
+            EXPECT_EQ(fix.has_value(), row.located);
+            if (fix) {
+                EXPECT_NEAR(fix->coordinate.latitude, 30 + 16.446 / 60, 1e-6);
+            }
+        }
+        if (!row.located) {
+            EXPECT_EQ(answers.fixErrors.back(), LocationService::timeoutError());
+        }
+    }
 }
 
 TEST(LocationService, AnswerIsDroppedWhenItsContextIsGone)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "platform/GeoMath.h"
@@ -108,6 +109,19 @@ TEST(GeoMath, NearlyAntipodalPointsStillGiveADistance)
     const double metres = GeoMath::metersBetween(Coordinate{0, 0}, Coordinate{0.5, 179.7});
     EXPECT_TRUE(std::isfinite(metres));
     EXPECT_NEAR(metres, 19.95e6, 0.06e6);
+}
+
+TEST(GeoMath, PositionsThatAreNotNumbersStayInsideTheWorld)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Coordinate rows[] = {{inf, 120}, {-inf, 120}, {30, inf}, {nan, nan}, {30, 540}};
+    for (const Coordinate& c : rows) {
+        const MapPoint p = GeoMath::mapPointForCoordinate(c);
+        EXPECT_TRUE(p.x >= 0 && p.x <= GeoMath::worldSize) << c.latitude << "," << c.longitude;
+        EXPECT_TRUE(p.y >= 0 && p.y <= GeoMath::worldSize) << c.latitude << "," << c.longitude;
+    }
+    EXPECT_NEAR(GeoMath::coordinateForMapPoint(GeoMath::mapPointForCoordinate({30, 540})).longitude, 180 - 360, 1e-9);
 }
 
 TEST(GeoMath, MetresPerPixelShrinksWithZoomAndLatitude)

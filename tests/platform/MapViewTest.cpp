@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QSet>
@@ -220,6 +221,7 @@ TEST_F(MapViewTest, TapSelectsTheMarkerUnderItAndElsewhereDeselects)
     map->removeAnnotation(a);
     EXPECT_TRUE(map->selectedAnnotations().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return delegate.deselected.size() == 3; }));
+    EXPECT_EQ(delegate.deselected[2], a); // the view still tells which marker it showed
 }
 
 TEST_F(MapViewTest, LongPressIsAHoldWithoutMoving)
@@ -266,6 +268,27 @@ TEST_F(MapViewTest, WheelAndDoubleClickZoomAroundThePointer)
     EXPECT_FLOAT_EQ(map->zoomLevel(), 17.0f);
     EXPECT_NEAR(map->coordinateForPoint(at).longitude, under.longitude, 1e-9);
 
+    // Keys: arrows pan the way they point, +/- zoom.
+    const struct
+    {
+        Qt::Key key;
+        int east, north;
+        double zoom;
+    } keys[] = {{Qt::Key_Right, 1, 0, 0}, {Qt::Key_Left, -1, 0, 0}, {Qt::Key_Up, 0, 1, 0},
+                {Qt::Key_Down, 0, -1, 0}, {Qt::Key_Plus, 0, 0, 1},  {Qt::Key_Minus, 0, 0, -1}};
+    for (const auto& row : keys) {
+        const Coordinate before = map->centerCoordinate();
+        const float zoom = map->zoomLevel();
+        QKeyEvent press(QEvent::KeyPress, row.key, Qt::NoModifier);
+        QCoreApplication::sendEvent(map.get(), &press);
+        const Coordinate after = map->centerCoordinate();
+        EXPECT_EQ(after.longitude > before.longitude, row.east > 0) << row.key;
+        EXPECT_EQ(after.longitude < before.longitude, row.east < 0) << row.key;
+        EXPECT_EQ(after.latitude > before.latitude, row.north > 0) << row.key;
+        EXPECT_EQ(after.latitude < before.latitude, row.north < 0) << row.key;
+        EXPECT_FLOAT_EQ(map->zoomLevel(), zoom + static_cast<float>(row.zoom)) << row.key;
+    }
+
     map->setZoomLevel(40.0f); // held within the tiles served
     EXPECT_FLOAT_EQ(map->zoomLevel(), static_cast<float>(MapView::maxZoom));
 }
@@ -298,4 +321,65 @@ TEST_F(MapViewTest, TrackingFollowsTheUserUntilTheMapIsDragged)
     // Centring by call, animated or not, ends where asked.
     map->setCenterCoordinate(there, true);
     EXPECT_NEAR(map->centerCoordinate().latitude, there.latitude, 1e-9);
+}
+
+TEST_F(MapViewTest, HidingTheUserPositionWhileHearingOfItIsSafe)
+{
+    struct HidingDelegate : maptest::RecordingDelegate
+    {
+        void didUpdateUserLocation(MapView* map, const platform::MapUserLocation& user, bool updating) override
+        {
+            RecordingDelegate::didUpdateUserLocation(map, user, updating);
+            map->setShowsUserLocation(false);
+        }
+    } hiding;
+    map->setDelegate(&hiding);
+    FakeLocationService::setPosition(kCentre);
+    map->setShowsUserLocation(true);
+    ASSERT_TRUE(waitUntil([&] { return hiding.userUpdates.size() == 1; }));
+    spin(20);
+    EXPECT_FALSE(map->showsUserLocation());
+    EXPECT_EQ(FakeLocationService::updatingCount(), 0);
+    FakeLocationService::setPosition(Coordinate{30.28, 120.16});
+    spin(20);
+    EXPECT_EQ(hiding.userUpdates.size(), 1u);
+}
+
+TEST_F(MapViewTest, ViewsHearWhenTheyGoOnAndOffTheMap)
+{
+    struct Moves : platform::MapAnnotationView
+    {
+        using MapAnnotationView::MapAnnotationView;
+        std::vector<bool> onMap; // true: put on, false: taken off
+        void willMoveToMap(MapView* map) override { onMap.push_back(map != nullptr); }
+    };
+    struct MovesDelegate : maptest::RecordingDelegate
+    {
+        Moves* last = nullptr;
+        std::unique_ptr<platform::MapAnnotationView>
+        viewForAnnotation(MapView* map, const std::shared_ptr<MapAnnotation>& annotation) override
+        {
+            if (auto reused = map->dequeueReusableAnnotationView(QStringLiteral("moves"))) {
+                last = static_cast<Moves*>(reused.get());
+                return reused;
+            }
+            auto view = std::make_unique<Moves>(annotation, QStringLiteral("moves"));
+            last = view.get();
+            return view;
+        }
+    } moves;
+    map->setDelegate(&moves);
+    const auto here = marker(kCentre.latitude, kCentre.longitude);
+    const auto there = marker(kCentre.latitude + 0.05, kCentre.longitude);
+    map->addAnnotations({here, there});
+    ASSERT_TRUE(waitUntil([&] { return moves.last != nullptr; }));
+    Moves* view = moves.last;
+    EXPECT_EQ(view->onMap, std::vector<bool>{true});
+
+    map->setCenterCoordinate(there->coordinate()); // the same view goes over to the other marker
+    ASSERT_TRUE(waitUntil([&] { return map->viewForAnnotation(there) != nullptr; }));
+    EXPECT_EQ(map->viewForAnnotation(there), view);
+    EXPECT_EQ(view->onMap, (std::vector<bool>{true, false, true}));
+    map->removeAnnotation(there);
+    EXPECT_EQ(view->onMap, (std::vector<bool>{true, false, true, false}));
 }
