@@ -285,6 +285,29 @@ TEST_F(Drive, PromptsOnlyBetweenStartAndStop)
     EXPECT_EQ(heard.prompts.mid(2), (QStringList{kStart, kArrival}));
 }
 
+TEST_F(Drive, SimulatedCarKeepsTheConfiguredSpeed)
+{
+    const std::pair<const char*, double> rows[] = {{nullptr, 40}, {"72", 72}, {"12.5", 12.5},
+                                                   {"fast", 40},  {"-5", 40}, {"0", 40}};
+    for (const auto& [text, kmh] : rows) {
+        if (text)
+            qputenv("CHENGLAN_DRIVE_SPEED", text);
+        else
+            qunsetenv("CHENGLAN_DRIVE_SPEED");
+        DriveManager local;
+        local.setSimulationInterval(3600 * 1000);
+        ASSERT_TRUE(local.calculateDriveRoute({NaviPoint::locationWithLatitude(30.27f, 120.15f)},
+                                              {NaviPoint::locationWithLatitude(30.278f, 120.163f)}, {}, 0));
+        ASSERT_TRUE(waitUntil([&] { return local.hasRoute(); }));
+        platform::DriveView view;
+        local.attachView(&view);
+        local.startGPSNavi();
+        local.advanceSimulation(10);
+        EXPECT_NEAR(view.guidance().travelled, kmh / 3.6 * 10, 0.01) << (text ? text : "unset");
+    }
+    qunsetenv("CHENGLAN_DRIVE_SPEED");
+}
+
 TEST_F(Drive, LiveGuidanceFollowsThePositionAndAFixedOneIsSimulated)
 {
     calculate();

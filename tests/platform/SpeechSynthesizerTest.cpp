@@ -28,6 +28,12 @@ struct Heard
     std::vector<std::pair<size_t, int>> sounds; // samples and rate of each sound begun
     std::atomic<bool> hold{false};
     std::atomic<int> begun{0};
+
+    size_t count()
+    {
+        std::lock_guard lock(mutex);
+        return sounds.size();
+    }
 };
 
 class HeardOutput : public platform::SpeechOutput
@@ -148,6 +154,22 @@ TEST_F(Speech, ChinesePromptIsHeardAtTheAskedRateAndWrittenAsWav)
     EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 24), 8000u);
     EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 40), quint32(samples * 2));
     EXPECT_TRUE(QFile::exists(platform::Config::shared().home() + QStringLiteral("/speech.log")));
+}
+
+TEST_F(Speech, SpeedParameterReachesTheEngine)
+{
+    auto synthesizer = SpeechSynthesizer::shared();
+    Completions completions;
+    synthesizer->setDelegate(&completions);
+    for (const char* speed : {"0", "50", "100"}) {
+        ASSERT_TRUE(synthesizer->setParameter(QStringLiteral("speed"), QString::fromLatin1(speed)));
+        synthesizer->startSpeaking(QStringLiteral("前方三百米左转，进入文三路"));
+        ASSERT_TRUE(waitUntil([&] { return heard->count() > completions.errors.size(); }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return completions.errors.size() == heard->count(); }, 20000));
+    }
+    ASSERT_EQ(heard->sounds.size(), 3u);
+    EXPECT_GT(heard->sounds[0].first, heard->sounds[1].first * 3 / 2); // slower speech lasts longer
+    EXPECT_GT(heard->sounds[1].first, heard->sounds[2].first * 3 / 2);
 }
 
 TEST_F(Speech, StopAndNewerTextCutShortInOrder)
