@@ -364,14 +364,26 @@ TEST_F(Drive, ViewShowsGuidanceAndHandsTheCloseButtonToItsDelegate)
 
     view.findChild<QPushButton*>(QStringLiteral("closeButton"))->click();
     EXPECT_EQ(closer.closes, 1);
+    view.findChild<QPushButton*>(QStringLiteral("modeButton"))->click();
+    EXPECT_EQ(view.showMode(), 2);
+    view.grab(); // paints the whole route with the car on it
+    testsupport::Screenshots::save(&view, QStringLiteral("drive_view_overview"));
+
+    // The route preview: the whole route, none of the view's own controls.
     view.setShowControls(false);
     EXPECT_FALSE(view.findChild<QPushButton*>(QStringLiteral("closeButton"))->isVisibleTo(&view));
-    view.findChild<QPushButton*>(QStringLiteral("modeButton"))->isVisibleTo(&view);
+    EXPECT_FALSE(view.findChild<QPushButton*>(QStringLiteral("modeButton"))->isVisibleTo(&view));
+    manager.stopNavi();
+    view.grab();
+    testsupport::Screenshots::save(&view, QStringLiteral("drive_view_preview"));
 
+    manager.startGPSNavi();
     manager.detachView(&view);
     EXPECT_TRUE(view.route().isEmpty());
+    EXPECT_FALSE(view.guidance().navigating);
     manager.advanceSimulation(60);
     EXPECT_FALSE(view.guidance().navigating);
+    view.grab();
 }
 
 TEST(DriveManagerFake, RecordsRequestsAndHandsPromptsOnlyWhileGuiding)
