@@ -261,6 +261,15 @@ TEST_F(Drive, SimulatedCarDrivesTheRouteEndToEnd)
 
 TEST_F(Drive, PromptsOnlyBetweenStartAndStop)
 {
+    // Without a route there is nothing to guide along: an error, never a prompt.
+    heard.inside = true;
+    manager.startGPSNavi();
+    heard.inside = false;
+    ASSERT_TRUE(waitUntil([&] { return !heard.errors.isEmpty(); }));
+    EXPECT_EQ(heard.errors, QStringList{QStringLiteral("尚未规划路线")});
+    EXPECT_FALSE(manager.isNavigating());
+    EXPECT_FALSE(heard.reentered);
+
     calculate();
     // Stopped before the start prompt was delivered: nothing at all.
     manager.startGPSNavi();
