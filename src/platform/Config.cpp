@@ -201,4 +201,21 @@ void Config::setBundlePath(const QString& value)
     m_bundlePath = value;
 }
 
+QString Config::mapKey() const
+{
+    return env("CHENGLAN_MAP_KEY", QStringLiteral("0123456789abcdef0123456789abcdef"));
+}
+
+double Config::driveSpeed() const
+{
+    bool ok = false;
+    const double kmh = qEnvironmentVariable("CHENGLAN_DRIVE_SPEED").toDouble(&ok);
+    return ok && kmh > 0 && kmh < 1e6 ? kmh : 40.0;
+}
+
+QString Config::speechWavDir() const
+{
+    return qEnvironmentVariable("CHENGLAN_SPEECH_WAV_DIR");
+}
+
 } // namespace platform

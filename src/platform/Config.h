@@ -26,6 +26,11 @@ public:
     QString documentsPath() const; // home + "/Documents", made on demand
     QString temporaryPath() const; // home + "/tmp/", made on demand, with its trailing "/"
 
+    // Read from the environment on each call.
+    QString mapKey() const;       // CHENGLAN_MAP_KEY, sent with every map-services request
+    double driveSpeed() const;    // CHENGLAN_DRIVE_SPEED, km/h of the simulated car (40 when unset or not positive)
+    QString speechWavDir() const; // CHENGLAN_SPEECH_WAV_DIR: each utterance is also written there as WAV; "" = none
+
     void setAppServer(const QString& value);
     void setPayServer(const QString& value);
     void setWebHost(const QString& value);
