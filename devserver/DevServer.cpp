@@ -93,6 +93,12 @@ bool DevServer::start(QString* error)
                            .arg(response.status));
     });
 
+    // Address reuse only, so that a restart binds at once; no port sharing: a second server on a port
+    // that one already listens on must fail, not split the app's requests between two data sets.
+    server.set_socket_options([](socket_t sock) {
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+    });
     const std::string host = m_options.host.toStdString();
     if (m_options.port == 0) {
         m_port = server.bind_to_any_port(host);
