@@ -20,6 +20,11 @@ public:
     QString home() const;        // the data folder
     QSize screenSize() const;    // in points
     QString bundlePath() const;  // the image bundle "tavl" (a folder of PNG files by folder and name)
+    // Whether the phone's on-screen keyboard is played (CHENGLAN_SOFT_KEYBOARD=1): it is announced to
+    // the screens and its area drawn. Off, the desktop keyboard types and nothing moves for it.
+    bool softKeyboard() const;
+    // Why CHENGLAN_SCREEN cannot be used, with the sizes that can; empty when it can (or is unset).
+    QString screenProblem() const;
 
     QString documentsPath() const; // home + "/Documents", made on demand
     QString temporaryPath() const; // home + "/tmp/", made on demand, with its trailing "/"
@@ -31,6 +36,7 @@ public:
     void setHome(const QString& value);
     void setScreenSize(const QSize& value);
     void setBundlePath(const QString& value);
+    void setSoftKeyboard(bool value);
 
     // Reads the environment again (tests that change it).
     void reload();
@@ -47,6 +53,8 @@ private:
     QString m_home;
     QSize m_screenSize;
     QString m_bundlePath;
+    bool m_softKeyboard = false;
+    QString m_screenProblem;
 };
 
 } // namespace platform
