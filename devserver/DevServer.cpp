@@ -163,10 +163,13 @@ bool DevServer::start(QString* error)
                            .arg(response.status));
     });
 
-    // The default options, and the socket kept so that its listen queue can be lengthened after the bind
-    // (cpp-httplib listens with a queue of 5, which resets connections of a burst).
-    server.set_socket_options([this](int socket) {
-        httplib::default_socket_options(socket);
+    // Address reuse only, so that a restart binds at once; no port sharing: a second server on a port
+    // that one already listens on must fail, not split the app's requests between two data sets. The
+    // socket is kept so that its listen queue can be lengthened after the bind (cpp-httplib listens with
+    // a queue of 5, which resets connections of a burst).
+    server.set_socket_options([this](socket_t socket) {
+        const int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
         m_listenSocket = socket;
     });
     const std::string host = m_options.host.toStdString();

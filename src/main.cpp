@@ -16,6 +16,10 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("chenglan-parking"));
+    if (const QString problem = platform::Config::shared().screenProblem(); !problem.isEmpty()) {
+        qCritical().noquote() << "chenglan-parking:" << problem;
+        return 2;
+    }
     AppFont::install();
     QDir().mkpath(platform::Config::shared().home());
 

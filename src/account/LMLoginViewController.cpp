@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include <cmath>
+
 #include "account/LMAccountFieldBox.h"
 #include "account/LMAccountScreens.h"
 #include "account/LMCodeCountdown.h"
@@ -94,15 +96,13 @@ void LMLoginViewController::createContent()
 
     m_contentY = 0;
     const QPixmap logo = tool.getImageFromTBBundleWithImageName(QStringLiteral("login/icon_logo"));
-    const QSizeF logoSize = logo.deviceIndependentSize();
     m_logoImageView = new QLabel(m_contentScrollView);
     m_logoImageView->setObjectName(QStringLiteral("logoImageView"));
     m_logoImageView->setPixmap(logo);
     m_logoImageView->setScaledContents(true);
-    const int logoY = (longerSide == 667 || longerSide == 736) ? 100 : 50;
-    m_logoImageView->setGeometry(
-        QRectF((W - logoSize.width()) / 2, logoY, logoSize.width(), logoSize.height()).toRect());
-    m_contentY = logoY + logoSize.height() + 20;
+    const QRectF logoFrame = this->logoFrame(false);
+    m_logoImageView->setGeometry(logoFrame.toRect());
+    m_contentY = logoFrame.bottom() + 20;
 
     const double rowWidth = W - 2 * m_leftWidth;
     const double modeWidth = rowWidth / 2;
@@ -148,7 +148,14 @@ void LMLoginViewController::createContent()
     for (const QPointer<QLineEdit>& field : m_textFieldMutArray) {
         QLineEdit* edit = field.data();
         connect(edit, &QLineEdit::textEdited, this, [this, edit] { textFieldChangeTextAction(edit); });
-        connect(edit, &QLineEdit::returnPressed, this, [this] { touchViewAction(); });
+        // Enter in the last field of the form logs in, as the button does; in another it closes the keyboard.
+        connect(edit, &QLineEdit::returnPressed, this, [this, edit] {
+            QLineEdit* last = (m_selectIndex == 1 ? m_passTextfield : m_codeTextfield)->textField();
+            if (edit == last)
+                m_loginBtn->click();
+            else
+                touchViewAction();
+        });
     }
 
     m_codeBtn = m_codeTextfield->codeButton();
@@ -166,7 +173,9 @@ void LMLoginViewController::createContent()
         LMAccountScreens::linkButton(QStringLiteral("尚无账号？ 立即注册"), QStringLiteral("rgba(255, 255, 255, 0.9)"),
                                      tool.fontsCustomWithSize(17, 1), 20, m_contentScrollView);
     m_serverBtn->setObjectName(QStringLiteral("serverBtn"));
-    m_serverBtn->move(qRound(screen.width() / 2.0 - 90), qRound(m_loginBtn->geometry().bottom() + 1 + linkGap));
+    // The white link belongs on the blue of the artwork, whose wave ends at 72.6 % of the height.
+    const double linkY = qMax(m_loginBtn->geometry().bottom() + 1 + linkGap, std::ceil(0.727 * screen.height()));
+    m_serverBtn->move(qRound(screen.width() / 2.0 - 90), qRound(linkY));
     connect(m_serverBtn, &QPushButton::clicked, this, &LMLoginViewController::serverBtnAction);
 }
 
@@ -418,6 +427,25 @@ void LMLoginViewController::hideKeyboardNotify()
     moveContent(false);
 }
 
+// Where the logo stands. The smallest phone has no room for the whole logo at 50: there it stands as
+// it does on the next size up with the keyboard, so that the blue button stays off the artwork's wave.
+QRectF LMLoginViewController::logoFrame(bool keyboardShown) const
+{
+    const QSize screen = platform::Config::shared().screenSize();
+    const int longerSide = qMax(screen.width(), screen.height());
+    const QSizeF image = m_logoImageView->pixmap().deviceIndependentSize();
+    QSizeF size = image;
+    double y = (longerSide == 667 || longerSide == 736) ? 100 : 50;
+    if (keyboardShown) {
+        size = image * (longerSide < 568 ? 0.5 : 2.0 / 3.0);
+        y = 20;
+    } else if (longerSide < 568) {
+        size = image * (2.0 / 3.0);
+        y = 20;
+    }
+    return QRectF((width() - size.width()) / 2, y, size.width(), size.height());
+}
+
 void LMLoginViewController::moveContent(bool keyboardShown)
 {
     const QSize screen = platform::Config::shared().screenSize();
@@ -426,15 +454,7 @@ void LMLoginViewController::moveContent(bool keyboardShown)
     if (longerSide > 568 || !m_logoImageView)
         return;
 
-    const QSizeF image = m_logoImageView->pixmap().deviceIndependentSize();
-    const double W = width();
-    QSizeF logoSize = image;
-    double logoY = 50;
-    if (keyboardShown) {
-        logoSize = image * (longerSide < 568 ? 0.5 : 2.0 / 3.0);
-        logoY = 20;
-    }
-    const QRectF logo((W - logoSize.width()) / 2, logoY, logoSize.width(), logoSize.height());
+    const QRectF logo = logoFrame(keyboardShown);
     const double modeY = logo.bottom() + 20;
     const double lineY = logo.bottom() + 30;
     const double phoneY = modeY + kModeButtonHeight + 10 * m_scaleWidth;

@@ -63,6 +63,7 @@ private:
     void loginFailed(const QString& explain);
     void showToast(const QString& text);
     void moveContent(bool keyboardShown);
+    QRectF logoFrame(bool keyboardShown) const;
 
     QString m_userName;
     QString m_passwd;

@@ -83,6 +83,8 @@ void LMRegisterViewController::viewDidLoad()
         connect(edit, &QLineEdit::textEdited, this, [this, edit] { textFieldChangeTextAction(edit); });
         connect(edit, &QLineEdit::returnPressed, this, [this] { LMAccountScreens::closeKeyboard(this); });
     }
+    // Enter in the last field (the code) registers, as the button does.
+    connect(m_codeField->textField(), &QLineEdit::returnPressed, this, [this] { m_registerBtn->click(); });
 
     m_codeBtn = m_codeField->codeButton();
     m_countdown = new LMCodeCountdown(m_codeBtn, this);

@@ -53,6 +53,8 @@ AppDelegate::AppDelegate(platform::Window* window, QObject* parent)
     : QObject(parent)
     , m_window(window)
 {
+    if (m_window)
+        m_window->setWindowTitle(QStringLiteral("澄岚停车"));
     auto& push = platform::PushService::shared();
     connect(&push, &platform::PushService::deviceTokenRegistered, this,
             &AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken);

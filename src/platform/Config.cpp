@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QStringList>
 
 namespace platform {
 
@@ -28,13 +29,35 @@ QString withTrailingSlash(QString value)
     return value;
 }
 
-QSize parseScreen(const QString& text)
+// The screen classes the app lays itself out for, in points.
+const QSize kScreens[] = {{320, 568}, {375, 667}, {414, 736}, {320, 480}};
+
+QString screenList()
 {
+    QStringList sizes;
+    for (const QSize& size : kScreens)
+        sizes << QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+    return sizes.join(QStringLiteral(", "));
+}
+
+// The size CHENGLAN_SCREEN names; the default size and a problem when it names none of the screens.
+QSize parseScreen(const QString& text, QString* problem)
+{
+    problem->clear();
+    if (text.trimmed().isEmpty())
+        return kScreens[0];
     static const QRegularExpression form(QStringLiteral("^(\\d{3,4})x(\\d{3,4})$"));
     const auto match = form.match(text.trimmed());
-    if (!match.hasMatch())
-        return QSize(320, 568);
-    return QSize(match.captured(1).toInt(), match.captured(2).toInt());
+    if (match.hasMatch()) {
+        const QSize size(match.captured(1).toInt(), match.captured(2).toInt());
+        for (const QSize& known : kScreens) {
+            if (known == size)
+                return size;
+        }
+    }
+    *problem =
+        QStringLiteral("CHENGLAN_SCREEN=%1 is not a supported screen; use one of %2 (points)").arg(text, screenList());
+    return kScreens[0];
 }
 
 } // namespace
@@ -66,7 +89,8 @@ void Config::reload()
     if (home.isEmpty())
         home = QDir::homePath() + QStringLiteral("/.local/share/chenglan-parking");
     m_home = withoutTrailingSlash(home);
-    m_screenSize = parseScreen(qEnvironmentVariable("CHENGLAN_SCREEN"));
+    m_screenSize = parseScreen(qEnvironmentVariable("CHENGLAN_SCREEN"), &m_screenProblem);
+    m_softKeyboard = qEnvironmentVariable("CHENGLAN_SOFT_KEYBOARD") == QLatin1String("1");
     m_bundlePath = env("CHENGLAN_BUNDLE", QStringLiteral(CHENGLAN_DEFAULT_BUNDLE));
     m_mapKey = env("CHENGLAN_MAP_KEY", defaultMapKey());
     m_mapTiles = qEnvironmentVariable("CHENGLAN_MAP_TILES");
@@ -101,6 +125,24 @@ void Config::setMapTiles(const QString& value)
 {
     QMutexLocker lock(&m_mutex);
     m_mapTiles = value;
+}
+
+bool Config::softKeyboard() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_softKeyboard;
+}
+
+void Config::setSoftKeyboard(bool value)
+{
+    QMutexLocker lock(&m_mutex);
+    m_softKeyboard = value;
+}
+
+QString Config::screenProblem() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_screenProblem;
 }
 
 QString Config::appServer() const

@@ -22,6 +22,11 @@ public:
     QString bundlePath() const;  // the image bundle "tavl" (a folder of PNG files by folder and name)
     QString mapKey() const;      // the map services' key, sent with every tile, search and route request
     QString mapTiles() const;    // tile address with {z} {x} {y}; the key is appended by the map
+    // Whether the phone's on-screen keyboard is played (CHENGLAN_SOFT_KEYBOARD=1): it is announced to
+    // the screens and its area drawn. Off, the desktop keyboard types and nothing moves for it.
+    bool softKeyboard() const;
+    // Why CHENGLAN_SCREEN cannot be used, with the sizes that can; empty when it can (or is unset).
+    QString screenProblem() const;
 
     QString documentsPath() const; // home + "/Documents", made on demand
     QString temporaryPath() const; // home + "/tmp/", made on demand, with its trailing "/"
@@ -42,6 +47,7 @@ public:
     void setMapTiles(const QString& value); // empty: the place server's tiles
 
     static QString defaultMapKey(); // the demo key
+    void setSoftKeyboard(bool value);
 
     // Reads the environment again (tests that change it).
     void reload();
@@ -60,6 +66,8 @@ private:
     QString m_bundlePath;
     QString m_mapKey;
     QString m_mapTiles; // empty: derived from the place server
+    bool m_softKeyboard = false;
+    QString m_screenProblem;
 };
 
 } // namespace platform

@@ -32,7 +32,7 @@ SoftKeyboard::SoftKeyboard(QObject* parent)
     : QObject(parent)
 {
     // A field may hold the focus already; its keyboard counts as up.
-    m_shown = isTextInput(QApplication::focusWidget());
+    m_shown = Config::shared().softKeyboard() && isTextInput(QApplication::focusWidget());
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
         connect(app, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
             Q_UNUSED(old); // may be half destroyed: the state says what was up
@@ -81,6 +81,9 @@ bool SoftKeyboard::isTextInput(const QWidget* widget)
 
 void SoftKeyboard::focusChanged(QWidget* now)
 {
+    // Without a played keyboard the desktop one types, and nothing on the screens makes room for it.
+    if (!Config::shared().softKeyboard() && !m_shown)
+        return;
     // Every field that takes the focus announces the keyboard again, as the phone does.
     if (isTextInput(now))
         announce(true, now);

@@ -9,10 +9,11 @@ class QWidget;
 
 namespace platform {
 
-// The phone's on-screen keyboard, as the screens see it. The desktop keyboard does the typing; this
-// announces the keyboard that the phone would show: "will show" whenever an editable text field
-// (QLineEdit, QTextEdit, QPlainTextEdit that is not read-only) takes the focus, "will hide" when the
-// focus leaves the text fields. Main thread only.
+// The phone's on-screen keyboard, as the screens see it. The desktop keyboard does the typing. When the
+// played keyboard is configured (Config::softKeyboard: tests, or CHENGLAN_SOFT_KEYBOARD=1, where the
+// window also draws its area) this announces the keyboard that the phone would show: "will show" whenever an editable
+// text field (QLineEdit, QTextEdit, QPlainTextEdit that is not read-only) takes the focus, "will hide" when the focus
+// leaves the text fields. Otherwise it announces nothing. Main thread only.
 //
 // Screens observe it through the notification centre:
 //

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
 #include <QTimer>
 #include <QWidget>
-
-class QLabel;
 
 namespace platform {
 
@@ -22,11 +22,14 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void refresh();
 
-    QLabel* m_time;
+    QString m_timeText;
+    QColor m_ink;
+    QFont m_timeFont;
     ActivityIndicatorView* m_indicator;
     QTimer m_clock;
 };

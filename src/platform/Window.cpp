@@ -5,6 +5,7 @@
 
 #include "platform/Application.h"
 #include "platform/Config.h"
+#include "platform/SoftKeyboard.h"
 #include "platform/StatusBar.h"
 #include "platform/ViewController.h"
 
@@ -35,6 +36,15 @@ Window::Window(QWidget* parent)
     palette.setColor(QPalette::Window, Qt::black);
     setPalette(palette);
     setAutoFillBackground(true);
+    if (Config::shared().softKeyboard()) {
+        m_keyboardArea = new QWidget(this);
+        m_keyboardArea->setObjectName(QStringLiteral("softKeyboardArea"));
+        m_keyboardArea->setStyleSheet(QStringLiteral("background: #d2d5db; border-top: 1px solid #b0b3b8;"));
+        m_keyboardArea->setAttribute(Qt::WA_StyledBackground);
+        m_keyboardArea->hide();
+        connect(&SoftKeyboard::shared(), &SoftKeyboard::willShow, this, [this] { showKeyboardArea(true); });
+        connect(&SoftKeyboard::shared(), &SoftKeyboard::willHide, this, [this] { showKeyboardArea(false); });
+    }
     layoutLayers();
     allWindows().append(this);
     if (!keyWindowRef())
@@ -146,6 +156,8 @@ void Window::layoutLayers()
 {
     m_screens->setGeometry(rect());
     m_statusBar->setGeometry(0, 0, width(), Application::statusBarFullHeight);
+    if (m_keyboardArea)
+        m_keyboardArea->setGeometry(0, height() - SoftKeyboard::keyboardHeight, width(), SoftKeyboard::keyboardHeight);
     if (m_root)
         m_root->setGeometry(m_screens->rect());
     if (m_root && m_root->presentedViewController()) {
@@ -153,6 +165,13 @@ void Window::layoutLayers()
              presented = presented->presentedViewController())
             presented->setGeometry(m_screens->rect());
     }
+}
+
+void Window::showKeyboardArea(bool shown)
+{
+    m_keyboardArea->setVisible(shown);
+    if (shown)
+        m_keyboardArea->raise();
 }
 
 void Window::changeEvent(QEvent* event)

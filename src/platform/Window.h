@@ -31,6 +31,8 @@ public:
     StatusBar* statusBar() const { return m_statusBar; }
     // The layer that holds the root screen and what it presents.
     QWidget* screenLayer() const { return m_screens; }
+    // Where the played keyboard is drawn while it is up; null when no keyboard is played.
+    QWidget* keyboardArea() const { return m_keyboardArea; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -41,8 +43,11 @@ protected:
 private:
     void layoutLayers();
 
+    void showKeyboardArea(bool shown);
+
     QWidget* m_screens;
     StatusBar* m_statusBar;
+    QWidget* m_keyboardArea = nullptr; // the played keyboard's area, when one is configured
     QPointer<ViewController> m_root;
     bool m_minimized = false;
 };

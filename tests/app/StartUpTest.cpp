@@ -74,6 +74,7 @@ TEST_P(Launch, ChoosesTheFirstScreenAndTheGuideLeadsOn)
     EXPECT_TRUE(platform::Application::shared().launch());
 
     EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("澄岚停车"));
     EXPECT_EQ(platform::Window::keyWindow(), &window);
     EXPECT_TRUE(defaults.boolean(QStringLiteral("everLaunched")));
     EXPECT_EQ(defaults.contains(QStringLiteral("firstLaunch")), !c.everLaunched);

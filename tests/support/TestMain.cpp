@@ -47,6 +47,7 @@ public:
         m_dir = std::make_unique<QTemporaryDir>();
         platform::Config::shared().reload();
         platform::Config::shared().setHome(m_dir->path());
+        platform::Config::shared().setSoftKeyboard(true); // screens see the phone's keyboard come and go
         resetSharedState();
     }
     void OnTestEnd(const ::testing::TestInfo&) override
