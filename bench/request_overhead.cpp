@@ -5,10 +5,13 @@
 //
 // Method: both sides run in this one process, one request at a time, each waiting for its answer in an
 // event loop. After a warm-up of both sides (connections open, caches and allocators warm), each
-// repetition times a batch of requests on each side; the order alternates between repetitions (ABBA) so
-// that drift in the machine's load falls on both sides alike. Every repetition gives one ratio (client time
-// over bare time); the program prints the median ratio, its spread (lowest, quartiles, highest) and the
-// median time per request of each side. Build it in the release preset:
+// repetition times a batch of requests on each side; the order alternates between repetitions so that
+// drift in the machine's load falls on both sides alike. Each batch is timed twice: by the wall clock, and
+// by the CPU time of the whole process (every thread: the app's, the network's and the server's). The CPU
+// time is the sound measure of the work a side adds: on a shared, loaded machine the wall time of a
+// loopback request is mostly waiting to be scheduled, which no client code causes. Every repetition gives
+// one ratio of each (client over bare); the program prints the median ratios, their spread (lowest,
+// quartiles, highest) and the median cost per request of each side. Build it in the release preset:
 //   cmake --preset release && cmake --build --preset release --target bench_request_overhead
 //   build/release/bench/bench_request_overhead [repetitions] [batch]
 #include <QCoreApplication>
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -63,17 +67,46 @@ bool throughManager(QNetworkAccessManager& manager, const QNetworkRequest& reque
     return ok;
 }
 
-// Microseconds per request over one batch.
-double timeBatch(int batch, const std::function<bool()>& one, bool* failed)
+double processCpuMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e6 + double(now.tv_nsec) / 1e3;
+}
+
+// Microseconds per request over one batch, by the wall clock and in process CPU time.
+struct Cost
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
+Cost timeBatch(int batch, const std::function<bool()>& one, bool* failed)
 {
     QElapsedTimer timer;
+    const double cpuStart = processCpuMicroseconds();
     timer.start();
     for (int i = 0; i < batch; ++i) {
         if (!one())
             *failed = true;
     }
-    return double(timer.nsecsElapsed()) / 1000.0 / batch;
+    return Cost{double(timer.nsecsElapsed()) / 1000.0 / batch, (processCpuMicroseconds() - cpuStart) / batch};
 }
+
+// One measure over all repetitions: the median cost of each side and the spread of the ratio.
+struct Series
+{
+    std::vector<double> client;
+    std::vector<double> bare;
+    std::vector<double> ratio;
+
+    void add(double clientCost, double bareCost)
+    {
+        client.push_back(clientCost);
+        bare.push_back(bareCost);
+        ratio.push_back(clientCost / bareCost);
+    }
+};
 
 double quantile(std::vector<double> values, double q)
 {
@@ -89,8 +122,8 @@ double quantile(std::vector<double> values, double q)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int repetitions = argc > 1 ? std::max(3, atoi(argv[1])) : 41;
-    const int batch = argc > 2 ? std::max(10, atoi(argv[2])) : 200;
+    const int repetitions = argc > 1 ? std::max(3, atoi(argv[1])) : 201;
+    const int batch = argc > 2 ? std::max(10, atoi(argv[2])) : 50;
 
     QTemporaryDir home;
     platform::Config::shared().setHome(home.path());
@@ -118,23 +151,27 @@ int main(int argc, char** argv)
 
     timeBatch(batch * 3, client, &failed);
     timeBatch(batch * 3, manual, &failed);
+    // "client" or "bare" as a third argument runs that side alone (for a profiler).
+    if (argc > 3) {
+        const bool clientOnly = qstrcmp(argv[3], "client") == 0;
+        timeBatch(batch * repetitions, clientOnly ? client : manual, &failed);
+        return failed ? 1 : 0;
+    }
 
-    std::vector<double> ratios;
-    std::vector<double> clientTimes;
-    std::vector<double> bareTimes;
+    Series wall;
+    Series cpu;
     for (int r = 0; r < repetitions; ++r) {
-        double clientUs = 0;
-        double bareUs = 0;
+        Cost clientCost;
+        Cost bareCost;
         if (r % 2 == 0) {
-            clientUs = timeBatch(batch, client, &failed);
-            bareUs = timeBatch(batch, manual, &failed);
+            clientCost = timeBatch(batch, client, &failed);
+            bareCost = timeBatch(batch, manual, &failed);
         } else {
-            bareUs = timeBatch(batch, manual, &failed);
-            clientUs = timeBatch(batch, client, &failed);
+            bareCost = timeBatch(batch, manual, &failed);
+            clientCost = timeBatch(batch, client, &failed);
         }
-        clientTimes.push_back(clientUs);
-        bareTimes.push_back(bareUs);
-        ratios.push_back(clientUs / bareUs);
+        wall.add(clientCost.wall, bareCost.wall);
+        cpu.add(clientCost.cpu, bareCost.cpu);
     }
     if (failed) {
         std::fprintf(stderr, "a request failed\n");
@@ -143,9 +180,14 @@ int main(int argc, char** argv)
 
     std::printf("request client vs bare manager: %d repetitions of %d requests each, interleaved\n", repetitions,
                 batch);
-    std::printf("per request (median): client %.1f us, bare %.1f us\n", quantile(clientTimes, 0.5),
-                quantile(bareTimes, 0.5));
-    std::printf("ratio median %.3f; spread min %.3f, q1 %.3f, q3 %.3f, max %.3f\n", quantile(ratios, 0.5),
-                quantile(ratios, 0.0), quantile(ratios, 0.25), quantile(ratios, 0.75), quantile(ratios, 1.0));
+    const auto print = [](const char* name, const Series& series) {
+        std::printf("%s per request (median): client %.1f us, bare %.1f us; ratio median %.3f, spread min %.3f,"
+                    " q1 %.3f, q3 %.3f, max %.3f\n",
+                    name, quantile(series.client, 0.5), quantile(series.bare, 0.5), quantile(series.ratio, 0.5),
+                    quantile(series.ratio, 0.0), quantile(series.ratio, 0.25), quantile(series.ratio, 0.75),
+                    quantile(series.ratio, 1.0));
+    };
+    print("cpu ", cpu);
+    print("wall", wall);
     return 0;
 }

@@ -20,7 +20,7 @@ public:
 
     static constexpr int kLifetimeSeconds = 300;
     static constexpr int kWrongTriesAllowed = 5;
-    static constexpr int kResendSeconds = 60;
+    static constexpr int kResendSeconds = 30; // the app offers a new code after 30 seconds
     static constexpr int kCodesPerHour = 5;
     static constexpr int kCodesPerDay = 10;
     static constexpr int kWrongBeforeLock = 10;

@@ -146,7 +146,8 @@ QString LMServerDataRequest::alipayPrepayAddress()
 
 QString LMServerDataRequest::fullAddress(const QString& method)
 {
-    if (method == wxPrepayAddress() || method == alipayPrepayAddress())
+    // A method path begins with "/", a prepay address with its scheme: only the latter need the comparison.
+    if (!method.startsWith(QLatin1Char('/')) && (method == wxPrepayAddress() || method == alipayPrepayAddress()))
         return method;
     return baseAddress() + method;
 }

@@ -127,7 +127,7 @@ TEST_F(DevServerTest, SmsCodeExpiresReplacesAndDiesAfterFiveWrongTries)
     EXPECT_REFUSED(late);
     EXPECT_EQ(late.value(QStringLiteral("resultMsg")).toString(), QStringLiteral("验证码已失效，请重新获取"));
 
-    // A new request replaces the previous code (a number gets one code a minute).
+    // A new request replaces the previous code (a number gets one code every half minute).
     advanceClock(SmsCodes::kResendSeconds);
     EXPECT_SUCCESS(get("/user/send/login_identifying_code", {{"phoneNum", "13800138000"}}));
     const QString older = server.takeSmsCode(DemoData::kUser);
