@@ -18,6 +18,7 @@
 #include "platform/AlertController.h"
 #include "platform/Clock.h"
 #include "platform/Config.h"
+#include "platform/NavigationBar.h"
 #include "platform/NavigationController.h"
 #include "platform/PopupController.h"
 #include "platform/ProgressHUD.h"
@@ -60,6 +61,7 @@ LMParkNewViewController::LMParkNewViewController(QWidget* parent)
 
 LMParkNewViewController::~LMParkNewViewController()
 {
+    delete m_barStrip;
     // The drop-down lives in this screen's view; nothing of it may outlive the screen.
     if (PellTableViewSelect::current() && isAncestorOf(PellTableViewSelect::current()))
         PellTableViewSelect::hiden();
@@ -126,13 +128,26 @@ void LMParkNewViewController::connectControls()
 void LMParkNewViewController::viewWillAppear(bool animated)
 {
     LMNaviBaseViewController::viewWillAppear(animated);
-    if (auto* navigation = navigationController())
-        navigation->setNavigationBarHidden(false, animated);
+    auto* navigation = navigationController();
+    if (!navigation)
+        return;
+    navigation->setNavigationBarHidden(false, animated);
+    // A strip in the bar's own blue over the bar's bottom line, for this screen only.
+    QWidget* bar = navigation->navigationBar();
+    if (!m_barStrip) {
+        m_barStrip = new QWidget(bar);
+        m_barStrip->setObjectName(QStringLiteral("barStrip"));
+        m_barStrip->setStyleSheet(QStringLiteral("background: #2da6ec;"));
+    }
+    m_barStrip->setGeometry(0, bar->height() - 1, bar->width(), 1);
+    m_barStrip->show();
+    m_barStrip->raise();
 }
 
 void LMParkNewViewController::viewWillDisappear(bool animated)
 {
     LMNaviBaseViewController::viewWillDisappear(animated);
+    delete m_barStrip;
     hideKeyboard();
 }
 

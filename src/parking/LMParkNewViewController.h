@@ -127,4 +127,5 @@ private:
     bool m_freePassPending = false;
     QPointer<QScrollArea> m_scrollView;
     QPointer<QuickParkContentView> m_view;
+    QPointer<QWidget> m_barStrip; // on the navigation bar while this screen is shown
 };
