@@ -168,7 +168,7 @@ void LMParkNewViewController::returnBtnAction()
 
 bool LMParkNewViewController::hasValidBerth() const
 {
-    const QString text = m_view->berthTextField ? m_view->berthTextField->text() : QString();
+    const QString text = m_view && m_view->berthTextField ? m_view->berthTextField->text() : QString();
     return text.size() == 6 && m_berth && m_berthCode == text && text != QLatin1String("000000");
 }
 
