@@ -46,6 +46,9 @@ QString StaffRoutes::leave(Store& store, const QString& berthCode, qint64 leftAt
         return QStringLiteral("泊位上没有车辆");
     if (leftAt < *entered)
         return QStringLiteral("驶离时间早于驶入时间");
+    // The tariff prices at most a month of hours.
+    if (leftAt - *entered > Tariff::kMaxStaySecs)
+        return QStringLiteral("停车时长超出范围");
 
     Ledger::Transaction transaction(store);
     if (std::optional<Orders::Order> order = Orders::running(store, berthCode)) {

@@ -51,8 +51,7 @@ qint64 Tariff::priceFen(Store& store, const QString& sectionCode, qint64 fromSec
         if (w.start >= 0 && w.end >= 0)
             windows.append(w);
     }
-    // A stay is bounded by the leave route; a month of hours is more than any.
-    const qint64 hours = qMin<qint64>((toSecs - fromSecs + 3599) / 3600, 24 * 31);
+    const qint64 hours = (qMin(toSecs - fromSecs, kMaxStaySecs) + 3599) / 3600;
     for (qint64 k = 0; k < hours; ++k) {
         const QTime t = QDateTime::fromSecsSinceEpoch(fromSecs + k * 3600).time();
         const int minute = t.hour() * 60 + t.minute();

@@ -11,5 +11,7 @@ class Store;
 class Tariff
 {
 public:
+    static constexpr qint64 kMaxStaySecs = 31LL * 24 * 3600; // longer spans are priced as this long
+
     static qint64 priceFen(Store& store, const QString& sectionCode, qint64 fromSecs, qint64 toSecs);
 };

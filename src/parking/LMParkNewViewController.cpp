@@ -13,10 +13,12 @@
 #include "parking/LMRuleInfoViewController.h"
 #include "parking/MebOverage.h"
 #include "parking/PellTableViewSelect.h"
+#include "parking/QuickParkContentView.h"
 #include "parking/QuickParkPayment.h"
 #include "platform/AlertController.h"
 #include "platform/Clock.h"
 #include "platform/Config.h"
+#include "platform/NavigationBar.h"
 #include "platform/NavigationController.h"
 #include "platform/PopupController.h"
 #include "platform/ProgressHUD.h"
@@ -33,46 +35,12 @@
 
 namespace {
 
-const QString kBlue = QStringLiteral("#2DA6EC");
-const QString kLineGrey = QStringLiteral("#ececec");
-const QString kTextGrey = QStringLiteral("#666666");
 const QString kBadBerth = QStringLiteral("请正确输入泊位号");
 const QString kNoBerth = QStringLiteral("请输入泊位号");
 
 QFont appFont(double size, bool bold = false)
 {
     return LMTool::sharedServer().fontsCustomWithSize(size, bold ? 1 : 0);
-}
-
-QLabel* label(QWidget* parent, const QString& text, double size, const QString& color, bool bold = false)
-{
-    auto* l = new QLabel(parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setText(text);
-    l->setFont(appFont(size, bold));
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(color));
-    return l;
-}
-
-QPushButton* linkButton(QWidget* parent, const QString& text)
-{
-    auto* b = new QPushButton(text, parent);
-    b->setFont(appFont(14));
-    b->setFocusPolicy(Qt::NoFocus);
-    b->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: #aaaaaa;"
-                                    " text-align: right; }"));
-    return b;
-}
-
-// "应付金额：" / "账户金额：" in grey at 12 points, the amount in orange at 20, the final "元" in grey.
-QString moneyText(const QString& head, const QString& amount)
-{
-    const auto grey = [](const QString& text) {
-        return QStringLiteral("<span style=\"color:#7f7f7f; font-size:12px;\">%1</span>").arg(text.toHtmlEscaped());
-    };
-    return grey(head) +
-           QStringLiteral("<span style=\"color:#ff6600; font-size:20px;\">%1</span>").arg(amount.toHtmlEscaped()) +
-           grey(QStringLiteral("元"));
 }
 
 QStringList characters(const QString& text)
@@ -93,6 +61,7 @@ LMParkNewViewController::LMParkNewViewController(QWidget* parent)
 
 LMParkNewViewController::~LMParkNewViewController()
 {
+    delete m_barStrip;
     // The drop-down lives in this screen's view; nothing of it may outlive the screen.
     if (PellTableViewSelect::current() && isAncestorOf(PellTableViewSelect::current()))
         PellTableViewSelect::hiden();
@@ -110,9 +79,6 @@ void LMParkNewViewController::viewDidLoad()
     setPalette(palette);
     setAutoFillBackground(true);
 
-    m_heightBL = LMDevice::screenBLWithHeight();
-    m_scaleWidth = LMDevice::screenBLWithWidth();
-    m_contentY = 20 * m_heightBL;
     m_maxHour = 1;
     m_parkPayStype = AutoDeduction;
 
@@ -122,44 +88,72 @@ void LMParkNewViewController::viewDidLoad()
     m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollView->setGeometry(rect());
-    m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("scrollContent"));
-    m_content->setStyleSheet(QStringLiteral("#scrollContent { background: white; }"));
-    m_content->resize(width(), height());
+    m_view = new QuickParkContentView(width(), m_plateArray);
+    m_scrollView->setWidget(m_view);
+    connectControls();
 
-    createParkCodeTextfieldView();
-    createParkCodeAndPlateForLine();
-    createPlateView();
-    createPlateAndTimeForLine();
-    createParkTime();
-    createParkTimeBottomLine();
-    createFastParkMoneyView();
-    createPayMoneyBtn();
-    m_scrollView->setWidget(m_content);
+    m_view->label_price->setText(QStringLiteral("0.0元/小时"));
+    m_view->label_time->setText(QStringLiteral("1小时"));
+    m_view->label_MebOverage->setText(
+        QuickParkContentView::moneyText(QStringLiteral("应付金额："), QStringLiteral("0.0")));
+    m_view->label_totalMoney->setText(QStringLiteral("0.0元"));
+    setHourLabel(1);
+    updateFastParkPrice(QStringLiteral("0.0元/小时"));
+    updateFastParkTime();
 
     requestMoney();
     requestPlate();
-    m_berthTextField->setFocus();
+    m_view->berthTextField->setFocus();
     // A tap on the content closes the keyboard; the controls keep their own taps.
-    m_content->installEventFilter(this);
+    m_view->installEventFilter(this);
+}
+
+void LMParkNewViewController::connectControls()
+{
+    QuickParkContentView* v = m_view;
+    connect(v->berthTextField, &QLineEdit::textEdited, this,
+            [this] { parkCodeTextfieldChangeText(m_view->berthTextField); });
+    connect(v->payStyleLink, &QPushButton::clicked, this, &LMParkNewViewController::viewPayStyle);
+    for (const QPointer<QPushButton>& button : v->parkPayStyleButton) {
+        QPushButton* b = button;
+        connect(b, &QPushButton::clicked, this, [this, b] { swithPayStyle(b); });
+    }
+    connect(v->vipControl, &QPushButton::clicked, this, &LMParkNewViewController::vipClick);
+    connect(v->cutNumBtn, &QPushButton::clicked, this, &LMParkNewViewController::cutNumBtnAction);
+    connect(v->addNumBtn, &QPushButton::clicked, this, &LMParkNewViewController::addNumBtnAction);
+    connect(v->rulesLink, &QPushButton::clicked, this, &LMParkNewViewController::viewChargingRules);
+    connect(v->payMoneyBtn, &QPushButton::clicked, this, &LMParkNewViewController::getFreePass);
 }
 
 void LMParkNewViewController::viewWillAppear(bool animated)
 {
     LMNaviBaseViewController::viewWillAppear(animated);
-    if (auto* navigation = navigationController())
-        navigation->setNavigationBarHidden(false, animated);
+    auto* navigation = navigationController();
+    if (!navigation)
+        return;
+    navigation->setNavigationBarHidden(false, animated);
+    // A strip in the bar's own blue over the bar's bottom line, for this screen only.
+    QWidget* bar = navigation->navigationBar();
+    if (!m_barStrip) {
+        m_barStrip = new QWidget(bar);
+        m_barStrip->setObjectName(QStringLiteral("barStrip"));
+        m_barStrip->setStyleSheet(QStringLiteral("background: #2da6ec;"));
+    }
+    m_barStrip->setGeometry(0, bar->height() - 1, bar->width(), 1);
+    m_barStrip->show();
+    m_barStrip->raise();
 }
 
 void LMParkNewViewController::viewWillDisappear(bool animated)
 {
     LMNaviBaseViewController::viewWillDisappear(animated);
+    delete m_barStrip;
     hideKeyboard();
 }
 
 bool LMParkNewViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_content && event->type() == QEvent::MouseButtonPress)
+    if (watched == m_view && event->type() == QEvent::MouseButtonPress)
         hideKeyboard();
     return LMNaviBaseViewController::eventFilter(watched, event);
 }
@@ -170,262 +164,11 @@ void LMParkNewViewController::returnBtnAction()
     LMNaviBaseViewController::returnBtnAction();
 }
 
-// ---- Layout ----
-
-QWidget* LMParkNewViewController::line(double height)
-{
-    auto* strip = new QWidget(m_content);
-    strip->setStyleSheet(QStringLiteral("background: %1;").arg(kLineGrey));
-    strip->setGeometry(QRectF(0, m_contentY, width(), height).toRect());
-    return strip;
-}
-
-void LMParkNewViewController::createParkCodeTextfieldView()
-{
-    const double W = width();
-    const double w = m_scaleWidth;
-    const double fieldHeight = (W - 30 * w) / 6;
-    auto* block = new QWidget(m_content);
-    block->setObjectName(QStringLiteral("berthBlock"));
-    block->setStyleSheet(QStringLiteral("#berthBlock { background: %1; }").arg(kBlue));
-    const double blockHeight = (54 * m_heightBL + fieldHeight) * m_heightBL;
-    block->setGeometry(QRectF(0, 0, W, blockHeight).toRect());
-
-    QLabel* title = label(block, QStringLiteral("泊位编号"), 16, QStringLiteral("white"));
-    title->adjustSize();
-    title->setGeometry(QRectF(10 * w, m_contentY, title->width(), 20).toRect());
-    const double hintX = 10 * w + title->width() + 5 * w;
-    QLabel* hint = label(block, QStringLiteral("(请输入地面上标记的6位泊位数)"), 13, QStringLiteral("white"));
-    hint->setGeometry(QRectF(hintX, m_contentY, W - 15 * w - hintX, 20).toRect());
-    m_contentY += 14 * w + 16;
-
-    m_berthTextField = new QLineEdit(block);
-    m_berthTextField->setObjectName(QStringLiteral("berthTextField"));
-    m_berthTextField->setAlignment(Qt::AlignCenter);
-    m_berthTextField->setFont(appFont(38, true));
-    m_berthTextField->setStyleSheet(QStringLiteral("QLineEdit { background: white; color: black; border: none; }"));
-    m_berthTextField->setGeometry(QRectF(10 * w, m_contentY, W - 20 * w, fieldHeight).toRect());
-    connect(m_berthTextField, &QLineEdit::textEdited, this, [this] { parkCodeTextfieldChangeText(m_berthTextField); });
-    m_contentY = blockHeight;
-}
-
-void LMParkNewViewController::createParkCodeAndPlateForLine()
-{
-    line(10 * m_scaleWidth);
-    m_contentY += 10 * m_scaleWidth;
-}
-
-void LMParkNewViewController::createPlateView()
-{
-    const double W = width();
-    const double w = m_scaleWidth;
-    const double h = m_heightBL;
-    m_plateBlockTop = m_contentY;
-    auto* block = new QWidget(m_content);
-    block->setObjectName(QStringLiteral("plateBlock"));
-    block->setGeometry(QRectF(0, m_contentY, W, 120 * h).toRect());
-
-    double y = 10 * h;
-    QLabel* ask = label(block, QStringLiteral("请选择支付方式"), 16, kTextGrey);
-    ask->setGeometry(QRectF(10 * w, y, (W - 20 * w) / 2, 20 * h).toRect());
-    QPushButton* modes = linkButton(block, QStringLiteral("查看购买方式说明>"));
-    modes->setObjectName(QStringLiteral("viewPayStyle"));
-    modes->setGeometry(QRectF(10 * w + (W - 20 * w) / 2, y, (W - 20 * w) / 2, 20 * h).toRect());
-    connect(modes, &QPushButton::clicked, this, &LMParkNewViewController::viewPayStyle);
-
-    y += 20 * h + 10 * h;
-    const struct
-    {
-        const char* title;
-        int tag;
-        double gap;
-    } styles[] = {{"自动付费", AutoDeductionTag, 0}, {"预买时", PreBuyTag, 50}, {"后付费", PostPayTag, 40}};
-    double x = 10 * w;
-    for (const auto& style : styles) {
-        x += style.gap * w;
-        auto* button = new QPushButton(QString::fromUtf8(style.title), block);
-        platform::setTag(button, style.tag);
-        button->setObjectName(QStringLiteral("payStyle%1").arg(style.tag));
-        button->setFont(appFont(15));
-        button->setFocusPolicy(Qt::NoFocus);
-        button->setIcon(LMTool::sharedServer().getImageFromTBBundleWithImageName(
-            style.tag == AutoDeductionTag ? QStringLiteral("park/icon_red") : QStringLiteral("park/icon_gray")));
-        button->setIconSize(QSize(14, 14));
-        button->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; color: %1;"
-                                             " text-align: left; padding: 0px; }")
-                                  .arg(kBlue));
-        // The title runs 15 points beyond the button's right edge, as its negative inset has it.
-        button->setGeometry(QRectF(x, y, 68 * w + 15 * w, 25 * h).toRect());
-        connect(button, &QPushButton::clicked, this, [this, button] { swithPayStyle(button); });
-        m_parkPayStyleButton.append(button);
-        x += 68 * w;
-    }
-
-    y += 25 * h + 10 * h;
-    QLabel* vip = label(block, QStringLiteral("选择车牌号▼"), 14, QStringLiteral("white"), true);
-    vip->setStyleSheet(QStringLiteral("color: white; background: %1;").arg(kBlue));
-    vip->adjustSize();
-    vip->setGeometry(QRectF(10 * w, y, vip->width(), 30 * h).toRect());
-    auto* control = new QPushButton(block);
-    control->setObjectName(QStringLiteral("vipClick"));
-    control->setFocusPolicy(Qt::NoFocus);
-    control->setFlat(true);
-    control->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
-    control->setGeometry(vip->geometry());
-    connect(control, &QPushButton::clicked, this, &LMParkNewViewController::vipClick);
-    m_vipControl = control;
-
-    const double x0 = vip->geometry().right() + 1 + 5 * w;
-    const double boxWidth = (W - x0 - 18 * w) / 7;
-    for (int k = 0; k < 7; ++k)
-        m_plateButtonArray.append(setPlateNumberView(QRectF(x0 + k * (boxWidth + 2 * w), y, boxWidth, 30 * h),
-                                                     m_plateArray.at(k), PlateBoxTag + k, block));
-    m_contentY += 120 * h;
-}
-
-QPushButton* LMParkNewViewController::setPlateNumberView(const QRectF& frame, const QString& title, int tag,
-                                                         QWidget* inView)
-{
-    auto* box = new QPushButton(title, inView);
-    platform::setTag(box, tag);
-    box->setObjectName(QStringLiteral("plateBox%1").arg(tag - PlateBoxTag));
-    box->setFont(appFont(16, true));
-    box->setStyleSheet(
-        QStringLiteral("QPushButton { border: none; background: transparent; color: %1; }").arg(kTextGrey));
-    box->setAttribute(Qt::WA_TransparentForMouseEvents);
-    box->setFocusPolicy(Qt::NoFocus);
-    box->setGeometry(frame.toRect());
-    auto* underline = new QLabel(inView);
-    platform::setTag(underline, tag + 1000);
-    underline->setStyleSheet(QStringLiteral("background: %1;").arg(kTextGrey));
-    underline->setGeometry(QRectF(frame.x(), frame.bottom(), frame.width(), 1).toRect());
-    m_plateLabelArray.append(underline);
-    return box;
-}
-
-void LMParkNewViewController::createPlateAndTimeForLine()
-{
-    line(10 * m_scaleWidth);
-    m_contentY += 5 * m_scaleWidth;
-}
-
-void LMParkNewViewController::createParkTime()
-{
-    const double W = width();
-    const double w = m_scaleWidth;
-    QLabel* title = label(m_content, QStringLiteral("购买时长"), 16, kTextGrey);
-    title->setGeometry(QRectF(10 * w, m_contentY + 10 * w, 120, 16).toRect());
-    m_contentY += 10 * w + 16 + 10 * w;
-
-    const double stepWidth = (W - 40) / 3 - 10 * w;
-    const double labelWidth = (W - 40) / 3 + 20 * w;
-    const QString stepStyle =
-        QStringLiteral("QPushButton { background: %1; color: %2; border: none; }"
-                       "QPushButton:pressed, QPushButton:checked { background: %2; color: white; }")
-            .arg(kLineGrey, kBlue);
-    m_cutNumBtn = new QPushButton(QStringLiteral("-"), m_content);
-    m_cutNumBtn->setObjectName(QStringLiteral("cutNumBtn"));
-    m_cutNumBtn->setGeometry(QRectF(20 * w, m_contentY, stepWidth, 50 * w).toRect());
-    m_textField_hour = new QLineEdit(QStringLiteral("1"), m_content);
-    m_textField_hour->setObjectName(QStringLiteral("textField_hour"));
-    platform::setTag(m_textField_hour, HourFieldTag);
-    m_textField_hour->setEnabled(false);
-    m_textField_hour->hide();
-    m_textField_hour->setGeometry(QRectF(20 * w + stepWidth, m_contentY, labelWidth, 50 * w).toRect());
-    m_label_hour = new QLabel(m_content);
-    m_label_hour->setObjectName(QStringLiteral("label_hour"));
-    platform::setTag(m_label_hour, HourLabelTag);
-    m_label_hour->setTextFormat(Qt::PlainText);
-    m_label_hour->setAlignment(Qt::AlignCenter);
-    m_label_hour->setStyleSheet(QStringLiteral("color: %1; border: 1px solid %2;").arg(kBlue, kLineGrey));
-    m_label_hour->setGeometry(m_textField_hour->geometry());
-    setHourLabel(1);
-    m_addNumBtn = new QPushButton(QStringLiteral("+"), m_content);
-    m_addNumBtn->setObjectName(QStringLiteral("addNumBtn"));
-    m_addNumBtn->setGeometry(QRectF(20 * w + stepWidth + labelWidth, m_contentY, stepWidth, 50 * w).toRect());
-    for (QPushButton* b : {m_cutNumBtn.data(), m_addNumBtn.data()}) {
-        b->setFont(appFont(30));
-        b->setFocusPolicy(Qt::NoFocus);
-        b->setStyleSheet(stepStyle);
-    }
-    connect(m_cutNumBtn, &QPushButton::clicked, this, &LMParkNewViewController::cutNumBtnAction);
-    connect(m_addNumBtn, &QPushButton::clicked, this, &LMParkNewViewController::addNumBtnAction);
-
-    // Over the stepper in the styles that buy no hours; it takes every touch.
-    m_cover = new QWidget(m_content);
-    m_cover->setObjectName(QStringLiteral("cover"));
-    platform::setTag(m_cover, CoverTag);
-    m_cover->setStyleSheet(QStringLiteral("background: rgba(211, 211, 211, 128);"));
-    m_cover->setGeometry(QRectF(0, m_contentY - 5 * m_heightBL, W, 50 * w + 10 * m_heightBL).toRect());
-
-    QPushButton* rules = linkButton(m_content, QStringLiteral("查看收费规则>"));
-    rules->setObjectName(QStringLiteral("viewChargingRules"));
-    const double rulesWidth = (W - 20 * w) / 2;
-    rules->setGeometry(QRectF(W - 10 * w - rulesWidth, m_contentY + 50 * w + 10 * w, rulesWidth, 20).toRect());
-    connect(rules, &QPushButton::clicked, this, &LMParkNewViewController::viewChargingRules);
-    m_contentY += 50 * w + 40 * w;
-}
-
-void LMParkNewViewController::createParkTimeBottomLine()
-{
-    line(5 * m_scaleWidth);
-    m_contentY += 5 * m_scaleWidth;
-}
-
-void LMParkNewViewController::createFastParkMoneyView()
-{
-    const double W = width();
-    const double w = m_scaleWidth;
-    const double half = (W - 20 * w) / 2;
-    m_label_MebOverage = new QLabel(m_content);
-    m_label_MebOverage->setObjectName(QStringLiteral("label_MebOverage"));
-    // 18 points of row; the 20-point amount needs a little more to show whole.
-    m_label_MebOverage->setGeometry(QRectF(10 * w, m_contentY + 20 * w - 4, half, 26).toRect());
-    m_label_totalMoney = new QLabel(m_content);
-    m_label_totalMoney->setObjectName(QStringLiteral("label_totalMoney"));
-    m_label_totalMoney->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_label_totalMoney->setGeometry(QRectF(10 * w + half, m_contentY + 20 * w - 4, half, 26).toRect());
-    for (QLabel* l : {m_label_MebOverage.data(), m_label_totalMoney.data()}) {
-        l->setTextFormat(Qt::RichText);
-        l->hide();
-    }
-    // Kept but never shown: the unit price and the bought time.
-    m_label_price = label(m_content, QString(), 14, kTextGrey);
-    m_label_price->setObjectName(QStringLiteral("label_price"));
-    m_label_price->hide();
-    m_label_time = label(m_content, QString(), 14, kTextGrey);
-    m_label_time->setObjectName(QStringLiteral("label_time"));
-    m_label_time->hide();
-    m_label_price->setText(QStringLiteral("0.0元/小时"));
-    m_label_time->setText(QStringLiteral("1小时"));
-    m_label_MebOverage->setText(moneyText(QStringLiteral("应付金额："), QStringLiteral("0.0")));
-    m_label_totalMoney->setText(QStringLiteral("0.0元"));
-    updateFastParkPrice(QStringLiteral("0.0元/小时"));
-    updateFastParkTime();
-}
-
-void LMParkNewViewController::createPayMoneyBtn()
-{
-    const double w = m_scaleWidth;
-    m_payMoneyBtn = new QPushButton(QStringLiteral("确认支付"), m_content);
-    m_payMoneyBtn->setObjectName(QStringLiteral("payMoneyBtn"));
-    platform::setTag(m_payMoneyBtn, PayMoneyBtnTag);
-    m_payMoneyBtn->setFont(appFont(17));
-    m_payMoneyBtn->setFocusPolicy(Qt::NoFocus);
-    m_payMoneyBtn->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #ffffff; border: none;"
-                                                " border-radius: 3px; }")
-                                     .arg(kBlue));
-    m_payBtnY = m_contentY;
-    m_payMoneyBtn->setGeometry(QRectF(10 * w, m_payBtnY + 20 * w, width() - 20 * w, 48 * w).toRect());
-    connect(m_payMoneyBtn, &QPushButton::clicked, this, &LMParkNewViewController::getFreePass);
-    m_content->resize(width(), qRound(m_payBtnY + 52 * w + 48 * w + 20 * m_heightBL));
-}
-
 // ---- Berth ----
 
 bool LMParkNewViewController::hasValidBerth() const
 {
-    const QString text = m_berthTextField ? m_berthTextField->text() : QString();
+    const QString text = m_view && m_view->berthTextField ? m_view->berthTextField->text() : QString();
     return text.size() == 6 && m_berth && m_berthCode == text && text != QLatin1String("000000");
 }
 
@@ -440,7 +183,7 @@ void LMParkNewViewController::parkCodeTextfieldChangeText(QLineEdit* field)
 
 void LMParkNewViewController::requestRule()
 {
-    const QString code = m_berthTextField->text();
+    const QString code = m_view->berthTextField->text();
     if (code.size() != 6) {
         toast(kBadBerth, 50);
         return;
@@ -483,7 +226,7 @@ void LMParkNewViewController::showAlert(const QString& message)
 
 void LMParkNewViewController::emptyBerthCode()
 {
-    m_berthTextField->setText(QString());
+    m_view->berthTextField->setText(QString());
 }
 
 void LMParkNewViewController::setLayout(int hours)
@@ -550,9 +293,9 @@ void LMParkNewViewController::showPlate(const QStringList& chars)
 {
     // A short plate fills the boxes from the left; a long one shows its first seven and is sent as "".
     m_plateArray = chars;
-    for (int k = 0; k < m_plateButtonArray.size(); ++k) {
-        if (m_plateButtonArray.at(k))
-            m_plateButtonArray.at(k)->setText(k < chars.size() ? chars.at(k) : QString());
+    for (int k = 0; k < m_view->plateButtonArray.size(); ++k) {
+        if (m_view->plateButtonArray.at(k))
+            m_view->plateButtonArray.at(k)->setText(k < chars.size() ? chars.at(k) : QString());
     }
 }
 
@@ -562,13 +305,13 @@ void LMParkNewViewController::vipClick()
         toast(QStringLiteral("请先绑定车牌号"), 50);
         return;
     }
-    const QRect control = m_vipControl->geometry();
+    const QRect control = m_view->vipControl->geometry();
     const int height =
         qMin(int(m_downTitlePlateArray.size()) * PellTableViewSelect::rowHeight, 5 * PellTableViewSelect::rowHeight);
-    const QRect frame(control.left(), qRound(control.top() + control.height() + m_plateBlockTop), 120, height);
+    const QRect frame(control.left(), qRound(control.top() + control.height() + m_view->plateBlockTop()), 120, height);
     QPointer<LMParkNewViewController> self(this);
     PellTableViewSelect::addPellTableViewSelectWithWindowFrame(
-        frame, m_downTitlePlateArray, m_content,
+        frame, m_downTitlePlateArray, m_view,
         [self](qint64 index) {
             if (!self || index < 0 || index >= self->m_downTitlePlateArray.size())
                 return;
@@ -599,12 +342,11 @@ void LMParkNewViewController::swithPayStyle(QPushButton* button)
     const int tag = platform::tag(button);
     m_parkPayStype = tag == PreBuyTag ? PreBuy : (tag == PostPayTag ? PostPay : AutoDeduction);
     const bool preBuy = m_parkPayStype == PreBuy;
-    m_label_MebOverage->setVisible(preBuy);
-    m_label_totalMoney->setVisible(preBuy);
-    m_cover->setVisible(!preBuy);
-    const double w = m_scaleWidth;
-    m_payMoneyBtn->move(m_payMoneyBtn->x(), qRound(m_payBtnY + (preBuy ? 52 : 20) * w));
-    for (const QPointer<QPushButton>& b : m_parkPayStyleButton) {
+    m_view->label_MebOverage->setVisible(preBuy);
+    m_view->label_totalMoney->setVisible(preBuy);
+    m_view->cover->setVisible(!preBuy);
+    m_view->placePayMoneyBtn(preBuy);
+    for (const QPointer<QPushButton>& b : m_view->parkPayStyleButton) {
         b->setIcon(LMTool::sharedServer().getImageFromTBBundleWithImageName(
             b == button ? QStringLiteral("park/icon_red") : QStringLiteral("park/icon_gray")));
     }
@@ -612,7 +354,7 @@ void LMParkNewViewController::swithPayStyle(QPushButton* button)
 
 int LMParkNewViewController::hourCount() const
 {
-    return ValueText::intValue(m_textField_hour->text());
+    return ValueText::intValue(m_view->textField_hour->text());
 }
 
 float LMParkNewViewController::getFastParkTime() const
@@ -630,7 +372,7 @@ void LMParkNewViewController::cutNumBtnAction()
     }
     if (n <= 1)
         return;
-    m_textField_hour->setText(QString::number(n - 1));
+    m_view->textField_hour->setText(QString::number(n - 1));
     setHourLabel(n - 1);
     setLayout(n - 1);
 }
@@ -646,34 +388,35 @@ void LMParkNewViewController::addNumBtnAction()
         toast(QStringLiteral("您购买的时长已到达封顶收费时长，请勿再次点击"), 50);
         return;
     }
-    m_textField_hour->setText(QString::number(n + 1));
+    m_view->textField_hour->setText(QString::number(n + 1));
     setHourLabel(n + 1);
     setLayout(n + 1);
 }
 
 void LMParkNewViewController::setHourLabel(unsigned long hours)
 {
-    m_label_hour->setFont(appFont(26));
-    m_label_hour->setText(QString::number(hours) + QStringLiteral(" 小时"));
+    m_view->label_hour->setFont(appFont(26));
+    m_view->label_hour->setText(QString::number(hours) + QStringLiteral(" 小时"));
 }
 
 void LMParkNewViewController::updateFastParkPrice(const QString& text)
 {
-    m_label_price->setText(text);
-    m_label_price->adjustSize();
-    m_label_price->resize(m_label_price->width(), 14);
+    m_view->label_price->setText(text);
+    m_view->label_price->adjustSize();
+    m_view->label_price->resize(m_view->label_price->width(), 14);
     updateFastParkTime();
 }
 
 void LMParkNewViewController::updateFastParkTime()
 {
-    m_label_time->setText(QString::number(hourCount()) + QStringLiteral("小时"));
+    m_view->label_time->setText(QString::number(hourCount()) + QStringLiteral("小时"));
     updateFastParkMoney();
 }
 
 void LMParkNewViewController::updateFastParkMoney()
 {
-    m_label_totalMoney->setText(moneyText(QStringLiteral("应付金额："), Money::text(m_totalMoneyFen)));
+    m_view->label_totalMoney->setText(
+        QuickParkContentView::moneyText(QStringLiteral("应付金额："), Money::text(m_totalMoneyFen)));
 }
 
 void LMParkNewViewController::requestMoney()
@@ -683,7 +426,8 @@ void LMParkNewViewController::requestMoney()
         QJsonObject{{QStringLiteral("userCode"), LMLocalDataGet::shared().account()}}, 0,
         [this](const QJsonValue& data, int, const QString&) {
             const MebOverage balance = MebOverage::initWithData(data.toObject());
-            m_label_MebOverage->setText(moneyText(QStringLiteral("账户金额："), ValueText::text(balance.overageprice)));
+            m_view->label_MebOverage->setText(
+                QuickParkContentView::moneyText(QStringLiteral("账户金额："), ValueText::text(balance.overageprice)));
         },
         [this](const QString& explain) { toast(explain, 50); }, this);
 }
@@ -712,8 +456,8 @@ void LMParkNewViewController::viewChargingRules()
 
 void LMParkNewViewController::hideKeyboard()
 {
-    if (m_berthTextField)
-        m_berthTextField->clearFocus();
+    if (m_view->berthTextField)
+        m_view->berthTextField->clearFocus();
     if (m_passView) {
         m_passView->dismiss();
         m_passView->deleteLater();
@@ -736,7 +480,7 @@ void LMParkNewViewController::getFreePass()
         toast(kBadBerth, 50);
         return;
     }
-    const QString code = m_berthTextField->text();
+    const QString code = m_view->berthTextField->text();
     if (m_parkPayStype == PostPay) {
         postpaid(code, plate);
         return;
@@ -842,7 +586,7 @@ void LMParkNewViewController::submmit(const QString& password)
     QuickParkPayment::PreBuy preBuy;
     preBuy.account = LMLocalDataGet::shared().account();
     preBuy.plate = QuickParkPayment::plateSent(m_plateArray);
-    preBuy.berthCode = m_berthTextField->text();
+    preBuy.berthCode = m_view->berthTextField->text();
     preBuy.totalFen = m_totalMoneyFen;
     preBuy.hours = hourCount();
     preBuy.startBillingTime = m_startBillingTime;

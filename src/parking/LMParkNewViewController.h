@@ -13,6 +13,7 @@
 
 #include "parking/Berth.h"
 #include "parking/LMGetFreePayPass.h"
+#include "parking/QuickParkContentView.h"
 #include "ui/LMNaviBaseViewController.h"
 #include "ui/WSPaymentView.h"
 #include "ui/WSPaymentViewDelegate.h"
@@ -25,14 +26,14 @@ class LMParkNewViewController : public LMNaviBaseViewController, public WSPaymen
 public:
     // Tags of the controls.
     enum Tag {
-        PreBuyTag = 13001,
-        PostPayTag = 13002,
-        AutoDeductionTag = 13003,
-        PlateBoxTag = 2000, // to 2006; the lines under them 3000 to 3006
-        CoverTag = 54321,
-        HourFieldTag = 99,
-        HourLabelTag = 999,
-        PayMoneyBtnTag = 12345,
+        PreBuyTag = QuickParkContentView::PreBuyTag,
+        PostPayTag = QuickParkContentView::PostPayTag,
+        AutoDeductionTag = QuickParkContentView::AutoDeductionTag,
+        PlateBoxTag = QuickParkContentView::PlateBoxTag,
+        CoverTag = QuickParkContentView::CoverTag,
+        HourFieldTag = QuickParkContentView::HourFieldTag,
+        HourLabelTag = QuickParkContentView::HourLabelTag,
+        PayMoneyBtnTag = QuickParkContentView::PayMoneyBtnTag,
     };
     // Pay styles.
     enum PayStyle : unsigned { PreBuy = 0, PostPay = 1, AutoDeduction = 2 };
@@ -55,7 +56,7 @@ public:
 
     // The berth-code field and the valid-berth test: six characters, a berth answered for exactly this
     // text, and not "000000".
-    QLineEdit* berthTextField() const { return m_berthTextField; }
+    QLineEdit* berthTextField() const { return m_view ? m_view->berthTextField.data() : nullptr; }
     bool hasValidBerth() const;
 
     void returnBtnAction() override;
@@ -68,17 +69,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Building.
-    void createParkCodeTextfieldView();
-    void createParkCodeAndPlateForLine();
-    void createPlateView();
-    void createPlateAndTimeForLine();
-    void createParkTime();
-    void createParkTimeBottomLine();
-    void createFastParkMoneyView();
-    void createPayMoneyBtn();
-    QPushButton* setPlateNumberView(const QRectF& frame, const QString& title, int tag, QWidget* inView);
-    QWidget* line(double height);
+    void connectControls();
 
     // Berth.
     void parkCodeTextfieldChangeText(QLineEdit* field);
@@ -134,27 +125,7 @@ private:
     QPointer<WSPaymentView> m_passView;
     bool m_isSummit = false;
     bool m_freePassPending = false;
-    double m_scaleWidth = 1;
-    double m_heightBL = 1;
-    double m_contentY = 0;
-    double m_plateBlockTop = 0;
-
     QPointer<QScrollArea> m_scrollView;
-    QPointer<QWidget> m_content;
-    QPointer<QLineEdit> m_berthTextField;
-    QList<QPointer<QPushButton>> m_plateButtonArray;
-    QList<QPointer<QLabel>> m_plateLabelArray;
-    QList<QPointer<QPushButton>> m_parkPayStyleButton;
-    QPointer<QWidget> m_vipControl;
-    QPointer<QPushButton> m_cutNumBtn;
-    QPointer<QPushButton> m_addNumBtn;
-    QPointer<QLineEdit> m_textField_hour;
-    QPointer<QLabel> m_label_hour;
-    QPointer<QWidget> m_cover;
-    QPointer<QLabel> m_label_MebOverage;
-    QPointer<QLabel> m_label_totalMoney;
-    QPointer<QLabel> m_label_price;
-    QPointer<QLabel> m_label_time;
-    QPointer<QPushButton> m_payMoneyBtn;
-    double m_payBtnY = 0;
+    QPointer<QuickParkContentView> m_view;
+    QPointer<QWidget> m_barStrip; // on the navigation bar while this screen is shown
 };

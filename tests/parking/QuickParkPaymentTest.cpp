@@ -2,6 +2,8 @@
 // one payment per tap, and a berth that is no longer the field's.
 #include "QuickParkFixture.h"
 
+#include "parking/QuickParkPayment.h"
+
 using namespace quickparktest;
 
 namespace {
@@ -249,4 +251,22 @@ TEST_F(QuickParkTest, AnAnswerAfterTheScreenClosedChangesNothing)
     testsupport::spin(300);
     EXPECT_EQ(alert(), nullptr);
     EXPECT_EQ(navigation->topViewController(), root);
+}
+
+TEST(QuickParkPlate, OnlySevenCharactersAreSentAsAPlate)
+{
+    struct Case
+    {
+        QStringList boxes;
+        const char* sent;
+    };
+    const Case cases[] = {
+        {{"澜", "A", "1", "2", "3", "4", "5"}, "澜A12345"},
+        {{"澜", "A", "", "", "", "", ""}, ""},           // the boxes at load
+        {{"", "", "", "", "", "", ""}, ""},              // "空" chosen
+        {{"澜", "A", "1", "2", "3"}, ""},                // a short bound plate
+        {{"澜", "A", "1", "2", "3", "4", "5", "6"}, ""}, // eight characters
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QuickParkPayment::plateSent(c.boxes), QString::fromUtf8(c.sent)) << c.boxes.join(',').toStdString();
 }

@@ -199,6 +199,7 @@ TEST_F(QuickParkTest, BoundPlatesFillTheBoxesAndTheDropDown)
          {"澜", "A", "1", "2", "3", "4", "5"}},
         {"none", {}, {"空"}, {"澜", "A", "", "", "", "", ""}},
         {"a short one", {plate("澜A123")}, {"空", "澜A·123"}, {"澜", "A", "1", "2", "3", "", ""}},
+        {"a long one", {plate("澜A123456")}, {"空", "澜A·123456"}, {"澜", "A", "1", "2", "3", "4", "5"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
