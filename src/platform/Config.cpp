@@ -243,11 +243,6 @@ void Config::setBundlePath(const QString& value)
     m_bundlePath = value;
 }
 
-QString Config::mapKey() const
-{
-    return env("CHENGLAN_MAP_KEY", QStringLiteral("0123456789abcdef0123456789abcdef"));
-}
-
 double Config::driveSpeed() const
 {
     bool ok = false;

@@ -32,7 +32,6 @@ public:
     QString temporaryPath() const; // home + "/tmp/", made on demand, with its trailing "/"
 
     // Read from the environment on each call.
-    QString mapKey() const;       // CHENGLAN_MAP_KEY, sent with every map-services request
     double driveSpeed() const;    // CHENGLAN_DRIVE_SPEED, km/h of the simulated car (40 when unset or not positive)
     QString speechWavDir() const; // CHENGLAN_SPEECH_WAV_DIR: each utterance is also written there as WAV; "" = none
 
