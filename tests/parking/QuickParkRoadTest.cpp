@@ -16,6 +16,7 @@
 #include "parking/LMParkNewViewController.h"
 #include "platform/AlertController.h"
 #include "platform/Application.h"
+#include "platform/Clock.h"
 #include "platform/Config.h"
 #include "platform/FakeReachability.h"
 #include "platform/NavigationController.h"
@@ -118,16 +119,19 @@ TEST_F(QuickParkRoadTest, LoginThenParkWithEachPayStyle)
     auto* menu = waitForTop<LMMainViewController>();
     ASSERT_NE(menu, nullptr);
 
-    // Pre-buy two hours on 100101 with the payment password.
+    // Pre-buy two hours on 100301 with the payment password. Its lot charges every hour of the day (first
+    // hour 6, then 4), and the device's day is the one after the car came in, so that two hours always fit
+    // before the end of the day, whenever the test runs.
+    platform::Clock::setNow(QDateTime::currentDateTime().addDays(1));
     const qint64 before = balance();
     LMParkNewViewController* park = openQuickPark(menu);
     ASSERT_NE(park, nullptr);
-    typeBerth(park, QStringLiteral("100101"));
+    typeBerth(park, QStringLiteral("100301"));
     tapTag(park, LMParkNewViewController::PreBuyTag);
     QTest::mouseClick(park->findChild<QPushButton*>(QStringLiteral("addNumBtn")), Qt::LeftButton);
     auto* amountLabel = park->findChild<QLabel*>(QStringLiteral("label_totalMoney"));
     const qint64 amount = park->totalMoney();
-    ASSERT_GT(amount, 0);
+    ASSERT_EQ(amount, 1000);
     const QString shown = plainText(amountLabel);
     EXPECT_EQ(shown, QStringLiteral("应付金额：%1.%2元").arg(amount / 100).arg(amount % 100, 2, 10, QLatin1Char('0')));
     EXPECT_TRUE(waitUntil([&] {
@@ -141,7 +145,7 @@ TEST_F(QuickParkRoadTest, LoginThenParkWithEachPayStyle)
     QTest::keyClicks(park->passView()->paymentPasswordView()->inputView()->textField(), QStringLiteral("135790"));
     ASSERT_TRUE(waitUntil([] { return platform::Toast::recentTexts().contains(QStringLiteral("预买成功")); }, 10000));
     ASSERT_EQ(waitForTop<LMMainViewController>(), menu);
-    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM orders WHERE berth_code = '100101' AND status = 0"
+    EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM orders WHERE berth_code = '100301' AND status = 0"
                                     " AND applytype = 0 AND prepaid_minutes = 120 AND paid_fen = %1")
                          .arg(amount)),
               1);
@@ -177,7 +181,7 @@ TEST_F(QuickParkRoadTest, LoginThenParkWithEachPayStyle)
     // The same berth cannot be bought twice: the server refuses and nothing is taken.
     park = openQuickPark(menu);
     ASSERT_NE(park, nullptr);
-    typeBerth(park, QStringLiteral("100101"));
+    typeBerth(park, QStringLiteral("100301"));
     tapTag(park, LMParkNewViewController::PostPayTag);
     tapTag(park, LMParkNewViewController::PayMoneyBtnTag);
     ASSERT_TRUE(waitUntil(
