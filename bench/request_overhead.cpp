@@ -11,7 +11,9 @@
 // time is the sound measure of the work a side adds: on a shared, loaded machine the wall time of a
 // loopback request is mostly waiting to be scheduled, which no client code causes. Every repetition gives
 // one ratio of each (client over bare); the program prints the median ratios, their spread (lowest,
-// quartiles, highest) and the median cost per request of each side. Build it in the release preset:
+// quartiles, highest) and the median cost per request of each side. It also times the header stamping alone
+// over many calls, the part of the client's own work that reads the stored login. Build it in the release
+// preset:
 //   cmake --preset release && cmake --build --preset release --target bench_request_overhead
 //   build/release/bench/bench_request_overhead [repetitions] [batch]
 #include <QCoreApplication>
@@ -178,8 +180,18 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // The client's own work before each request, alone (no network): reading the stored login and stamping
+    // the header. Thousands of calls, so that its cost shows clear of the machine's noise.
+    constexpr int kStamps = 20000;
+    QElapsedTimer stampTimer;
+    stampTimer.start();
+    for (int i = 0; i < kStamps; ++i)
+        LMServerDataRequest::shared().setHttpToken();
+    const double stampUs = double(stampTimer.nsecsElapsed()) / 1000.0 / kStamps;
+
     std::printf("request client vs bare manager: %d repetitions of %d requests each, interleaved\n", repetitions,
                 batch);
+    std::printf("token header alone: %.2f us per request\n", stampUs);
     const auto print = [](const char* name, const Series& series) {
         std::printf("%s per request (median): client %.1f us, bare %.1f us; ratio median %.3f, spread min %.3f,"
                     " q1 %.3f, q3 %.3f, max %.3f\n",

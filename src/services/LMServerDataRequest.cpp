@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QImage>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QPointer>
@@ -11,9 +12,9 @@
 #include <QThread>
 #include <QUrl>
 
+#include "platform/Clock.h"
 #include "platform/Config.h"
 #include "platform/HttpClient.h"
-#include "services/LMDevice.h"
 #include "services/LMLocalDataGet.h"
 #include "services/LMLocalDataKeys.h"
 #include "services/LMTool.h"
@@ -41,11 +42,14 @@ public:
         QString timestamp;
         QString signature;
         QString text;
+        QByteArray bytes; // text in UTF-8, as the header goes out
     };
 
-    // The header for the stored login at the given time.
-    Header header(const QString& timestamp)
+    // The header for the stored login now, on the device's clock.
+    Header header()
     {
+        const QDateTime now = platform::Clock::now();
+        const QString timestamp = timestampText(now);
         const QString account = LMLocalDataGet::shared().account();
         const QJsonObject record = LMLocalDataGet::shared().dictionaryValueWithKey(LMLocalDataKeys::userInfo);
         QMutexLocker lock(&m_mutex);
@@ -62,6 +66,7 @@ public:
             m_header.timestamp = timestamp;
             m_header.signature = LMTool::sharedServer().sha1WithAccount(account, timestamp, m_token);
             m_header.text = headerText(account, timestamp, m_token, m_header.signature);
+            m_header.bytes = m_header.text.toUtf8();
         }
         return m_header;
     }
@@ -82,11 +87,28 @@ public:
 private:
     static QString textOrNull(const QString& text) { return text.isNull() ? QStringLiteral("(null)") : text; }
 
+    // "yyyyMMddHHmmss" of the device's local time; written once per second and zone offset.
+    QString timestampText(const QDateTime& now)
+    {
+        const qint64 second = now.toSecsSinceEpoch();
+        const int offset = now.offsetFromUtc();
+        QMutexLocker lock(&m_mutex);
+        if (m_timestamp.isNull() || second != m_second || offset != m_offset) {
+            m_timestamp = QLocale::c().toString(now, QStringLiteral("yyyyMMddHHmmss")); // as LMDevice writes it
+            m_second = second;
+            m_offset = offset;
+        }
+        return m_timestamp;
+    }
+
     QMutex m_mutex;
     bool m_read = false;
     QJsonObject m_record;
     QString m_token;
     Header m_header;
+    QString m_timestamp;
+    qint64 m_second = 0;
+    int m_offset = 0;
 };
 
 LMServerDataRequest::Envelope failure(int code, const QString& explain)
@@ -207,19 +229,18 @@ QString LMServerDataRequest::xTokenText(const QString& account, const QString& t
 
 QString LMServerDataRequest::xTokenText()
 {
-    return StoredLogin::shared().header(LMDevice::systemCurTimeWithFormat(QStringLiteral("yyyyMMddHHmmss"))).text;
+    return StoredLogin::shared().header().text;
 }
 
 void LMServerDataRequest::setHttpToken()
 {
-    const StoredLogin::Header header =
-        StoredLogin::shared().header(LMDevice::systemCurTimeWithFormat(QStringLiteral("yyyyMMddHHmmss")));
+    const StoredLogin::Header header = StoredLogin::shared().header();
     qCInfo(lcRequest).noquote()
         << QStringLiteral("秘钥：%1").arg(header.signature.isNull() ? QStringLiteral("(null)") : header.signature);
 
     const QString& token = header.token;
     const bool usable = !token.isNull() && token != QLatin1String("null") && token != QLatin1String("<null>");
-    platform::HttpClient::shared().setHeader(kXToken, usable ? header.text.toUtf8() : QByteArray());
+    platform::HttpClient::shared().setHeader(kXToken, usable ? header.bytes : QByteArray());
 }
 
 QByteArray LMServerDataRequest::queryString(const QJsonObject& params)

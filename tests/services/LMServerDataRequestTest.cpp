@@ -435,6 +435,10 @@ TEST_F(RequestTest, TokenHeaderFollowsEveryWriteOfTheLoginAndTheClock)
     EXPECT_TRUE(nextSecond.endsWith(LMTool::sharedServer().sha1WithAccount(
         QStringLiteral("13800138000"), QStringLiteral("20260102030406"), QStringLiteral("token12345"))));
 
+    // The same instant in another zone is another local time.
+    platform::Clock::setTimeZone(QTimeZone("Asia/Tokyo"));
+    EXPECT_TRUE(sentHeader().contains(QStringLiteral(";timestamp=20260102040406;")));
+
     // The record alone changes (same account), then the account alone.
     storeLogin(QStringLiteral("13800138000"), QStringLiteral("tokenABCDE"));
     EXPECT_TRUE(sentHeader().contains(QStringLiteral(";token=tokenABCDE;")));
