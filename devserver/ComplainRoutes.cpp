@@ -5,6 +5,7 @@
 #include "DevServer.h"
 #include "Envelope.h"
 #include "PageRoutes.h"
+#include "ServerClock.h"
 #include "Store.h"
 #include "Users.h"
 #include "XToken.h"
@@ -23,7 +24,7 @@ const char* const kTimeFormat = "yyyy-MM-dd HH:mm:ss";
 
 QString now()
 {
-    return QDateTime::currentDateTime().toString(QLatin1String(kTimeFormat));
+    return ServerClock::now().toString(QLatin1String(kTimeFormat));
 }
 
 bool isSmallNumber(const QString& text)
@@ -164,7 +165,7 @@ bool seedDemo(Store& store)
 {
     Store::Statement insert(store, "INSERT INTO complaints(usercode, title, source, type, content, addtime, replytext,"
                                    " replytime) VALUES (?, '投诉', 1, 5, ?, ?, ?, ?)");
-    const QDateTime asked = QDateTime::currentDateTime().addDays(-2);
+    const QDateTime asked = ServerClock::now().addDays(-2);
     insert.bindText(1, QStringLiteral("13800138000"))
         .bindText(2, QStringLiteral("滨江路路侧停车晚上十点后还在收费，请核实。"))
         .bindText(3, asked.toString(QLatin1String(kTimeFormat)))

@@ -1,5 +1,6 @@
 #include "Ledger.h"
 
+#include "ServerClock.h"
 #include "Store.h"
 
 #include <QDateTime>
@@ -47,7 +48,7 @@ bool insertMovement(Store& store, const QString& usercode, qint64 signedFen, con
     Store::Statement write(store, "INSERT INTO movements(usercode, amount_fen, kind, order_id, at)"
                                   " VALUES (?, ?, ?, ?, ?)");
     write.bindText(1, usercode).bindInt(2, signedFen).bindText(3, QString::fromLatin1(kind)).bindInt(4, orderId);
-    write.bindInt(5, QDateTime::currentSecsSinceEpoch());
+    write.bindInt(5, ServerClock::nowSecs());
     return write.run();
 }
 

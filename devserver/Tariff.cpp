@@ -1,5 +1,6 @@
 #include "Tariff.h"
 
+#include "ServerClock.h"
 #include "Store.h"
 
 #include <QDateTime>
@@ -53,7 +54,7 @@ qint64 Tariff::priceFen(Store& store, const QString& sectionCode, qint64 fromSec
     }
     const qint64 hours = (qMin(toSecs - fromSecs, kMaxStaySecs) + 3599) / 3600;
     for (qint64 k = 0; k < hours; ++k) {
-        const QTime t = QDateTime::fromSecsSinceEpoch(fromSecs + k * 3600).time();
+        const QTime t = QDateTime::fromSecsSinceEpoch(fromSecs + k * 3600, ServerClock::zone()).time();
         const int minute = t.hour() * 60 + t.minute();
         for (Window& w : windows) {
             if (w.start > minute || minute > w.end)

@@ -49,6 +49,11 @@ class QuickParkRoadTest : public testsupport::AppRoadTest
 protected:
     void SetUp() override
     {
+        // Both clocks at ten in the morning of today (the devserver takes the app's clock at its start), so
+        // that the demo cars came in today and the hours bought fall in charged windows at any hour of the
+        // real day.
+        const QDateTime now = QDateTime::currentDateTime().toTimeZone(platform::Clock::timeZone());
+        platform::Clock::setNow(QDateTime(now.date(), QTime(10, 0), platform::Clock::timeZone()));
         AppRoadTest::SetUp();
         platform::UserDefaults::standard().setBoolean(QStringLiteral("everLaunched"), true);
         ASSERT_EQ(sqlite3_open_v2(devserver.databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
@@ -120,9 +125,7 @@ TEST_F(QuickParkRoadTest, LoginThenParkWithEachPayStyle)
     ASSERT_NE(menu, nullptr);
 
     // Pre-buy two hours on 100301 with the payment password. Its lot charges every hour of the day (first
-    // hour 6, then 4), and the device's day is the one after the car came in, so that two hours always fit
-    // before the end of the day, whenever the test runs.
-    platform::Clock::setNow(QDateTime::currentDateTime().addDays(1));
+    // hour 6, then 4).
     const qint64 before = balance();
     LMParkNewViewController* park = openQuickPark(menu);
     ASSERT_NE(park, nullptr);
