@@ -85,6 +85,9 @@ QString sendRefusal(Store& store, const QString& phone, qint64 now)
 // Counts a wrong code against the number; the last one allowed locks it.
 void countWrong(Store& store, const QString& phone, qint64 now)
 {
+    Store::Statement prune(store, "DELETE FROM sms_wrong WHERE phone = ? AND at <= ?");
+    prune.bindText(1, phone).bindInt(2, now - SmsCodes::kWrongWindowSeconds);
+    prune.run();
     Store::Statement keep(store, "INSERT INTO sms_wrong(phone, at) VALUES (?, ?)");
     keep.bindText(1, phone).bindInt(2, now);
     keep.run();

@@ -161,9 +161,12 @@ QString Users::sessionAccount(Store& store, const QString& token)
         return QString();
     }
     const QString account = query.text(0);
-    Store::Statement touch(store, "UPDATE sessions SET last_used = ? WHERE token = ?");
-    touch.bindInt(1, now).bindText(2, token);
-    touch.run();
+    // A minute's precision is plenty for an idle time of days: most calls write nothing.
+    if (query.integer(1) < now - 60) {
+        Store::Statement touch(store, "UPDATE sessions SET last_used = ? WHERE token = ?");
+        touch.bindInt(1, now).bindText(2, token);
+        touch.run();
+    }
     return account;
 }
 

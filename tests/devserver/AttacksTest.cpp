@@ -105,7 +105,6 @@ TEST_F(DevServerTest, GuessingResetCodesFails)
                    {{"phoneNum", "13800138000"}, {"newLoginPsw", "hacked1"}, {"randomCode", code.toStdString()}});
     };
     int codesSent = 0;
-    int guesses = 0;
     QString lastCode;
     for (int round = 0; round < 4; ++round) {
         advanceClock(SmsCodes::kResendSeconds);
@@ -122,7 +121,6 @@ TEST_F(DevServerTest, GuessingResetCodesFails)
         for (int i = 1; i <= SmsCodes::kWrongTriesAllowed; ++i) {
             const QString guess = QStringLiteral("%1").arg((lastCode.toInt() + i) % 10000, 4, 10, QLatin1Char('0'));
             EXPECT_REFUSED(reset(guess));
-            ++guesses;
         }
     }
     EXPECT_EQ(codesSent, SmsCodes::kWrongBeforeLock / SmsCodes::kWrongTriesAllowed);

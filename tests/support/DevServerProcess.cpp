@@ -43,7 +43,8 @@ bool DevServerProcess::start(int timeoutMs)
                       QString::fromUtf8(m_zone.id())});
     if (!m_process->waitForStarted(timeoutMs))
         return false;
-    static const QRegularExpression first(QStringLiteral("^listening on http://127\\.0\\.0\\.1:(\\d+)$"));
+    static const QRegularExpression first(
+        QRegularExpression::anchoredPattern(QStringLiteral("listening on http://127\\.0\\.0\\.1:([0-9]+)")));
     QDeadlineTimer deadline(timeoutMs);
     while (m_lines.isEmpty()) {
         if (deadline.hasExpired() || m_process->state() != QProcess::Running)
