@@ -66,6 +66,13 @@ QSet<QString>& downloading()
 
 } // namespace
 
+QPixmap LMMyPageAvatar::readPicture(const QString& path)
+{
+    // Read through QImage: a pixmap loaded by path is cached by the file's time, to the second, and
+    // would miss a file replaced within the same second.
+    return QPixmap::fromImage(QImage(path));
+}
+
 bool LMMyPageAvatar::isDownloading(const QString& path)
 {
     return downloading().contains(path);
@@ -76,11 +83,11 @@ QPixmap LMMyPageAvatar::resolve(const LMUserInfo* userInfo, const QPixmap& fallb
     if (!userInfo || isMissing(userInfo->userPic))
         return fallback;
     if (QFileInfo::exists(pngPath())) {
-        const QPixmap stored(pngPath());
+        const QPixmap stored = readPicture(pngPath());
         return stored.isNull() ? fallback : stored;
     }
     if (QFileInfo::exists(downloadPath())) {
-        const QPixmap downloaded(downloadPath(), "PNG");
+        const QPixmap downloaded = readPicture(downloadPath());
         return downloaded.isNull() ? fallback : downloaded;
     }
     xtoken = xtokenFor(userInfo);

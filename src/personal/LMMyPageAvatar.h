@@ -29,6 +29,8 @@ public:
     static QPixmap resolve(const LMUserInfo* userInfo, const QPixmap& fallback, QString& xtoken);
     // Whether a download into that file is under way.
     static bool isDownloading(const QString& path);
+    // The picture in the file, read anew; null when there is none.
+    static QPixmap readPicture(const QString& path);
     // The bundle's default avatar picture.
     static QPixmap defaultPicture();
     // The picture cut to a circle of the given side.

@@ -257,7 +257,7 @@ void LMPersonalInfoViewController::uploadFinished(QPointer<LMPersonalInfoViewCon
         return;
     }
     if (screen) {
-        const QPixmap picture(pngPath);
+        const QPixmap picture = LMMyPageAvatar::readPicture(pngPath);
         screen->m_image_userDefault = picture;
         screen->m_view_wait->stopWaiting();
         screen->reloadRow(0);
