@@ -115,6 +115,9 @@ QPixmap LMMyPageAvatar::circular(const QPixmap& picture, int side)
     QPainterPath circle;
     circle.addEllipse(0, 0, side, side);
     painter.setClipPath(circle);
-    painter.drawPixmap(0, 0, picture.scaled(side, side, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation));
+    // The middle square of the picture fills the circle, whatever the picture's pixel ratio.
+    const int square = qMin(picture.width(), picture.height());
+    const QRect middle((picture.width() - square) / 2, (picture.height() - square) / 2, square, square);
+    painter.drawPixmap(QRect(0, 0, side, side), picture, middle);
     return round;
 }
