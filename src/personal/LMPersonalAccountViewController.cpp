@@ -68,7 +68,8 @@ void LMPersonalAccountViewController::viewDidLoad()
     topLine->setStyleSheet(QStringLiteral("background: #ececec;"));
     for (int row = 0; row < menuTitleArray().size(); ++row) {
         auto* button = new QPushButton(menuTitleArray().at(row), table);
-        button->setObjectName(QStringLiteral("accountRow%1").arg(row));
+        static const char* const names[] = {"setPassRow", "updatePassRow", "updateLoginPassRow"};
+        button->setObjectName(QString::fromLatin1(names[row]));
         button->setFocusPolicy(Qt::NoFocus);
         button->setFont(tool.fontsCustomWithSize(16, 0));
         button->setStyleSheet(QStringLiteral("QPushButton { background: #ffffff; color: #7f7f7f; border: none; "
