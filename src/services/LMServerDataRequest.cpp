@@ -296,9 +296,10 @@ void LMServerDataRequest::downloadImageWithXToken(const QString& xtoken, const Q
         deliver(failure(3020007, QStringLiteral("http请求的url为空")), completed, failed);
         return;
     }
-    // Escape what an address may not hold; keep the reserved characters (":", "/", "?", "=", "&", ...).
-    const QByteArray escaped = url.toUtf8().toPercentEncoding(QByteArrayLiteral("!#$&'()*+,/:;=?@[]~"));
-    const QUrl address = QUrl::fromEncoded(escaped, QUrl::StrictMode);
+    // Escape what an address may not hold (spaces, other scripts); keep the reserved characters (":",
+    // "/", "?", "=", "&", ...) and the escapes already made (a query value encoded by the caller), a
+    // stray "%" becoming "%25".
+    const QUrl address(url, QUrl::TolerantMode);
     if (!address.isValid() || address.host().isEmpty() ||
         (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https"))) {
         deliver(failure(3020008, QStringLiteral("url转码失败")), completed, failed);

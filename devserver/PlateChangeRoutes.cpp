@@ -1,0 +1,89 @@
+#include "PlateChangeRoutes.h"
+
+#include "AppMethod.h"
+#include "Console.h"
+#include "Envelope.h"
+#include "Plates.h"
+#include "Store.h"
+#include "Users.h"
+#include "XToken.h"
+
+#include <httplib.h>
+
+namespace {
+
+// The user a plate is bound to; empty when nobody has it.
+QString plateOwner(Store& store, const QString& plate)
+{
+    Store::Statement row(store, "SELECT usercode FROM plates WHERE plate = ? ORDER BY id LIMIT 1");
+    row.bindText(1, plate);
+    return row.next() ? row.text(0) : QString();
+}
+
+// Checks the account part common to both methods; false when the answer is already written.
+bool accountAllowed(Store& store, const QString& usercode, const httplib::Request& request, httplib::Response& response)
+{
+    if (!XToken::allows(store, request, usercode)) {
+        Envelope::tokenFailure(response);
+        return false;
+    }
+    if (!Users::exists(store, usercode)) {
+        Envelope::failure(response, Envelope::kNotFound, QStringLiteral("该手机号尚未注册"));
+        return false;
+    }
+    return true;
+}
+
+void addPlate(Store& store, const RequestParams& params, const httplib::Request& request, httplib::Response& response)
+{
+    const QString usercode = params.value(QStringLiteral("usercode"));
+    const QString plate = params.value(QStringLiteral("plate"));
+    if (!accountAllowed(store, usercode, request, response))
+        return;
+    if (!Plates::isWellFormed(plate))
+        return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("车牌号格式不正确"));
+    if (params.value(QStringLiteral("platecolor")).size() > 8)
+        return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数格式错误"));
+    const QString owner = plateOwner(store, plate);
+    if (owner == usercode)
+        return Envelope::failure(response, Envelope::kRefused, QStringLiteral("该车牌已绑定"));
+    if (!owner.isEmpty())
+        return Envelope::failure(response, Envelope::kRefused, QStringLiteral("该车牌已被其他用户绑定"));
+    if (Plates::list(store, usercode).size() >= PlateChangeRoutes::kMaxPlatesPerUser)
+        return Envelope::failure(response, Envelope::kRefused, QStringLiteral("绑定车牌数量已达上限"));
+    if (!Plates::add(store, usercode, plate))
+        return Envelope::failure(response, Envelope::kServerError, QStringLiteral("服务器繁忙，请稍后再试"));
+    Console::line(QStringLiteral("Plate %1 bound by %2").arg(plate, usercode));
+    Envelope::success(response, QJsonValue::Null, QStringLiteral("绑定成功"));
+}
+
+void deletePlate(Store& store, const RequestParams& params, const httplib::Request& request,
+                 httplib::Response& response)
+{
+    const QString usercode = params.value(QStringLiteral("usercode"));
+    const QString plate = params.value(QStringLiteral("plate"));
+    if (!accountAllowed(store, usercode, request, response))
+        return;
+    if (plate.isEmpty() || plate.size() > 16)
+        return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("车牌号格式不正确"));
+    if (!Plates::list(store, usercode).contains(plate))
+        return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("该车牌未绑定"));
+    Store::Statement remove(store, "DELETE FROM plates WHERE usercode = ? AND plate = ?");
+    remove.bindText(1, usercode).bindText(2, plate);
+    if (!remove.run())
+        return Envelope::failure(response, Envelope::kServerError, QStringLiteral("服务器繁忙，请稍后再试"));
+    Console::line(QStringLiteral("Plate %1 unbound by %2").arg(plate, usercode));
+    Envelope::success(response, QJsonValue::Null, QStringLiteral("删除成功"));
+}
+
+} // namespace
+
+void PlateChangeRoutes::install(httplib::Server& server, Store& store)
+{
+    AppMethod::post(server, store, "/plate/add", [&store](const auto& params, const auto& request, auto& response) {
+        addPlate(store, params, request, response);
+    });
+    AppMethod::post(server, store, "/plate/delete", [&store](const auto& params, const auto& request, auto& response) {
+        deletePlate(store, params, request, response);
+    });
+}

@@ -1,0 +1,72 @@
+#include "UserChangeRoutes.h"
+
+#include "AppMethod.h"
+#include "Console.h"
+#include "Envelope.h"
+#include "Files.h"
+#include "Store.h"
+#include "Users.h"
+#include "XToken.h"
+
+#include <httplib.h>
+
+namespace {
+
+// 1 to 12 UTF-16 units of whole characters, none of them a control character; spaces are allowed.
+bool isNickname(const QString& text)
+{
+    if (text.isEmpty() || text.size() > UserChangeRoutes::kMaxNickname || !text.isValidUtf16())
+        return false;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return false;
+    }
+    return true;
+}
+
+void change(Store& store, const RequestParams& params, const httplib::Request& request, httplib::Response& response)
+{
+    const QString usercode = params.value(QStringLiteral("usercode"));
+    if (!XToken::allows(store, request, usercode))
+        return Envelope::tokenFailure(response);
+    if (!Users::exists(store, usercode))
+        return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("该手机号尚未注册"));
+    const bool hasNickname = params.has(QStringLiteral("nickname"));
+    const bool hasPicture = params.has(QStringLiteral("userpic"));
+    if (!hasNickname && !hasPicture)
+        return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数格式错误"));
+    const QString nickname = params.value(QStringLiteral("nickname"));
+    const QString picture = params.value(QStringLiteral("userpic"));
+    if (hasNickname && !isNickname(nickname))
+        return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请正确输入昵称"));
+    if (hasPicture) {
+        const auto file = Files::isSafeName(picture) ? Files::get(store, picture) : std::nullopt;
+        if (!file || file->owner != usercode)
+            return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("头像文件不存在"));
+    }
+    if (hasNickname) {
+        Store::Statement update(store, "UPDATE users SET nickname = ? WHERE usercode = ?");
+        update.bindText(1, nickname).bindText(2, usercode);
+        if (!update.run())
+            return Envelope::failure(response, Envelope::kServerError, QStringLiteral("服务器繁忙，请稍后再试"));
+    }
+    if (hasPicture) {
+        Store::Statement update(store, "UPDATE users SET userpic = ? WHERE usercode = ?");
+        update.bindText(1, picture).bindText(2, usercode);
+        if (!update.run())
+            return Envelope::failure(response, Envelope::kServerError, QStringLiteral("服务器繁忙，请稍后再试"));
+    }
+    Console::line(QStringLiteral("User %1 changed%2%3")
+                      .arg(usercode, hasNickname ? QStringLiteral(" nickname") : QString(),
+                           hasPicture ? QStringLiteral(" avatar") : QString()));
+    Envelope::success(response, QJsonValue::Null, QStringLiteral("修改成功"));
+}
+
+} // namespace
+
+void UserChangeRoutes::install(httplib::Server& server, Store& store)
+{
+    AppMethod::post(server, store, "/user/change", [&store](const auto& params, const auto& request, auto& response) {
+        change(store, params, request, response);
+    });
+}

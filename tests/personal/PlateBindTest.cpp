@@ -1,0 +1,233 @@
+// Plate binding on a scripted server: the list with its dot rule, the seven slots filled from the plate
+// keyboards, binding, and removal of the swiped plate.
+#include "PersonalScreenTest.h"
+
+#include <QJsonArray>
+
+#include "personal/LMPersonalPlateBindViewController.h"
+#include "platform/AlertController.h"
+#include "platform/ProgressHUD.h"
+#include "support/Screenshots.h"
+#include "ui/PlateAbView.h"
+#include "ui/PlateNumberView.h"
+
+using namespace personaltest;
+using testsupport::ScriptedAnswer;
+using testsupport::waitUntil;
+
+namespace {
+
+using Screen = LMPersonalPlateBindViewController;
+
+QJsonArray plates(const QStringList& texts)
+{
+    QJsonArray list;
+    for (const QString& text : texts)
+        list.append(QJsonObject{{QStringLiteral("plate"), text}});
+    return list;
+}
+
+class PlateBindTest : public PersonalScreenTest
+{
+protected:
+    // The screen once its first list answer is shown.
+    Screen* openScreen(const ScriptedAnswer& list)
+    {
+        server.setAnswer(appPath("/plate/list"), list);
+        screen = new Screen;
+        navigation = open(screen);
+        waitUntil([&] { return server.requestCount() >= 1 && !platform::ProgressHUD::isVisible(); });
+        return screen;
+    }
+    QStringList shown() const
+    {
+        QStringList texts;
+        for (int i = 0; screen->plateRow(i); ++i)
+            texts.append(screen->plateRow(i)->findChild<QLabel*>(QStringLiteral("plateLabel"))->text());
+        return texts;
+    }
+    QStringList slotTitles() const
+    {
+        QStringList titles;
+        for (QPushButton* button : screen->plateButtonArray())
+            titles.append(button->text());
+        return titles;
+    }
+    // The slot whose underline is red; -1 when none is.
+    int redSlot() const
+    {
+        const QList<QWidget*> lines = screen->plateLabelArray();
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines.at(i)->styleSheet().contains(QStringLiteral("red")))
+                return i;
+        }
+        return -1;
+    }
+    bool provinceKeysShown() const { return screen->paymentView()->plateNumberView()->x() == 0; }
+    // Taps the key of that text on the keyboard on screen.
+    void key(const QString& text)
+    {
+        ASSERT_NE(screen->paymentView(), nullptr);
+        QWidget* board = provinceKeysShown() ? static_cast<QWidget*>(screen->paymentView()->plateNumberView())
+                                             : static_cast<QWidget*>(screen->paymentView()->plateAbView());
+        for (QPushButton* button : board->findChildren<QPushButton*>()) {
+            if (button->text() == text) {
+                tap(button);
+                return;
+            }
+        }
+        FAIL() << "no key " << text.toStdString();
+    }
+    void slotTap(int index) { tap(screen->plateButtonArray().at(index)); }
+    // "删除" uncovered on the row, then the alert's button.
+    platform::AlertController* swipeDelete(int row)
+    {
+        SwipeRow* swiped = screen->plateRow(row);
+        swiped->showRightUtilityButtons();
+        tap(swiped->rightUtilityButton(0));
+        platform::AlertController* alert = nullptr;
+        waitUntil(
+            [&] { return (alert = qobject_cast<platform::AlertController*>(screen->presentedViewController())); });
+        return alert;
+    }
+
+    Screen* screen = nullptr;
+    platform::NavigationController* navigation = nullptr;
+};
+
+TEST_F(PlateBindTest, ListShowsPlatesWithTheDotAndSkipsMalformedElements)
+{
+    const struct
+    {
+        QString plate;
+        QString content;
+    } rows[] = {{QString(), QString()},
+                {QStringLiteral("澜"), QStringLiteral("澜")},
+                {QStringLiteral("澜A"), QStringLiteral("澜A")},
+                {QStringLiteral("澜A1"), QStringLiteral("澜A·1")},
+                {QStringLiteral("澜A12345"), QStringLiteral("澜A·12345")}};
+    for (const auto& row : rows)
+        EXPECT_EQ(Screen::contentForPlate(row.plate), row.content) << row.plate.toStdString();
+
+    QJsonArray answer = plates({QStringLiteral("澜A12345"), QStringLiteral("AB")});
+    answer.insert(1, QJsonValue::Null);
+    answer.insert(1, QJsonObject{{QStringLiteral("plate"), QJsonValue::Null}});
+    answer.insert(1, QJsonObject{{QStringLiteral("plate"), 5}});
+    answer.insert(1, QStringLiteral("澜B00000"));
+    openScreen(success(answer));
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("澜A·12345"), QStringLiteral("AB")}));
+    EXPECT_EQ(queryValue(server.lastRequest(), QStringLiteral("userCode")), kPhone);
+    EXPECT_EQ(screen->title(), QStringLiteral("车辆绑定"));
+    testsupport::Screenshots::save(window.get(), QStringLiteral("personal_plate_bind"));
+
+    // A failed reload keeps the rows; an answer that is not a list empties them.
+    server.setAnswer(appPath("/plate/list"), failure(QStringLiteral("服务器繁忙")));
+    screen->requestPlate();
+    ASSERT_TRUE(waitForToast(QStringLiteral("服务器繁忙")));
+    EXPECT_EQ(shown().size(), 2);
+    server.setAnswer(appPath("/plate/list"), success(QJsonObject{}));
+    screen->requestPlate();
+    ASSERT_TRUE(waitUntil([&] { return shown().isEmpty(); }));
+    EXPECT_TRUE(screen->findChild<QLabel*>(QStringLiteral("invoiceNote"))->isVisible());
+    EXPECT_TRUE(screen->doneButton()->isVisible());
+}
+
+TEST_F(PlateBindTest, SlotsFollowTheSheetAndBindingResetsThem)
+{
+    openScreen(success(QJsonArray{}));
+    EXPECT_EQ(slotTitles(), Screen::initialPlateArray());
+
+    // "确定" with five empty slots: refused before any request.
+    const int before = server.requestCount();
+    tap(screen->doneButton());
+    ASSERT_TRUE(waitForToast(QStringLiteral("请正确选择车牌号")));
+    EXPECT_EQ(server.requestCount(), before);
+
+    // Slot 3 opens the letters; slot 1 switches to the provinces; its key moves on to slot 2 and the letters.
+    slotTap(2);
+    ASSERT_NE(screen->paymentView(), nullptr);
+    EXPECT_FALSE(provinceKeysShown());
+    EXPECT_EQ(redSlot(), 2);
+    slotTap(0);
+    ASSERT_TRUE(waitUntil([&] { return provinceKeysShown(); }));
+    EXPECT_EQ(screen->paymentView()->buttonTag(), Screen::kFirstSlotTag);
+    key(QStringLiteral("澜"));
+    ASSERT_TRUE(waitUntil([&] { return !provinceKeysShown(); }));
+    EXPECT_EQ(redSlot(), 1);
+    EXPECT_EQ(screen->paymentView()->buttonTag(), Screen::kFirstSlotTag + 1);
+    testsupport::Screenshots::save(window.get(), QStringLiteral("personal_plate_bind_sheet"));
+    for (const QString& text :
+         {QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")})
+        key(text);
+    EXPECT_NE(screen->paymentView(), nullptr);
+    key(QStringLiteral("5")); // the seventh slot closes the sheet
+    EXPECT_EQ(screen->paymentView(), nullptr);
+    EXPECT_EQ(redSlot(), -1);
+    EXPECT_EQ(screen->plateArray().join(QString()), QStringLiteral("澜B12345"));
+
+    // Refused: the slots keep what was typed.
+    server.setAnswer(appPath("/plate/add"), failure(QStringLiteral("该车牌已被其他用户绑定")));
+    tap(screen->doneButton());
+    ASSERT_TRUE(waitForToast(QStringLiteral("该车牌已被其他用户绑定")));
+    EXPECT_EQ(slotTitles().join(QString()), QStringLiteral("澜B12345"));
+
+    // Bound: the slots start over and the list comes again, with the plate.
+    server.setAnswer(appPath("/plate/add"), success(QJsonValue::Null));
+    server.setAnswer(appPath("/plate/list"), success(plates({QStringLiteral("澜B12345")})));
+    tap(screen->doneButton());
+    ASSERT_TRUE(waitForToast(QStringLiteral("车辆绑定成功")));
+    EXPECT_EQ(jsonBody(accounttest::requestTo(server, appPath("/plate/add"))),
+              (QJsonObject{{QStringLiteral("usercode"), kPhone},
+                           {QStringLiteral("plate"), QStringLiteral("澜B12345")},
+                           {QStringLiteral("platecolor"), QStringLiteral("")}}));
+    EXPECT_EQ(slotTitles(), Screen::initialPlateArray());
+    EXPECT_EQ(screen->plateArray(), Screen::initialPlateArray());
+    ASSERT_TRUE(waitUntil([&] { return shown() == QStringList{QStringLiteral("澜B·12345")}; }));
+}
+
+TEST_F(PlateBindTest, RemovalDeletesTheSwipedPlateEvenAfterTheListChanged)
+{
+    openScreen(success(plates({QStringLiteral("澜A12345"), QStringLiteral("澜B8K618")})));
+    ASSERT_EQ(shown().size(), 2);
+
+    // "保留", and Escape, keep the plate and close the row.
+    platform::AlertController* alert = swipeDelete(1);
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->message(), QStringLiteral("确定要移除该车牌吗?"));
+    ASSERT_TRUE(waitUntil([&] { return alert->buttonForAction(QStringLiteral("保留")) != nullptr; }));
+    tap(alert->buttonForAction(QStringLiteral("保留")));
+    ASSERT_TRUE(waitUntil([&] { return screen->presentedViewController() == nullptr; }));
+    EXPECT_FALSE(screen->plateRow(1)->isOpen());
+    alert = swipeDelete(1);
+    ASSERT_NE(alert, nullptr);
+    QTest::keyClick(alert, Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return screen->presentedViewController() == nullptr; }));
+    EXPECT_EQ(accounttest::requestTo(server, appPath("/plate/delete")).path, QByteArray());
+
+    // The second plate is swiped; a list answer puts another plate first before "删除" is chosen.
+    alert = swipeDelete(1);
+    ASSERT_NE(alert, nullptr);
+    server.setAnswer(appPath("/plate/list"), success(plates({QStringLiteral("澜C00001"), QStringLiteral("澜A12345"),
+                                                             QStringLiteral("澜B8K618")})));
+    screen->requestPlate();
+    ASSERT_TRUE(waitUntil([&] { return shown().size() == 3; }));
+
+    server.setAnswer(appPath("/plate/delete"), failure(QStringLiteral("该车牌未绑定")).late(100));
+    ASSERT_TRUE(waitUntil([&] { return alert->buttonForAction(QStringLiteral("删除")) != nullptr; }));
+    tap(alert->buttonForAction(QStringLiteral("删除")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("该车牌未绑定")));
+    EXPECT_EQ(shown().size(), 3) << "a refused removal keeps the row";
+    EXPECT_EQ(jsonBody(server.lastRequest()).value(QStringLiteral("plate")), QStringLiteral("澜B8K618"));
+
+    server.setAnswer(appPath("/plate/delete"), success(QJsonValue::Null));
+    alert = swipeDelete(2);
+    ASSERT_NE(alert, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return alert->buttonForAction(QStringLiteral("删除")) != nullptr; }));
+    tap(alert->buttonForAction(QStringLiteral("删除")));
+    ASSERT_TRUE(waitForToast(QStringLiteral("删除成功")));
+    EXPECT_EQ(jsonBody(server.lastRequest()), (QJsonObject{{QStringLiteral("usercode"), kPhone},
+                                                           {QStringLiteral("plate"), QStringLiteral("澜B8K618")}}));
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("澜C·00001"), QStringLiteral("澜A·12345")}));
+}
+
+} // namespace
