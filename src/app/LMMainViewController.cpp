@@ -17,6 +17,7 @@
 #include "orders/LMMyWalletViewController.h"
 #include "parking/LMParkNewViewController.h"
 #include "personal/LMMoreServerViewController.h"
+#include "personal/LMMyPageAvatar.h"
 #include "personal/LMMyPageViewController.h"
 #include "platform/Config.h"
 #include "platform/NavigationController.h"
@@ -274,9 +275,7 @@ void LMMainViewController::initXtoken()
             const auto stored = LMLocalDataGet::shared().userInfo();
             user->setToken(stored ? stored->token : QString());
             m_userInfo = user;
-            const QString url = QStringLiteral("%1%2?file=%3")
-                                    .arg(platform::Config::shared().appServer(),
-                                         QStringLiteral("/xq-file-server/download.do"), user->userPic);
+            const QString url = LMMyPageAvatar::downloadAddress(user->userPic);
             const QString path = QStringLiteral("%1%2.png").arg(LMDevice::getStorepath(1), account);
             LMServerDataRequest::shared().downloadImageWithXToken(
                 LMServerDataRequest::xTokenText(), url, path, [](const QJsonValue&, int, const QString&) {},
