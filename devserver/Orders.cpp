@@ -1,5 +1,6 @@
 #include "Orders.h"
 
+#include "ServerClock.h"
 #include "Store.h"
 
 #include <QDateTime>
@@ -107,7 +108,7 @@ std::optional<qint64> Orders::carEnteredAt(Store& store, const QString& berthCod
     row.bindText(1, berthCode);
     if (!row.next() || row.isNull(0))
         return std::nullopt;
-    return QDateTime::currentSecsSinceEpoch() - row.integer(0) * 60;
+    return ServerClock::nowSecs() - row.integer(0) * 60;
 }
 
 bool Orders::hasPaidOrRunningStay(Store& store, const QString& berthCode)
@@ -134,7 +135,7 @@ int Orders::freeBerths(Store& store, const QString& sectionCode)
 Orders::Order Orders::start(Store& store, Order order)
 {
     auto guard = store.lock();
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 now = ServerClock::nowSecs();
     const std::optional<qint64> entered = carEnteredAt(store, order.berthCode);
     order.enteredAt = entered.value_or(now);
     order.createdAt = now;

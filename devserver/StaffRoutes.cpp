@@ -6,6 +6,7 @@
 #include "Ledger.h"
 #include "Orders.h"
 #include "RequestParams.h"
+#include "ServerClock.h"
 #include "Store.h"
 #include "Tariff.h"
 #include "Users.h"
@@ -83,7 +84,7 @@ void StaffRoutes::install(httplib::Server& server, Store& store)
 {
     route(server, store, "/berth/leave", [&store](const RequestParams& params, httplib::Response& response) {
         const QString berthCode = params.value(QStringLiteral("berthCode"));
-        qint64 leftAt = QDateTime::currentSecsSinceEpoch();
+        qint64 leftAt = ServerClock::nowSecs();
         if (params.has(QStringLiteral("leaveTime"))) {
             const QDateTime time =
                 QDateTime::fromString(params.value(QStringLiteral("leaveTime")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
