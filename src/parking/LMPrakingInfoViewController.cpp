@@ -159,8 +159,7 @@ void LMPrakingInfoViewController::buildRow(QWidget* row)
         renewButton->setFont(systemFont(14));
         renewButton->setFocusPolicy(Qt::NoFocus);
         renewButton->setStyleSheet(
-            QStringLiteral(
-                "QPushButton { background: transparent; border: 1px solid %1; border-radius: 5px; color: %1; }")
+            QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 5px; color: %1; }")
                 .arg(kBlue));
         renewButton->setGeometry(QRectF(W - 90 * w, 5 * h, 80 * h, 30 * h).toRect());
         connect(renewButton, &QPushButton::clicked, this, &LMPrakingInfoViewController::tapStateButton);
