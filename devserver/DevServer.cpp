@@ -1,6 +1,7 @@
 #include "DevServer.h"
 
 #include "AppMethod.h"
+#include "ArrearsRoutes.h"
 #include "BalanceRoutes.h"
 #include "ComplainRoutes.h"
 #include "Console.h"
@@ -122,7 +123,8 @@ bool DevServer::start(QString* error)
     if (!UserRoutes::install(server, m_store) || !ParkingRoutes::install(server, m_store) ||
         !BalanceRoutes::install(server, m_store) || !FileRoutes::install(server, m_store) ||
         !PaymentRoutes::install(server, m_store) || !PlateRoutes::install(server, m_store) ||
-        !ComplainRoutes::install(server, m_store) || !PayPasswordRoutes::install(server, m_store)) {
+        !ComplainRoutes::install(server, m_store) || !PayPasswordRoutes::install(server, m_store) ||
+        !ArrearsRoutes::install(server, m_store)) {
         *error = QStringLiteral("cannot make the tables of the store");
         return false;
     }

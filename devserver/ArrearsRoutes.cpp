@@ -1,0 +1,320 @@
+#include "ArrearsRoutes.h"
+
+#include "Accounts.h"
+#include "AppMethod.h"
+#include "DevServer.h"
+#include "Envelope.h"
+#include "Ledger.h"
+#include "Lots.h"
+#include "PayPasswords.h"
+#include "RequestParams.h"
+#include "ServerClock.h"
+#include "Store.h"
+#include "Users.h"
+#include "XToken.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <httplib.h>
+
+namespace {
+
+constexpr int kMaxOrdersPerPayment = 100;
+constexpr qint64 kMaxRenewMinutes = 60 * 24 * 31;
+constexpr qint64 kMaxRenewSpanSecs = 366LL * 24 * 3600;
+const QString kBusy = QStringLiteral("系统繁忙，请稍后再试");
+
+void badParams(httplib::Response& response)
+{
+    Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
+}
+
+void refuse(httplib::Response& response, const QString& message)
+{
+    Envelope::failure(response, Envelope::kRefused, message);
+}
+
+// The payment password rule of every payment: an empty password passes only while password-free
+// payment is on and the amount is within its limit; a typed one must be the user's. Empty when it passes.
+QString passwordRefusal(Store& store, const QString& usercode, const QString& password, qint64 fen)
+{
+    if (password.isEmpty()) {
+        const Accounts::Wallet wallet = Accounts::wallet(store, usercode);
+        return wallet.passwordFree && fen <= wallet.passwordFreeLimitFen ? QString() : QStringLiteral("请输入支付密码");
+    }
+    if (!PayPasswords::isSet(store, usercode))
+        return QStringLiteral("请先设置支付密码");
+    if (!PayPasswords::matches(store, usercode, password))
+        return QStringLiteral("支付密码错误");
+    return QString();
+}
+
+// The checks on the paying account; false when the answer is already written.
+bool admitPayer(Store& store, const httplib::Request& request, httplib::Response& response, const QString& payer)
+{
+    if (!XToken::allows(store, request, payer)) {
+        Envelope::tokenFailure(response);
+        return false;
+    }
+    if (!Users::exists(store, payer)) {
+        Envelope::failure(response, Envelope::kNotFound, QStringLiteral("该手机号尚未注册"));
+        return false;
+    }
+    return true;
+}
+
+QString timeText(qint64 secs)
+{
+    return secs > 0 ? Lots::dateTimeText(secs) : QString();
+}
+
+std::optional<qint64> readTime(const QString& text)
+{
+    QDateTime time = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!time.isValid())
+        return std::nullopt;
+    time.setTimeZone(ServerClock::zone());
+    return time.toSecsSinceEpoch();
+}
+
+// ---- Arrears ----
+
+// Whose arrears a payment settles. A user pays his own ("arresrstype" "1", "type" "1", "usercode" his own
+// phone number); paying someone else's, named by phone number or plate, is another form of the same call.
+struct ArrearsOwner
+{
+    enum class By { UserCode, Plate };
+    By by = By::UserCode;
+    QString value;
+
+    bool owns(const Orders::Order& order) const
+    {
+        return by == By::UserCode ? order.usercode == value : order.plate == value;
+    }
+};
+
+std::optional<ArrearsOwner> arrearsOwner(const RequestParams& params, const QString& payer)
+{
+    const QString kind = params.value(QStringLiteral("arresrstype"));
+    const QString usercode = params.value(QStringLiteral("usercode"));
+    if (kind == QLatin1String("1") && params.value(QStringLiteral("type")) == QLatin1String("1") && usercode == payer)
+        return ArrearsOwner{ArrearsOwner::By::UserCode, usercode};
+    // Paying another's arrears ("arresrstype" "0") is not offered yet.
+    return std::nullopt;
+}
+
+// "12,13": distinct positive ids; none when a part is not one.
+std::optional<QList<qint64>> orderIds(const QString& text)
+{
+    static const QRegularExpression id(QStringLiteral("^[1-9][0-9]{0,17}$"));
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() > kMaxOrdersPerPayment)
+        return std::nullopt;
+    QList<qint64> ids;
+    QSet<qint64> seen;
+    for (const QString& part : parts) {
+        if (!id.match(part).hasMatch())
+            return std::nullopt;
+        const qint64 value = part.toLongLong();
+        if (seen.contains(value))
+            return std::nullopt;
+        seen.insert(value);
+        ids.append(value);
+    }
+    return ids;
+}
+
+void payArrears(Store& store, const RequestParams& params, const httplib::Request& request, httplib::Response& response)
+{
+    const QString payer = params.value(QStringLiteral("userphone"));
+    const std::optional<QList<qint64>> ids = orderIds(params.value(QStringLiteral("arrearsorderids")));
+    const std::optional<qint64> price = ArrearsRoutes::parseGroupedYuan(params.value(QStringLiteral("price")));
+    if (payer.isEmpty() || !ids || !price || !params.has(QStringLiteral("paypassword")))
+        return badParams(response);
+    const std::optional<ArrearsOwner> owner = arrearsOwner(params, payer);
+    if (!owner)
+        return badParams(response);
+    if (!admitPayer(store, request, response, payer))
+        return;
+
+    QList<Orders::Order> orders;
+    qint64 sum = 0;
+    for (const qint64 id : *ids) {
+        const std::optional<Orders::Order> order = Orders::byId(store, id);
+        // Another's order is answered as no order at all.
+        if (!order || !owner->owns(*order))
+            return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("欠费订单不存在"));
+        if (order->status != Orders::kArrears || order->arrearsFen <= 0)
+            return refuse(response, QStringLiteral("该欠费订单已支付"));
+        orders.append(*order);
+        sum += order->arrearsFen;
+    }
+    if (sum != *price)
+        return refuse(response, QStringLiteral("支付金额与欠费金额不符"));
+    const QString refusal = passwordRefusal(store, payer, params.value(QStringLiteral("paypassword")), sum);
+    if (!refusal.isEmpty())
+        return refuse(response, refusal);
+
+    Ledger::Transaction transaction(store);
+    for (Orders::Order& order : orders) {
+        switch (Ledger::debit(store, payer, order.arrearsFen, Ledger::kArrears, order.id)) {
+        case Ledger::Debit::Done:
+            break;
+        case Ledger::Debit::Insufficient:
+            return refuse(response, QStringLiteral("余额不足"));
+        case Ledger::Debit::AlreadyPaid:
+            return refuse(response, QStringLiteral("该欠费订单已支付"));
+        case Ledger::Debit::Failed:
+            return Envelope::failure(response, Envelope::kServerError, kBusy);
+        }
+        order.paidFen += order.arrearsFen;
+        order.arrearsFen = 0;
+        order.status = Orders::kFinished;
+        if (!Orders::update(store, order))
+            return Envelope::failure(response, Envelope::kServerError, kBusy);
+    }
+    if (!transaction.commit())
+        return Envelope::failure(response, Envelope::kServerError, kBusy);
+    Envelope::success(response,
+                      QJsonObject{{QStringLiteral("price"), Accounts::yuanText(sum)},
+                                  {QStringLiteral("overageprice"), Accounts::yuanText(Ledger::balance(store, payer))}},
+                      QStringLiteral("补交成功"));
+}
+
+// ---- Renewal ----
+
+void renew(Store& store, const RequestParams& params, const httplib::Request& request, httplib::Response& response)
+{
+    const QString payer = params.value(QStringLiteral("phonenumber"));
+    const QString ocode = params.value(QStringLiteral("tradeOrderCode"));
+    bool idOk = false;
+    const qint64 recordId = params.value(QStringLiteral("recordId")).toLongLong(&idOk);
+    const std::optional<qint64> actual = Ledger::parseYuan(params.value(QStringLiteral("actualprice")));
+    const std::optional<qint64> applied = Ledger::parseYuan(params.value(QStringLiteral("applyprice")));
+    bool minutesOk = false;
+    const qint64 minutes = params.value(QStringLiteral("applyactualduration")).toLongLong(&minutesOk);
+    const std::optional<qint64> leaveAt = readTime(params.value(QStringLiteral("renewLeaveTime")));
+    if (payer.isEmpty() || ocode.isEmpty() || !idOk || recordId <= 0 || !actual || !applied || *actual != *applied ||
+        !minutesOk || minutes < 60 || minutes % 60 != 0 || minutes > kMaxRenewMinutes || !leaveAt ||
+        !params.has(QStringLiteral("payPsw")) || params.value(QStringLiteral("paysource")) != QLatin1String("0"))
+        return badParams(response);
+    if (!admitPayer(store, request, response, payer))
+        return;
+
+    std::optional<Orders::Order> order = Orders::byId(store, recordId);
+    if (!order || order->ocode != ocode || order->usercode != payer)
+        return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("订单不存在"));
+    if (order->status != Orders::kRunning)
+        return refuse(response, QStringLiteral("该订单已结束，不能续费"));
+    if (order->applytype != Orders::kPreBuy || order->paidUntil <= 0)
+        return refuse(response, QStringLiteral("该订单不能续费"));
+    // A leave time not after the paid one is a renewal already made (or none at all): nothing is paid again.
+    if (*leaveAt <= order->paidUntil || *leaveAt - order->paidUntil > kMaxRenewSpanSecs)
+        return refuse(response, QStringLiteral("续费离开时间有误"));
+    const QString refusal = passwordRefusal(store, payer, params.value(QStringLiteral("payPsw")), *actual);
+    if (!refusal.isEmpty())
+        return refuse(response, refusal);
+
+    Ledger::Transaction transaction(store);
+    if (*actual > 0) {
+        switch (Ledger::debit(store, payer, *actual, Ledger::kRenewal, order->id)) {
+        case Ledger::Debit::Done:
+            break;
+        case Ledger::Debit::Insufficient:
+            return refuse(response, QStringLiteral("余额不足"));
+        case Ledger::Debit::AlreadyPaid:
+        case Ledger::Debit::Failed:
+            return Envelope::failure(response, Envelope::kServerError, kBusy);
+        }
+    }
+    Store::Statement update(store, "UPDATE orders SET paid_until = ?, prepaid_minutes = prepaid_minutes + ?,"
+                                   " paid_fen = paid_fen + ? WHERE id = ? AND status = 0");
+    update.bindInt(1, *leaveAt).bindInt(2, minutes).bindInt(3, *actual).bindInt(4, order->id);
+    if (!update.run() || !transaction.commit())
+        return Envelope::failure(response, Envelope::kServerError, kBusy);
+    Envelope::success(response,
+                      QJsonObject{{QStringLiteral("ocode"), order->ocode},
+                                  {QStringLiteral("recordid"), QString::number(order->id)},
+                                  {QStringLiteral("preEndTime"), timeText(*leaveAt)}},
+                      QStringLiteral("续费成功"));
+}
+
+void orderRecordRoute(httplib::Server& server, Store& store)
+{
+    server.Post("/dev/order/record", [&store](const httplib::Request& request, httplib::Response& response) {
+        if (!DevServer::isLoopback(QString::fromStdString(request.remote_addr))) {
+            response.status = 403;
+            response.set_content("loopback only\n", "text/plain; charset=utf-8");
+            return;
+        }
+        auto guard = store.lock();
+        const std::optional<RequestParams> params = RequestParams::read(request);
+        if (!params)
+            return badParams(response);
+        bool ok = false;
+        const qint64 id = params->value(QStringLiteral("recordId")).toLongLong(&ok);
+        const std::optional<Orders::Order> order = ok ? Orders::byId(store, id) : std::nullopt;
+        if (!order)
+            return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("订单不存在"));
+        Envelope::success(response, ArrearsRoutes::orderRecord(store, *order), QStringLiteral("成功"));
+    });
+}
+
+} // namespace
+
+std::optional<qint64> ArrearsRoutes::parseGroupedYuan(const QString& text)
+{
+    static const QRegularExpression grouped(QStringLiteral("^(0|[1-9][0-9]{0,2}(,[0-9]{3})*|[1-9][0-9]*)\\.[0-9]{2}$"));
+    if (!grouped.match(text).hasMatch())
+        return std::nullopt;
+    return Ledger::parseYuan(QString(text).remove(QLatin1Char(',')));
+}
+
+QJsonObject ArrearsRoutes::orderRecord(Store& store, const Orders::Order& order)
+{
+    QString sectionName;
+    QString address;
+    {
+        Store::Statement row(store, "SELECT name, address FROM sections WHERE code = ?");
+        row.bindText(1, order.sectionCode);
+        if (row.next()) {
+            sectionName = row.text(0);
+            address = row.text(1);
+        }
+    }
+    const qint64 until = order.leftAt > 0 ? order.leftAt : ServerClock::nowSecs();
+    const qint64 stayedMinutes = qMax<qint64>(0, (until - order.enteredAt) / 60);
+    return QJsonObject{{QStringLiteral("usercode"), order.usercode},
+                       {QStringLiteral("berthcode"), order.berthCode},
+                       {QStringLiteral("plate"), order.plate},
+                       {QStringLiteral("arrearprice"), Accounts::yuanText(order.arrearsFen)},
+                       {QStringLiteral("sectioncode"), order.sectionCode},
+                       {QStringLiteral("sectionname"), sectionName},
+                       {QStringLiteral("seationaddress"), address},
+                       {QStringLiteral("chargetimelength"), QString::number(stayedMinutes)},
+                       {QStringLiteral("orderstatus"), order.status},
+                       {QStringLiteral("applyactualduration"), order.prepaidMinutes},
+                       {QStringLiteral("payableprice"), Accounts::yuanText(order.paidFen)},
+                       {QStringLiteral("arrearsorderid"), order.id},
+                       {QStringLiteral("createtime"), order.createdAt * 1000},
+                       {QStringLiteral("ocode"), order.ocode},
+                       {QStringLiteral("recordid"), order.id},
+                       {QStringLiteral("berthstarttime"), timeText(order.enteredAt)},
+                       {QStringLiteral("berthendtime"), timeText(order.leftAt)},
+                       {QStringLiteral("applytype"), order.applytype}};
+}
+
+bool ArrearsRoutes::install(httplib::Server& server, Store& store)
+{
+    AppMethod::post(server, store, "/payment/arrearpayment",
+                    [&store](const RequestParams& params, const httplib::Request& request,
+                             httplib::Response& response) { payArrears(store, params, request, response); });
+    AppMethod::post(server, store, "/prepay/renew",
+                    [&store](const RequestParams& params, const httplib::Request& request,
+                             httplib::Response& response) { renew(store, params, request, response); });
+    orderRecordRoute(server, store);
+    return true;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QString>
+
+#include <optional>
+
+#include "Orders.h"
+
+class Store;
+namespace httplib {
+class Server;
+}
+
+// Money for stays already under way or ended: "/payment/arrearpayment" pays listed arrears orders from the
+// payer's wallet, "/prepay/renew" buys further hours for a running pre-bought stay. Each is one
+// transaction (the debits and the orders together), nothing is paid twice, and a refusal leaves every
+// balance and order as it was. The X-Token must prove the paying account.
+//
+// Loopback only, for tests and demos (as the staff routes):
+//   POST /dev/order/record {"recordId": "12"}: the order as the order lists deliver it.
+class ArrearsRoutes
+{
+public:
+    static bool install(httplib::Server& server, Store& store);
+
+    // One order as the order lists deliver it (a row of the running-order and arrears lists).
+    static QJsonObject orderRecord(Store& store, const Orders::Order& order);
+
+    // "1,234.50" → 123450: "###,##0.00;" with a comma every three digits and exactly two decimals (a
+    // plain "8.40" passes too); none for anything else.
+    static std::optional<qint64> parseGroupedYuan(const QString& text);
+};

@@ -1,0 +1,325 @@
+// Renewal of a running order: the extra hours on a stepper, their price over the whole stay less what
+// was paid, and "确定" to pay them. Opens the payment-password sheet; closes back to the order detail.
+#include "parking/LMParkingPayViewController.h"
+
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+
+#include "parking/BerthRulePricing.h"
+#include "platform/Clock.h"
+#include "platform/NavigationController.h"
+#include "platform/ProgressHUD.h"
+#include "platform/Window.h"
+#include "services/LMDevice.h"
+#include "services/LMLocalDataGet.h"
+#include "services/LMServerDataRequest.h"
+#include "services/LMTool.h"
+#include "services/Money.h"
+#include "services/ValueText.h"
+
+namespace {
+
+const QString kBlue = QStringLiteral("#2da6ec");
+const QString kGrey = QStringLiteral("color: rgb(127, 127, 127);");
+const QString kFieldBackground = QStringLiteral("rgb(236, 236, 236)");
+
+QFont systemFont(double size)
+{
+    return LMTool::sharedServer().fontsCustomWithSize(size, 0);
+}
+
+QLabel* plainLabel(QWidget* parent, const QString& name, const QString& text, double size, const QString& style)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->setFont(systemFont(size));
+    label->setStyleSheet(style);
+    return label;
+}
+
+APRoundedButton* stepButton(QWidget* parent, const QString& name, const QString& title, int style)
+{
+    auto* button = new APRoundedButton(parent);
+    button->setObjectName(name);
+    button->setText(title);
+    button->setStyle(style);
+    button->setFont(systemFont(22));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: black; border: none; }"
+                                         " QPushButton:pressed { background: %2; color: white; }")
+                              .arg(kFieldBackground, kBlue));
+    return button;
+}
+
+} // namespace
+
+LMParkingPayViewController::LMParkingPayViewController(QWidget* parent)
+    : LMNaviBaseViewController(parent)
+    , m_payment(
+          this, this, [this] { payMoneyBtnAction(); }, [this](const QString& password) { submmit(password); })
+{}
+
+LMParkingPayViewController::~LMParkingPayViewController() = default;
+
+void LMParkingPayViewController::viewDidLoad()
+{
+    if (auto* navigation = navigationController())
+        navigation->setNavigationBarHidden(false, true);
+    setShowNaviBar(true);
+    LMNaviBaseViewController::viewDidLoad();
+    initView();
+}
+
+void LMParkingPayViewController::viewWillAppear(bool animated)
+{
+    LMNaviBaseViewController::viewWillAppear(animated);
+    // Opened from screens without the bar (the main menu).
+    if (auto* navigation = navigationController())
+        navigation->setNavigationBarHidden(false, animated);
+}
+
+void LMParkingPayViewController::viewWillDisappear(bool animated)
+{
+    LMNaviBaseViewController::viewWillDisappear(animated);
+    m_payment.dismissSheet();
+}
+
+void LMParkingPayViewController::initView()
+{
+    m_heightBL = LMDevice::screenBLWithHeight();
+    m_widthBL = LMDevice::screenBLWithWidth();
+    setTitle(QStringLiteral("详情"));
+    const double h = m_heightBL;
+
+    m_tableView = new QScrollArea(this);
+    m_tableView->setObjectName(QStringLiteral("tableView"));
+    m_tableView->setFrameShape(QFrame::NoFrame);
+    m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_tableView->setGeometry(rect());
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("tableContent"));
+    content->setStyleSheet(QStringLiteral("#tableContent { background: %1; }").arg(kFieldBackground));
+
+    QLabel* header = plainLabel(content, QStringLiteral("sectionHeader"), QStringLiteral("续加时长"), 14, kGrey);
+    header->setGeometry(QRectF(10 * m_widthBL, 0, width() - 20 * m_widthBL, 40 * h).toRect());
+    auto* orderRow = new QWidget(content);
+    orderRow->setObjectName(QStringLiteral("orderRow"));
+    orderRow->setGeometry(QRectF(0, 40 * h, width(), 80 * h).toRect());
+    auto* stepperRow = new QWidget(content);
+    stepperRow->setObjectName(QStringLiteral("stepperRow"));
+    stepperRow->setGeometry(QRectF(0, 121 * h, width(), 110 * h).toRect());
+    for (QWidget* row : {orderRow, stepperRow})
+        row->setStyleSheet(QStringLiteral("#%1 { background: white; }").arg(row->objectName()));
+    auto* footer = new QWidget(content);
+    footer->setGeometry(QRectF(0, 231 * h, width(), 60 * h).toRect());
+
+    m_maxHour = 1;
+    m_totalMoneyFen = 0;
+    buildOrderRow(orderRow);
+    buildStepperRow(stepperRow);
+    buildFooter(footer);
+    content->resize(width(), qMax(footer->geometry().bottom() + 1, m_tableView->height()));
+    m_tableView->setWidget(content);
+
+    findHour();
+    setLayout(1);
+}
+
+void LMParkingPayViewController::buildOrderRow(QWidget* row)
+{
+    const double w = m_widthBL;
+    const double h = m_heightBL;
+    const QString plate = m_data ? m_data->plate : QString();
+    const QString berthCode = m_data ? ValueText::text(m_data->berthcode) : QString();
+    QLabel* plateLabel =
+        plainLabel(row, QStringLiteral("plateLabel"), plate, 16, QStringLiteral("color: %1;").arg(kBlue));
+    plateLabel->setGeometry(QRectF(10 * w, 15 * h, width() - 20 * w, 25 * h).toRect());
+    QLabel* berthLabel = plainLabel(row, QStringLiteral("berthcodeLabel"),
+                                    m_data ? QStringLiteral("泊位号:%1").arg(berthCode) : QString(), 14, kGrey);
+    berthLabel->setGeometry(QRectF(10 * w, 50 * h, width() - 20 * w, 25 * h).toRect());
+}
+
+void LMParkingPayViewController::buildStepperRow(QWidget* row)
+{
+    const double w = m_widthBL;
+    const double h = m_heightBL;
+    const double across = width() - 40;
+    const double third = across / 3;
+    const double top = 20 * h;
+    const double height = 50 * w;
+
+    m_cutNumBtn = stepButton(row, QStringLiteral("cutNumBtn"), QStringLiteral("-"), 6);
+    m_cutNumBtn->setGeometry(QRectF(20 * w, top, third - 10 * w, height).toRect());
+    connect(m_cutNumBtn, &QPushButton::clicked, this, &LMParkingPayViewController::cutNumBtnAction);
+
+    m_label_hour = new QLabel(row);
+    m_label_hour->setObjectName(QStringLiteral("label_hour"));
+    m_label_hour->setAlignment(Qt::AlignCenter);
+    m_label_hour->setStyleSheet(QStringLiteral("background: %1; color: white;").arg(kBlue));
+    m_label_hour->setGeometry(QRectF(20 * w + third - 10 * w, top, third + 20 * w, height).toRect());
+
+    m_addNumBtn = stepButton(row, QStringLiteral("addNumBtn"), QStringLiteral("+"), 7);
+    m_addNumBtn->setGeometry(QRectF(20 * w + 2 * third + 10 * w, top, third - 10 * w, height).toRect());
+    connect(m_addNumBtn, &QPushButton::clicked, this, &LMParkingPayViewController::addNumBtnAction);
+
+    // The count itself: hidden and never typed into, changed by the stepper only.
+    m_textField_hour = new QLineEdit(QStringLiteral("1"), row);
+    m_textField_hour->setObjectName(QStringLiteral("textField_hour"));
+    m_textField_hour->setEnabled(false);
+    m_textField_hour->hide();
+    setHourLabel(1);
+
+    m_label_price = new QLabel(row);
+    m_label_price->setObjectName(QStringLiteral("label_price"));
+    m_label_price->setGeometry(QRectF(20 * w, top + height + 10 * h, across, 25 * h).toRect());
+    updatePrice();
+}
+
+void LMParkingPayViewController::buildFooter(QWidget* footer)
+{
+    auto* confirm = new QPushButton(QStringLiteral("确定"), footer);
+    confirm->setObjectName(QStringLiteral("confirmButton"));
+    confirm->setFont(systemFont(18));
+    confirm->setFocusPolicy(Qt::NoFocus);
+    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; }").arg(kBlue));
+    confirm->setGeometry(QRectF(10 * m_widthBL, 25 * m_heightBL, width() - 20 * m_widthBL, 35 * m_heightBL).toRect());
+    connect(confirm, &QPushButton::clicked, this, &LMParkingPayViewController::getFreePass);
+}
+
+// ---- Hours and price ----
+
+int LMParkingPayViewController::hourCount() const
+{
+    return m_textField_hour ? ValueText::intValue(m_textField_hour->text()) : 1;
+}
+
+void LMParkingPayViewController::findHour()
+{
+    if (m_berth)
+        m_maxHour =
+            BerthRulePricing::hourLimit(ValueText::text(m_berth->preEndTime), m_maxHour, platform::Clock::now());
+}
+
+void LMParkingPayViewController::setLayout(int hours)
+{
+    // An empty renewal (no order or no berth) prices nothing.
+    if (!m_data || !m_berth)
+        return;
+    const int paidHours = ValueText::intValue(m_data->applyactualduration) / 60;
+    const BerthRulePricing::Result result =
+        BerthRulePricing::price(*m_berth, paidHours + hours, platform::Clock::now());
+    m_startBillingTime = result.startBillingTime;
+    m_endBillingTime = result.valid ? result.endBillingTime : QString();
+    // What the hours already paid cover is not charged again; more than that is never given back.
+    m_totalMoneyFen = result.valid ? qMax<qint64>(0, result.amountFen - Money::fen(m_data->payableprice)) : 0;
+    updatePrice();
+}
+
+void LMParkingPayViewController::cutNumBtnAction()
+{
+    const int n = hourCount();
+    if (n <= 1)
+        return;
+    m_textField_hour->setText(QString::number(n - 1));
+    setHourLabel(n - 1);
+    setLayout(n - 1);
+}
+
+void LMParkingPayViewController::addNumBtnAction()
+{
+    const int n = hourCount();
+    if (n >= m_maxHour)
+        return;
+    m_textField_hour->setText(QString::number(n + 1));
+    setHourLabel(n + 1);
+    setLayout(n + 1);
+}
+
+void LMParkingPayViewController::setHourLabel(unsigned long hours)
+{
+    m_label_hour->setText(QStringLiteral("<span style=\"font-size:26px;\">%1</span>"
+                                         "<span style=\"font-size:16px;\"> 小时</span>")
+                              .arg(hours));
+}
+
+void LMParkingPayViewController::updatePrice()
+{
+    if (!m_label_price)
+        return;
+    m_label_price->setText(QStringLiteral("<span style=\"color:#7f7f7f; font-size:14px;\">应付金额: </span>"
+                                          "<span style=\"color:#ff6600; font-size:18px;\">%1</span>"
+                                          "<span style=\"color:#ff6600; font-size:14px;\">元</span>")
+                               .arg(Money::text(m_totalMoneyFen)));
+}
+
+// ---- Payment ----
+
+void LMParkingPayViewController::toast(const QString& text, double raise)
+{
+    LMTool::sharedServer().showNSStringWithContentView(view(), text, raise);
+}
+
+void LMParkingPayViewController::getFreePass()
+{
+    if (m_payment.isBusy())
+        return;
+    // Without an order, a berth code or a leave time there is nothing that could be renewed.
+    if (!m_data || !m_berth || ValueText::isEmpty(m_berth->berthcode) || m_endBillingTime.isEmpty()) {
+        toast(QStringLiteral("数据异常"), 50);
+        return;
+    }
+    m_payment.getFreePass();
+}
+
+void LMParkingPayViewController::payMoneyBtnAction()
+{
+    m_payment.payMoneyBtnAction(m_totalMoneyFen);
+}
+
+void LMParkingPayViewController::didTappedConfirmButton(QAbstractButton*, const QString& paymentPassword)
+{
+    m_payment.didTappedConfirmButton(paymentPassword);
+}
+
+void LMParkingPayViewController::didTappedColseButton(QAbstractButton*)
+{
+    m_payment.endAttempt();
+}
+
+void LMParkingPayViewController::submmit(const QString& password)
+{
+    if (!m_data || !m_payment.payPass())
+        return;
+    const QString amount = Money::text(m_totalMoneyFen);
+    const QJsonObject body{{QStringLiteral("tradeOrderCode"), m_data->ocode},
+                           {QStringLiteral("recordId"), m_data->recordid},
+                           {QStringLiteral("phonenumber"), LMLocalDataGet::shared().account()},
+                           {QStringLiteral("actualprice"), amount},
+                           {QStringLiteral("applyactualduration"), QString::number(hourCount() * 60)},
+                           {QStringLiteral("applyprice"), amount},
+                           {QStringLiteral("renewLeaveTime"), m_endBillingTime},
+                           {QStringLiteral("payPsw"), password},
+                           {QStringLiteral("paysource"), QStringLiteral("0")},
+                           {QStringLiteral("isFreePsw"), m_payment.payPass()->isFreePassword}};
+    // The screen closes on success: the result toasts go on the key window, which stays.
+    QPointer<platform::Window> keyWindow = platform::Window::keyWindow();
+    m_payment.send(
+        QStringLiteral("/prepay/renew"), body,
+        [this, keyWindow] {
+            LMTool::sharedServer().showNSStringWithContentView(keyWindow, QStringLiteral("续费成功"), 50);
+            returnBtnAction();
+        },
+        [keyWindow](const QString& explain) {
+            LMTool::sharedServer().showNSStringWithContentView(keyWindow, explain, 50);
+        });
+}
+
+void LMParkingPayViewController::returnBtnAction()
+{
+    m_payment.dismissSheet();
+    LMNaviBaseViewController::returnBtnAction();
+}

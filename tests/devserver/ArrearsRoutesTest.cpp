@@ -1,0 +1,269 @@
+// Paying arrears and renewing a running stay on the operator's side: each paid once, every refusal with
+// the balance and the orders unchanged. The stays are on 文化街 (CL0003), charged at every hour of the day
+// (first hour 6, then 4), so the amounts do not depend on when the test runs.
+#include "DevServerClient.h"
+
+#include "ArrearsRoutes.h"
+#include "DemoData.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+
+namespace {
+
+const QString kUser = DemoData::kUser;
+const QString kPayPassword = QStringLiteral("135790");
+
+QString timeText(qint64 secs)
+{
+    return QDateTime::fromSecsSinceEpoch(secs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString message(const QJsonObject& answer)
+{
+    return answer.value(QStringLiteral("resultMsg")).toString();
+}
+
+QJsonObject data(const QJsonObject& answer)
+{
+    return answer.value(QStringLiteral("data")).toObject();
+}
+
+class ArrearsRoutesTest : public DevServerTest
+{
+protected:
+    void SetUp() override
+    {
+        DevServerTest::SetUp();
+        token = login(kUser, DemoData::kPassword);
+        ASSERT_FALSE(token.isEmpty());
+        now = QDateTime::currentSecsSinceEpoch();
+    }
+
+    QJsonObject pay(const char* method, const QJsonObject& body) { return post(method, body, xToken(kUser, token)); }
+    QJsonObject staff(const char* path, const QJsonObject& body)
+    {
+        return parse(
+            client->Post(path, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json"));
+    }
+
+    // A post-paid stay on the berth that ends leftAfter seconds from now: its order id.
+    QString arrearsOn(const QString& berth, qint64 leftAfter)
+    {
+        const QJsonObject started =
+            pay("/post/pay", {{"phoneNumber", kUser}, {"plate", "澜A12345"}, {"berthCode", berth}});
+        EXPECT_SUCCESS(started);
+        EXPECT_SUCCESS(staff("/dev/berth/leave", {{"berthCode", berth}, {"leaveTime", timeText(now + leftAfter)}}));
+        return data(started).value(QStringLiteral("recordid")).toString();
+    }
+    QJsonObject record(const QString& id) { return data(staff("/dev/order/record", {{"recordId", id}})); }
+    QJsonObject payArrears(const QJsonValue& ids, const QString& price, const QString& password,
+                           const QString& kind = QStringLiteral("1"))
+    {
+        return pay("/payment/arrearpayment", {{"userphone", kUser},
+                                              {"usercode", kUser},
+                                              {"arresrstype", kind},
+                                              {"type", "1"},
+                                              {"arrearsorderids", ids},
+                                              {"price", price},
+                                              {"paypassword", password}});
+    }
+    QJsonObject renew(const QJsonObject& order, const QString& leaveTime, const QString& amount,
+                      const QString& password = kPayPassword)
+    {
+        return pay("/prepay/renew", {{"tradeOrderCode", order.value(QStringLiteral("ocode"))},
+                                     {"recordId", order.value(QStringLiteral("recordid"))},
+                                     {"phonenumber", kUser},
+                                     {"actualprice", amount},
+                                     {"applyactualduration", "60"},
+                                     {"applyprice", amount},
+                                     {"renewLeaveTime", leaveTime},
+                                     {"payPsw", password},
+                                     {"paysource", "0"},
+                                     {"isFreePsw", "1"}});
+    }
+    qint64 balance()
+    {
+        const QString text =
+            data(get("/overage/detail_money", {{"userCode", kUser.toStdString()}}, xToken(kUser, token)))
+                .value(QStringLiteral("overageprice"))
+                .toString();
+        return qRound64(text.toDouble() * 100);
+    }
+    QString paidUntil(const QString& berth)
+    {
+        return data(get("/charge_rules/berth_price", {{"berthCode", berth.toStdString()}, {"buyStatus", "1"}}))
+            .value(QStringLiteral("preEndTime"))
+            .toString();
+    }
+
+    QString token;
+    qint64 now = 0;
+};
+
+} // namespace
+
+TEST_F(ArrearsRoutesTest, ArrearsArePaidOnceInOneTransaction)
+{
+    const QString first = arrearsOn(QStringLiteral("100302"), 2 * 3600 - 60);  // 2 hours: 10.00
+    const QString second = arrearsOn(QStringLiteral("100304"), 3 * 3600 - 60); // 3 hours: 14.00
+    ASSERT_EQ(record(first).value(QStringLiteral("arrearprice")).toString(), QStringLiteral("10.00"));
+    ASSERT_EQ(record(second).value(QStringLiteral("arrearprice")).toString(), QStringLiteral("14.00"));
+    const QString both = first + QLatin1Char(',') + second;
+    const qint64 before = balance();
+
+    struct Refusal
+    {
+        const char* name;
+        QJsonValue ids;
+        QString price;
+        QString password;
+        const char* message;
+        QString kind = QStringLiteral("1");
+    };
+    const Refusal refusals[] = {
+        {"a price below the sum", both, "23.99", kPayPassword, "支付金额与欠费金额不符"},
+        {"a price above the sum", both, "24.01", kPayPassword, "支付金额与欠费金额不符"},
+        {"one order's price for two", both, "10.00", kPayPassword, "支付金额与欠费金额不符"},
+        {"a price not in the grouped form", both, "24", kPayPassword, "请求参数错误"},
+        {"an unknown id", first + QStringLiteral(",99999"), "24.00", kPayPassword, "欠费订单不存在"},
+        {"an id twice", first + QLatin1Char(',') + first, "20.00", kPayPassword, "请求参数错误"},
+        {"ids not numbers", QStringLiteral("1;2"), "24.00", kPayPassword, "请求参数错误"},
+        {"no password over the free limit", both, "24.00", "", "请输入支付密码"},
+        {"a wrong password", both, "24.00", "000000", "支付密码错误"},
+        {"another's arrears (not offered yet)", both, "24.00", kPayPassword, "请求参数错误", "0"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        const QJsonObject answer = payArrears(r.ids, r.price, r.password, r.kind);
+        EXPECT_REFUSED(answer);
+        EXPECT_EQ(message(answer), QString::fromUtf8(r.message));
+        EXPECT_EQ(balance(), before);
+        EXPECT_EQ(record(first).value(QStringLiteral("orderstatus")).toInt(), 4);
+    }
+
+    // The id as a number, as the lists deliver it: one order under the free limit, no password.
+    EXPECT_SUCCESS(payArrears(first.toLongLong(), QStringLiteral("10.00"), QString()));
+    EXPECT_EQ(balance(), before - 1000);
+    EXPECT_EQ(record(first).value(QStringLiteral("orderstatus")).toInt(), 5);
+    EXPECT_EQ(record(first).value(QStringLiteral("arrearprice")).toString(), QStringLiteral("0.00"));
+
+    // Paid ones stay paid: alone or with an unpaid one, nothing more is taken.
+    for (const QJsonValue& ids : {QJsonValue(first), QJsonValue(both)}) {
+        const QJsonObject again =
+            payArrears(ids, ids == QJsonValue(first) ? QStringLiteral("10.00") : QStringLiteral("24.00"), kPayPassword);
+        EXPECT_EQ(message(again), QStringLiteral("该欠费订单已支付"));
+        EXPECT_EQ(balance(), before - 1000);
+        EXPECT_EQ(record(second).value(QStringLiteral("orderstatus")).toInt(), 4);
+    }
+    EXPECT_SUCCESS(payArrears(second, QStringLiteral("14.00"), kPayPassword));
+    EXPECT_EQ(balance(), before - 2400);
+}
+
+TEST_F(ArrearsRoutesTest, ArrearsBeyondTheBalanceAreRefusedWhole)
+{
+    const QString first = arrearsOn(QStringLiteral("100302"), 13 * 3600 - 60);  // 6 + 12 × 4 = 54.00
+    const QString second = arrearsOn(QStringLiteral("100304"), 10 * 3600 - 60); // 6 + 9 × 4 = 42.00
+    const qint64 before = balance();
+    ASSERT_EQ(before, 8850);
+    const QJsonObject answer = payArrears(first + QLatin1Char(',') + second, QStringLiteral("96.00"), kPayPassword);
+    EXPECT_EQ(message(answer), QStringLiteral("余额不足"));
+    // The first order's debit went back with the second's refusal.
+    EXPECT_EQ(balance(), before);
+    EXPECT_EQ(record(first).value(QStringLiteral("orderstatus")).toInt(), 4);
+}
+
+TEST_F(ArrearsRoutesTest, RenewalMovesTheLeaveTimeOnceAndOnlyForARunningPreBuy)
+{
+    const QJsonObject bought = pay("/prepay/prebuy", {{"plate", "澜A12345"},
+                                                      {"phonenumber", kUser},
+                                                      {"berthcode", "100302"},
+                                                      {"actualprice", "10.00"},
+                                                      {"applyactualduration", "120"},
+                                                      {"applyprice", "10.00"},
+                                                      {"prebuyLeaveTime", timeText(now + 7200)},
+                                                      {"startCharge", timeText(now)},
+                                                      {"payPsw", kPayPassword},
+                                                      {"paysource", "0"},
+                                                      {"isFreePsw", "1"}});
+    ASSERT_TRUE(isSuccess(bought));
+    const QJsonObject order = data(bought);
+    ASSERT_EQ(paidUntil(QStringLiteral("100302")), timeText(now + 7200));
+    const qint64 before = balance();
+
+    struct Refusal
+    {
+        const char* name;
+        QJsonObject order;
+        QString leaveTime;
+        QString amount;
+        QString password;
+        const char* message;
+    };
+    QJsonObject otherCode = order;
+    otherCode.insert(QStringLiteral("ocode"), QStringLiteral("CL000"));
+    const QString nextHour = timeText(now + 3 * 3600);
+    const Refusal refusals[] = {
+        {"a leave time not after the paid one", order, timeText(now + 7200), "4.00", kPayPassword, "续费离开时间有误"},
+        {"another order code", otherCode, nextHour, "4.00", kPayPassword, "订单不存在"},
+        {"a wrong password", order, nextHour, "4.00", "111111", "支付密码错误"},
+        {"no password over the free limit", order, nextHour, "20.01", "", "请输入支付密码"},
+        {"more than the balance", order, nextHour, "99.00", kPayPassword, "余额不足"},
+        {"an amount without two decimals", order, nextHour, "4", kPayPassword, "请求参数错误"},
+        {"no leave time", order, "", "4.00", kPayPassword, "请求参数错误"},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        const QJsonObject answer = renew(r.order, r.leaveTime, r.amount, r.password);
+        EXPECT_REFUSED(answer);
+        EXPECT_EQ(message(answer), QString::fromUtf8(r.message));
+        EXPECT_EQ(balance(), before);
+        EXPECT_EQ(paidUntil(QStringLiteral("100302")), timeText(now + 7200));
+    }
+
+    const QJsonObject renewed = renew(order, nextHour, QStringLiteral("4.00"));
+    EXPECT_SUCCESS(renewed);
+    EXPECT_EQ(data(renewed).value(QStringLiteral("preEndTime")).toString(), nextHour);
+    EXPECT_EQ(balance(), before - 400);
+    EXPECT_EQ(paidUntil(QStringLiteral("100302")), nextHour);
+    const QJsonObject shown = record(order.value(QStringLiteral("recordid")).toString());
+    EXPECT_EQ(shown.value(QStringLiteral("applyactualduration")).toInt(), 180);
+    EXPECT_EQ(shown.value(QStringLiteral("payableprice")).toString(), QStringLiteral("14.00"));
+
+    // The same renewal sent twice pays once.
+    EXPECT_EQ(message(renew(order, nextHour, QStringLiteral("4.00"))), QStringLiteral("续费离开时间有误"));
+    EXPECT_EQ(balance(), before - 400);
+
+    // An ended stay, and a post-paid one, cannot be renewed.
+    ASSERT_TRUE(isSuccess(staff("/dev/berth/leave", {{"berthCode", "100302"}, {"leaveTime", timeText(now + 600)}})));
+    EXPECT_EQ(message(renew(order, timeText(now + 5 * 3600), QStringLiteral("4.00"))),
+              QStringLiteral("该订单已结束，不能续费"));
+    const QJsonObject postPaid =
+        data(pay("/post/pay", {{"phoneNumber", kUser}, {"plate", "澜A12345"}, {"berthCode", "100304"}}));
+    EXPECT_EQ(message(renew(postPaid, timeText(now + 5 * 3600), QStringLiteral("4.00"))),
+              QStringLiteral("该订单不能续费"));
+    EXPECT_EQ(balance(), before - 400);
+}
+
+TEST(ArrearsPriceText, GroupedYuanReadsOnlyTheGroupedForm)
+{
+    const std::pair<const char*, std::optional<qint64>> cases[] = {
+        {"0.00", 0},
+        {"8.40", 840},
+        {"1,234.50", 123450},
+        {"1,234,567.89", 123456789},
+        {"1234.50", 123450},
+        {"999.99", 99999},
+        {"1,23.00", std::nullopt},
+        {",123.00", std::nullopt},
+        {"1,234.5", std::nullopt},
+        {"1234", std::nullopt},
+        {"-1.00", std::nullopt},
+        {"01.00", std::nullopt},
+        {"1.234,50", std::nullopt},
+        {"", std::nullopt},
+        {" 1.00", std::nullopt},
+    };
+    for (const auto& [text, fen] : cases)
+        EXPECT_EQ(ArrearsRoutes::parseGroupedYuan(QString::fromLatin1(text)), fen) << text;
+}

@@ -1,0 +1,202 @@
+// The order detail end to end against the devserver, both clocks at 10:00 (charged hours): a pre-bought
+// stay renewed by one hour from its detail, and a post-paid stay ended into arrears and paid from its.
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
+
+#include <httplib.h>
+
+#include "account/LMLoginViewController.h"
+#include "app/LMMainViewController.h"
+#include "parking/BerthRulePricing.h"
+#include "parking/LMParkingPayViewController.h"
+#include "parking/LMPrakingInfoViewController.h"
+#include "parking/QuickParkPayment.h"
+#include "platform/Application.h"
+#include "platform/Clock.h"
+#include "platform/Toast.h"
+#include "platform/UserDefaults.h"
+#include "platform/ViewTag.h"
+#include "services/LMLocalDataSet.h"
+#include "services/LMServerDataRequest.h"
+#include "services/Money.h"
+#include "support/AppRoadTest.h"
+#include "support/Screenshots.h"
+
+using testsupport::waitUntil;
+
+namespace {
+
+const QString kDemoPhone = QStringLiteral("13800138000");
+
+class OrderDetailRoadTest : public testsupport::AppRoadTest
+{
+protected:
+    void SetUp() override
+    {
+        // The devserver starts on the app's clock as it is now.
+        platform::Clock::setNow(QDateTime(QDate(2026, 12, 12), QTime(10, 0), QTimeZone("Asia/Shanghai")));
+        AppRoadTest::SetUp();
+    }
+
+    LMMainViewController* logIn()
+    {
+        LMLocalDataSet::shared().notFirstRunApp(true);
+        platform::UserDefaults::standard().setBoolean(QStringLiteral("everLaunched"), true);
+        EXPECT_TRUE(platform::Application::shared().launch());
+        auto* login = waitForTop<LMLoginViewController>();
+        if (!login)
+            return nullptr;
+        type(qobject_cast<QLineEdit*>(platform::viewWithTag(login, LMLoginViewController::PhoneTag)), kDemoPhone);
+        type(qobject_cast<QLineEdit*>(platform::viewWithTag(login, LMLoginViewController::PasswordTag)),
+             QStringLiteral("123456"));
+        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("loginBtn")), Qt::LeftButton);
+        return waitForTop<LMMainViewController>();
+    }
+
+    // A call through the app's own request client (with the logged-in user's X-Token); its data.
+    QJsonValue call(const QString& method, const QJsonObject& params, LMRequestType type)
+    {
+        bool done = false;
+        QJsonValue answer;
+        LMServerDataRequest::shared().requestWithMethod(
+            method, params, type,
+            [&](const QJsonValue& data, int, const QString&) {
+                answer = data.isUndefined() ? QJsonValue(QJsonObject{}) : data;
+                done = true;
+            },
+            [&](const QString& explain) {
+                ADD_FAILURE() << method.toStdString() << ": " << explain.toStdString();
+                done = true;
+            });
+        EXPECT_TRUE(waitUntil([&] { return done; }, 10000));
+        return answer;
+    }
+    // A loopback staff route of the devserver.
+    QJsonObject staff(const char* path, const QJsonObject& body)
+    {
+        httplib::Client client("127.0.0.1", devserver.port());
+        const httplib::Result result =
+            client.Post(path, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
+        EXPECT_TRUE(result && result->status == 200) << path;
+        const QJsonObject answer =
+            result ? QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object() : QJsonObject();
+        EXPECT_EQ(answer.value(QStringLiteral("resultCode")).toString(), QStringLiteral("000000"))
+            << path << ": " << answer.value(QStringLiteral("resultMsg")).toString().toStdString();
+        return answer.value(QStringLiteral("data")).toObject();
+    }
+    QJsonObject record(const QJsonValue& recordId)
+    {
+        return staff("/dev/order/record", {{QStringLiteral("recordId"), recordId}});
+    }
+    qint64 balance()
+    {
+        return Money::fen(call(QStringLiteral("/overage/detail_money"), {{QStringLiteral("userCode"), kDemoPhone}}, 0)
+                              .toObject()
+                              .value(QStringLiteral("overageprice")));
+    }
+    Berth berth(const QString& code)
+    {
+        return Berth::initWithData(call(QStringLiteral("/charge_rules/berth_price"),
+                                        {{QStringLiteral("berthCode"), code}, {QStringLiteral("buyStatus"), "1"}}, 0)
+                                       .toObject());
+    }
+
+    // The detail opened over the menu, as the order lists open it.
+    LMPrakingInfoViewController* openDetail(const QJsonObject& row)
+    {
+        auto* detail = new LMPrakingInfoViewController;
+        detail->setData(ArrearsModel::initWithData(row));
+        navigation()->pushViewController(detail, false);
+        return waitForTop<LMPrakingInfoViewController>();
+    }
+    static void tap(QWidget* screen, const char* name)
+    {
+        auto* button = screen->findChild<QPushButton*>(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+};
+
+QString plainText(const QLabel* label)
+{
+    QTextDocument document;
+    document.setHtml(label->text());
+    return document.toPlainText();
+}
+
+} // namespace
+
+TEST_F(OrderDetailRoadTest, RenewOneHourThenPayArrears)
+{
+    LMMainViewController* menu = logIn();
+    ASSERT_NE(menu, nullptr);
+
+    // Two hours bought on 100301 (文化街, a car in for an hour), priced as quick park prices them.
+    const Berth parked = berth(QStringLiteral("100301"));
+    const BerthRulePricing::Result bought = BerthRulePricing::price(parked, 2, platform::Clock::now());
+    ASSERT_TRUE(bought.valid);
+    QuickParkPayment::PreBuy preBuy{kDemoPhone,
+                                    QStringLiteral("澜A12345"),
+                                    QStringLiteral("100301"),
+                                    bought.amountFen,
+                                    2,
+                                    bought.startBillingTime,
+                                    bought.endBillingTime,
+                                    QStringLiteral("135790"),
+                                    QStringLiteral("1")};
+    const QJsonObject stay = call(QStringLiteral("/prepay/prebuy"), QuickParkPayment::preBuyBody(preBuy), 1).toObject();
+    ASSERT_EQ(berth(QStringLiteral("100301")).preEndTime.toString(), bought.endBillingTime);
+
+    // Its detail → 续费 → one hour → 确定 (within the password-free limit).
+    const qint64 before = balance();
+    LMPrakingInfoViewController* detail = openDetail(record(stay.value(QStringLiteral("recordid"))));
+    ASSERT_NE(detail, nullptr);
+    testsupport::Screenshots::save(&window, QStringLiteral("order_detail_road_running"));
+    tap(detail, "stateButton");
+    auto* renewal = waitForTop<LMParkingPayViewController>();
+    ASSERT_NE(renewal, nullptr);
+    const QString shown = plainText(renewal->findChild<QLabel*>(QStringLiteral("label_price")));
+    const qint64 amount = renewal->totalMoney();
+    ASSERT_GT(amount, 0);
+    EXPECT_EQ(shown, QStringLiteral("应付金额: %1元").arg(Money::text(amount)));
+    testsupport::Screenshots::save(&window, QStringLiteral("order_renewal_road"));
+    tap(renewal, "confirmButton");
+    ASSERT_TRUE(waitUntil([] { return platform::Toast::recentTexts().contains(QStringLiteral("续费成功")); }, 10000));
+    ASSERT_EQ(waitForTop<LMPrakingInfoViewController>(), detail);
+    const QDateTime paidUntil = BerthRulePricing::dateWithText(bought.endBillingTime, platform::Clock::timeZone());
+    EXPECT_EQ(berth(QStringLiteral("100301")).preEndTime.toString(),
+              BerthRulePricing::textWithDate(paidUntil.addSecs(3600)));
+    EXPECT_EQ(balance(), before - amount);
+    EXPECT_EQ(record(stay.value(QStringLiteral("recordid"))).value(QStringLiteral("applyactualduration")).toInt(), 180);
+    detail->returnBtnAction();
+    ASSERT_EQ(waitForTop<LMMainViewController>(), menu);
+
+    // A post-paid stay on 100304 ends two hours on, owing its fee; its detail pays it, once.
+    const QJsonObject unpaid =
+        call(QStringLiteral("/post/pay"),
+             QuickParkPayment::startBody(kDemoPhone, QStringLiteral("澜B8K618"), QStringLiteral("100304")), 1)
+            .toObject();
+    staff("/dev/berth/leave", {{QStringLiteral("berthCode"), QStringLiteral("100304")},
+                               {QStringLiteral("leaveTime"),
+                                devserver.now().addSecs(7200 - 60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}});
+    const QJsonObject owed = record(unpaid.value(QStringLiteral("recordid")));
+    ASSERT_EQ(owed.value(QStringLiteral("orderstatus")).toInt(), 4);
+    const qint64 arrears = Money::fen(owed.value(QStringLiteral("arrearprice")));
+    ASSERT_GT(arrears, 0);
+    const qint64 beforeArrears = balance();
+    detail = openDetail(owed);
+    ASSERT_NE(detail, nullptr);
+    testsupport::Screenshots::save(&window, QStringLiteral("order_detail_road_arrears"));
+    tap(detail, "payButton");
+    tap(detail, "payButton");
+    ASSERT_TRUE(waitUntil([] { return platform::Toast::recentTexts().contains(QStringLiteral("补交成功")); }, 10000));
+    ASSERT_EQ(waitForTop<LMMainViewController>(), menu);
+    EXPECT_EQ(balance(), beforeArrears - arrears);
+    EXPECT_EQ(record(unpaid.value(QStringLiteral("recordid"))).value(QStringLiteral("orderstatus")).toInt(), 5);
+}
