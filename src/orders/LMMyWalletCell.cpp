@@ -44,10 +44,10 @@ QLabel* label(QWidget* parent, int tag, const char* name)
     return made;
 }
 
-// A record's text as received; an absent or null value reads as nothing.
+// A record's text as received; an absent, null or structured value reads as nothing.
 QString shownText(const QJsonValue& value)
 {
-    return value.isUndefined() || value.isNull() ? QString() : ValueText::text(value);
+    return value.isString() || value.isDouble() || value.isBool() ? ValueText::text(value) : QString();
 }
 
 } // namespace
