@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QValidator>
@@ -189,9 +190,11 @@ QScrollArea* LMAccountRechargeViewController::tableView()
     m_amountField->setPlaceholderText(QStringLiteral("0.0"));
     m_amountField->setFont(LMTool::sharedServer().fontsCustomWithSize(16, 0));
     m_amountField->setClearButtonEnabled(true);
-    m_amountField->setStyleSheet(QStringLiteral("QLineEdit { color: %1; background: transparent; border: none; }"
-                                                "QLineEdit[text=\"\"] { color: red; }")
-                                     .arg(kGrey));
+    m_amountField->setStyleSheet(
+        QStringLiteral("QLineEdit { color: %1; background: transparent; border: none; }").arg(kGrey));
+    QPalette palette = m_amountField->palette();
+    palette.setColor(QPalette::PlaceholderText, Qt::red);
+    m_amountField->setPalette(palette);
     m_amountField->setValidator(new AmountValidator(m_amountField));
     connect(m_amountField, &QLineEdit::returnPressed, this, &LMAccountRechargeViewController::hideKeyboard);
     auto* strip = new QWidget(amountRow);
@@ -352,8 +355,13 @@ void LMAccountRechargeViewController::chooseMethod(int row)
 void LMAccountRechargeViewController::moneyButtonClick(QPushButton* button)
 {
     const int index = platform::tag(button) - 2000;
-    if (index >= 0 && index < m_moneyArray.size())
-        m_amountField->setText(m_moneyArray.at(index));
+    if (index < 0 || index >= m_moneyArray.size())
+        return;
+    // A quick amount is not judged by the input rules.
+    const QValidator* rules = m_amountField->validator();
+    m_amountField->setValidator(nullptr);
+    m_amountField->setText(m_moneyArray.at(index));
+    m_amountField->setValidator(rules);
 }
 
 void LMAccountRechargeViewController::hideKeyboard()

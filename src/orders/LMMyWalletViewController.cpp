@@ -162,6 +162,10 @@ QWidget* LMMyWalletViewController::headView()
     const QSizeF iconSize = icon.isNull() ? QSizeF(16, 16) : icon.deviceIndependentSize();
     iconView->setGeometry(
         QRectF(30 * w, (35 * h - iconSize.height()) / 2, iconSize.width(), iconSize.height()).toRect());
+    // The title moves right by the icon's width.
+    m_rechargeButton->setStyleSheet(m_rechargeButton->styleSheet().replace(
+        QStringLiteral("border: none;"),
+        QStringLiteral("border: none; padding-left: %1px;").arg(qRound(iconSize.width()))));
     connect(m_rechargeButton, &QPushButton::clicked, this, &LMMyWalletViewController::showMoneyVC);
     showBalance(QStringLiteral("0.00"));
     return m_headView;
