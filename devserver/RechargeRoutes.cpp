@@ -23,7 +23,7 @@
 namespace {
 
 constexpr qint64 kMaxRechargeFen = 1000000; // 10,000 yuan
-constexpr int kMaxPageLength = 100;
+constexpr int kMaxPageLength = 1000; // a return to the wallet asks for every page shown
 const QString kAlipay = QStringLiteral("alipay");
 const QString kWeChat = QStringLiteral("wechat");
 // The demo merchant's ids and the secret our prepays are signed with.
