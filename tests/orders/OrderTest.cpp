@@ -1,6 +1,7 @@
 // The Alipay order string and the signing of orders on the device.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -12,6 +13,8 @@
 
 #include "orders/LMAccountRechargeViewController.h"
 #include "orders/Order.h"
+#include "platform/Alipay.h"
+#include "platform/PaymentSheet.h"
 
 namespace {
 
@@ -135,4 +138,31 @@ TEST(Order, TradeNumbersAreFifteenDigitsOrCapitals)
     const QString first = LMAccountRechargeViewController::generateTradeNO();
     EXPECT_TRUE(form.match(first).hasMatch()) << first.toStdString();
     EXPECT_NE(LMAccountRechargeViewController::generateTradeNO(), first);
+}
+
+TEST(Order, DeviceSignedOrderIsPaidOnlyWithAConfiguredKey)
+{
+    QWidget host;
+    host.resize(320, 568);
+    platform::PaymentSheet::setHostProvider([&host] { return &host; });
+    const QJsonObject answer{{"data", QJsonObject{{"partner", "P1"}, {"seller_id", "S1"}}}};
+    LMAccountRechargeViewController screen;
+
+    qunsetenv("CHENGLAN_ALIPAY_KEY");
+    screen.alMyPay(answer);
+    EXPECT_EQ(platform::PaymentSheet::current(), nullptr) << "no key: nothing happens";
+
+    Key key = generatedKey();
+    qputenv("CHENGLAN_ALIPAY_KEY", pkcs8Base64(key.get()).toLatin1());
+    screen.alMyPay(answer);
+    ASSERT_NE(platform::PaymentSheet::current(), nullptr);
+    QStringList texts;
+    for (QLabel* label : platform::PaymentSheet::current()->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("partner=\"P1\"&seller_id=\"S1\"&out_trade_no=\"")));
+
+    qunsetenv("CHENGLAN_ALIPAY_KEY");
+    delete platform::PaymentSheet::current();
+    platform::Alipay::defaultService().reset();
+    platform::PaymentSheet::setHostProvider(nullptr);
 }
