@@ -15,6 +15,7 @@
 #include "PaymentRoutes.h"
 #include "PlateChangeRoutes.h"
 #include "PlateRoutes.h"
+#include "RechargeRoutes.h"
 #include "ServerClock.h"
 #include "StaffRoutes.h"
 #include "UserChangeRoutes.h"
@@ -124,7 +125,8 @@ bool DevServer::start(QString* error)
         !BalanceRoutes::install(server, m_store) || !FileRoutes::install(server, m_store) ||
         !PaymentRoutes::install(server, m_store) || !PlateRoutes::install(server, m_store) ||
         !ComplainRoutes::install(server, m_store) || !PayPasswordRoutes::install(server, m_store) ||
-        !ArrearsRoutes::install(server, m_store)) {
+        !ArrearsRoutes::install(server, m_store) ||
+        !RechargeRoutes::install(server, m_store)) {
         *error = QStringLiteral("cannot make the tables of the store");
         return false;
     }

@@ -1,7 +1,12 @@
 #include "platform/PaymentSheet.h"
 
 #include <QApplication>
+#include <QHostAddress>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,7 +23,38 @@ QPointer<PaymentSheet>& currentSheet()
     static QPointer<PaymentSheet> instance;
     return instance;
 }
+bool isLoopback(const QUrl& url)
+{
+    if (url.host() == QLatin1String("localhost"))
+        return true;
+    const QHostAddress address(url.host());
+    return !address.isNull() && address.isLoopback();
+}
+
 } // namespace
+
+void PaymentSheet::postNotice(const QUrl& url, const QByteArray& body, const QByteArray& contentType, NoticeDone done)
+{
+    if (!url.isValid() || url.scheme() != QLatin1String("http") || !isLoopback(url)) {
+        QMetaObject::invokeMethod(
+            qApp, [done = std::move(done)] { done(false, {}); }, Qt::QueuedConnection);
+        return;
+    }
+    static QNetworkAccessManager* manager = [] {
+        auto* made = new QNetworkAccessManager(qApp);
+        made->setProxy(QNetworkProxy::NoProxy);
+        return made;
+    }();
+    QNetworkRequest request(url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, contentType);
+    request.setTransferTimeout(10000);
+    QNetworkReply* reply = manager->post(request, body);
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, done = std::move(done)] {
+        const bool answered = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        done(answered, answered ? reply->readAll() : QByteArray());
+        reply->deleteLater();
+    });
+}
 
 void PaymentSheet::setHostProvider(HostProvider value)
 {

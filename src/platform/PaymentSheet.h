@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 #include <functional>
@@ -27,6 +29,12 @@ public:
     static PaymentSheet* current();
 
     void choose(Choice choice);
+
+    // The payment app's own word to the merchant's payment server that an order was paid (a POST made
+    // apart from the app's client: none of the app's headers). `done` gets whether an answer came and its
+    // body. Only loopback addresses are reached; any other fails at once.
+    using NoticeDone = std::function<void(bool answered, const QByteArray& body)>;
+    static void postNotice(const QUrl& url, const QByteArray& body, const QByteArray& contentType, NoticeDone done);
 
 private:
     PaymentSheet(QWidget* host, const QString& title, const QString& description, Done done);

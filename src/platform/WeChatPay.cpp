@@ -1,8 +1,11 @@
 #include "platform/WeChatPay.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QUrlQuery>
 
 #include "platform/Application.h"
+#include "platform/Config.h"
 #include "platform/PaymentSheet.h"
 
 namespace platform {
@@ -47,10 +50,23 @@ bool WeChatPay::send(const WeChatPayRequest& request)
     const QString scheme = state().appId;
     return PaymentSheet::present(
         QStringLiteral("微信支付"), QStringLiteral("订单 %1").arg(request.prepayId),
-        [scheme](PaymentSheet::Choice choice) {
-            const int code = choice == PaymentSheet::Choice::Pay ? 0 : choice == PaymentSheet::Choice::Cancel ? -2 : -1;
-            Application::shared().openURLFromApp(QUrl(QStringLiteral("%1://pay/?ret=%2").arg(scheme).arg(code)),
-                                                 QStringLiteral("wechat"));
+        [scheme, prepayId = request.prepayId](PaymentSheet::Choice choice) {
+            const auto back = [scheme](int code) {
+                Application::shared().openURLFromApp(QUrl(QStringLiteral("%1://pay/?ret=%2").arg(scheme).arg(code)),
+                                                     QStringLiteral("wechat"));
+            };
+            if (choice != PaymentSheet::Choice::Pay)
+                return back(choice == PaymentSheet::Choice::Cancel ? -2 : -1);
+            // The merchant's payment server hears of the paid prepay first, as from the real service.
+            const QJsonObject notice{{QStringLiteral("prepayid"), prepayId},
+                                     {QStringLiteral("result_code"), QStringLiteral("SUCCESS")}};
+            PaymentSheet::postNotice(QUrl(Config::shared().payServer() + QStringLiteral("/xq-wx/wx/notify")),
+                                     QJsonDocument(notice).toJson(QJsonDocument::Compact), "application/json",
+                                     [back](bool answered, const QByteArray& body) {
+                                         const QJsonValue code =
+                                             QJsonDocument::fromJson(body)[QStringLiteral("return_code")];
+                                         back(answered && code.toString() == QLatin1String("SUCCESS") ? 0 : -1);
+                                     });
         });
 }
 

@@ -6,8 +6,10 @@
 #include "platform/Alipay.h"
 #include "platform/Application.h"
 #include "platform/ApplicationDelegate.h"
+#include "platform/Config.h"
 #include "platform/PaymentSheet.h"
 #include "platform/WeChatPay.h"
+#include "support/ScriptedServer.h"
 #include "support/Wait.h"
 
 using namespace platform;
@@ -65,6 +67,11 @@ protected:
 TEST_F(PaymentApps, WeChatChoicesReturnThroughTheAppsUrlAsResponses)
 {
     const QString appId = QStringLiteral("wxd1f7a0e93b5c8a46");
+    // A paid prepay is first told to the payment server, which takes it.
+    testsupport::ScriptedServer payServer;
+    payServer.setAnswer("/xq-wx/wx/notify",
+                        testsupport::ScriptedAnswer::json(QByteArray(R"({"return_code":"SUCCESS"})")));
+    Config::shared().setPayServer(payServer.url());
     EXPECT_FALSE(WeChatPay::send({QString(), QStringLiteral("p1"), {}, {}, 0, {}})) << "not registered yet";
     ASSERT_TRUE(WeChatPay::registerApp(appId, QStringLiteral("TAVL")));
 
@@ -86,6 +93,22 @@ TEST_F(PaymentApps, WeChatChoicesReturnThroughTheAppsUrlAsResponses)
         EXPECT_EQ(delegate.responses.first().errCode, row.code) << row.button;
         EXPECT_EQ(delegate.responses.first().kind, WeChatResponse::Payment);
     }
+    ASSERT_EQ(payServer.requestCount(), 1) << "only the paid choice is told";
+    EXPECT_TRUE(payServer.lastRequest().body.contains("\"prepayid\":\"wx2026\""));
+    EXPECT_FALSE(payServer.lastRequest().hasHeader("X-Token"));
+
+    // A notice the payment server does not take is a failed payment.
+    payServer.setAnswer("/xq-wx/wx/notify", testsupport::ScriptedAnswer::json(QByteArray(R"({"return_code":"FAIL"})")));
+    opened.clear();
+    ASSERT_TRUE(WeChatPay::send({QStringLiteral("1900"), QStringLiteral("wx2027"), QStringLiteral("Sign=WXPay"),
+                                 QStringLiteral("n"), 1, QStringLiteral("s")}));
+    tap("pay");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 1; }));
+    Recorder refused;
+    WeChatPay::handleOpenUrl(opened.first(), &refused);
+    ASSERT_EQ(refused.responses.size(), 1);
+    EXPECT_EQ(refused.responses.first().errCode, -1);
+    Config::shared().reload();
 
     Recorder delegate;
     EXPECT_FALSE(WeChatPay::handleOpenUrl(QUrl(QStringLiteral("tavlalipay://safepay/?resultStatus=9000")), &delegate));

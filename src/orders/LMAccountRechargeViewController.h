@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QLineEdit>
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QVariantMap>
+
+#include "ui/LMNaviBaseViewController.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollArea;
+
+// The recharge: an amount typed or chosen, Alipay or WeChat Pay, the prepay at the payment server and
+// the payment through the chosen app; the balance at the top.
+class LMAccountRechargeViewController : public LMNaviBaseViewController
+{
+    Q_OBJECT
+public:
+    explicit LMAccountRechargeViewController(QWidget* parent = nullptr);
+    ~LMAccountRechargeViewController() override;
+
+    QScrollArea* tableView();
+    QLineEdit* amountField() const { return m_amountField; }
+    QPushButton* confirmButton() const { return m_confirmButton; }
+    int selectIndex() const { return m_selectIndex; }
+    const QString& price() const { return m_price; }
+    bool isSummit() const { return m_isSummit; }
+    const QStringList& moneyArray() const { return m_moneyArray; }
+
+    void requestMoney();
+    void summitPay();
+    void alPay(const QJsonValue& answer);
+    void wechatPay(const QJsonValue& answer);
+    void payRusult(const QVariant& object);
+    void moneyButtonClick(QPushButton* button);
+    void hideKeyboard();
+    // Taps the method row.
+    void chooseMethod(int row);
+
+    // The balance line ("账户余额：" figure "元") for a balance text.
+    static QString balanceFigure(const QString& price);
+
+    // Reached by no control: orders built and signed on the device.
+    void alMyPay(const QJsonValue& answer);
+    static QString SignedStringWithDic(const QJsonObject& dictionary, const QString& pencil);
+    static QString wChatSignedStringWithDic(const QJsonObject& dictionary);
+    static QString generateTradeNO();
+    void textFieldChange(QLineEdit* field);
+
+protected:
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void initView();
+    void initData();
+    void layoutTable();
+    void reloadTable();
+    void showToast(const QString& text);
+    void showHud();
+    void dismissHud();
+    void payOrder(const QString& signedOrder, bool fromDevice);
+
+    QPointer<QScrollArea> m_tableView;
+    QPointer<QWidget> m_content;
+    QPointer<QLabel> m_balanceLabel;
+    QPointer<QLineEdit> m_amountField;
+    QPointer<QPushButton> m_confirmButton;
+    QList<QPointer<QWidget>> m_methodRows;
+    QList<QVariantMap> m_arrayData;
+    int m_selectIndex = -1;
+    QStringList m_moneyArray;
+    QString m_price = QStringLiteral("0.00");
+    bool m_isHaveDian = false;
+    bool m_isSummit = false;
+    bool m_showsHud = false;
+    float m_heightBL = 1;
+    float m_widthBL = 1;
+    double m_itemHeight = 60;
+    double m_cellHeight = 44;
+};

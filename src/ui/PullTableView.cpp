@@ -1,0 +1,288 @@
+#include "ui/PullTableView.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kStripHeight = 44;
+// One notch of a common wheel.
+constexpr int kWheelNotch = 120;
+
+const QString kRefreshing = QStringLiteral("正在刷新...");
+const QString kLoadMore = QStringLiteral("上拉加载更多");
+const QString kLoading = QStringLiteral("正在加载...");
+
+QLabel* strip(QWidget* parent, const char* name)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setStyleSheet(QStringLiteral("QLabel { color: rgb(127, 127, 127); background: transparent; }"));
+    label->hide();
+    return label;
+}
+
+} // namespace
+
+PullTableView::PullTableView(QWidget* parent)
+    : QAbstractScrollArea(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAutoFillBackground(false);
+    m_refreshStrip = strip(viewport(), "refreshHeader");
+    m_refreshStrip->setText(kRefreshing);
+    m_footer = strip(viewport(), "loadMoreFooter");
+    verticalScrollBar()->setSingleStep(20);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value > 0 && value == verticalScrollBar()->maximum())
+            beginLoadingMore();
+    });
+}
+
+void PullTableView::setRowHeight(int height)
+{
+    m_rowHeight = std::max(1, height);
+    layoutContent(true);
+}
+
+void PullTableView::setHeadView(QWidget* head, int height)
+{
+    if (m_head && m_head != head)
+        m_head->deleteLater();
+    m_head = head;
+    m_headHeight = head ? height : 0;
+    if (head) {
+        head->setParent(viewport());
+        head->show();
+    }
+    layoutContent(false);
+}
+
+void PullTableView::reloadData(int rowCount)
+{
+    m_rowCount = std::max(0, rowCount);
+    layoutContent(true);
+}
+
+QWidget* PullTableView::cellForRow(int row) const
+{
+    for (const Cell& cell : m_cells) {
+        if (cell.row == row && cell.widget && cell.widget->isVisible())
+            return cell.widget;
+    }
+    return nullptr;
+}
+
+int PullTableView::visibleCellCount() const
+{
+    return int(
+        std::count_if(m_cells.cbegin(), m_cells.cend(), [](const Cell& cell) { return cell.widget && cell.row >= 0; }));
+}
+
+int PullTableView::refreshHeight() const
+{
+    return m_refreshing ? kStripHeight : 0;
+}
+
+int PullTableView::footerHeight() const
+{
+    return m_footerOn ? kStripHeight : 0;
+}
+
+void PullTableView::beginRefreshing()
+{
+    if (!m_refreshEnabled || m_refreshing)
+        return;
+    m_refreshing = true;
+    verticalScrollBar()->setValue(0);
+    layoutContent(false);
+    emit refreshRequested();
+}
+
+void PullTableView::endRefreshing()
+{
+    if (!m_refreshing)
+        return;
+    m_refreshing = false;
+    layoutContent(false);
+}
+
+void PullTableView::addFooter()
+{
+    if (m_footerRemoved || m_footerOn)
+        return;
+    m_footerOn = true;
+    m_footer->setText(kLoadMore);
+    layoutContent(false);
+}
+
+void PullTableView::removeFooter()
+{
+    m_footerRemoved = true;
+    m_footerOn = false;
+    m_loadingMore = false;
+    layoutContent(false);
+}
+
+void PullTableView::beginLoadingMore()
+{
+    if (!m_footerOn || m_loadingMore)
+        return;
+    m_loadingMore = true;
+    m_footer->setText(kLoading);
+    emit loadMoreRequested();
+}
+
+void PullTableView::endLoadingMore()
+{
+    if (!m_loadingMore)
+        return;
+    m_loadingMore = false;
+    m_footer->setText(kLoadMore);
+}
+
+void PullTableView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    layoutContent(false);
+}
+
+void PullTableView::scrollContentsBy(int, int)
+{
+    layoutContent(false);
+}
+
+void PullTableView::wheelEvent(QWheelEvent* event)
+{
+    QScrollBar* bar = verticalScrollBar();
+    const int delta = event->angleDelta().y();
+    if (delta > 0 && bar->value() == bar->minimum()) {
+        m_upwardWheel += delta;
+        if (m_upwardWheel >= kWheelNotch) {
+            m_upwardWheel = 0;
+            beginRefreshing();
+        }
+        event->accept();
+        return;
+    }
+    m_upwardWheel = 0;
+    if (delta < 0 && bar->value() == bar->maximum()) {
+        // A list that does not fill its height never moves its bar: the wheel alone says "the end".
+        beginLoadingMore();
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
+}
+
+void PullTableView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F5) {
+        beginRefreshing();
+        return;
+    }
+    if ((event->key() == Qt::Key_End || event->key() == Qt::Key_PageDown) &&
+        verticalScrollBar()->value() == verticalScrollBar()->maximum()) {
+        beginLoadingMore();
+        return;
+    }
+    if (event->key() == Qt::Key_End) {
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+bool PullTableView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        for (const Cell& cell : std::as_const(m_cells)) {
+            if (cell.widget == watched && cell.row >= 0) {
+                emit rowClicked(cell.row);
+                break;
+            }
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void PullTableView::updateRange()
+{
+    const int content = refreshHeight() + m_headHeight + m_rowCount * m_rowHeight + footerHeight();
+    QScrollBar* bar = verticalScrollBar();
+    const QSignalBlocker quiet(bar); // a range change is not the user reaching the end
+    bar->setRange(0, std::max(0, content - viewport()->height()));
+    bar->setPageStep(viewport()->height());
+}
+
+void PullTableView::layoutContent(bool refill)
+{
+    updateRange();
+    const int width = viewport()->width();
+    const int offset = verticalScrollBar()->value();
+    int y = -offset;
+    m_refreshStrip->setVisible(m_refreshing);
+    m_refreshStrip->setGeometry(0, y, width, kStripHeight);
+    y += refreshHeight();
+    if (m_head)
+        m_head->setGeometry(0, y, width, m_headHeight);
+    y += m_headHeight;
+    const int rowsTop = y;
+
+    // The rows that meet the viewport, and a cell for each.
+    int first = 0;
+    int last = -1;
+    if (m_rowCount > 0 && m_factory) {
+        first = std::clamp(-rowsTop / m_rowHeight, 0, m_rowCount - 1);
+        last = std::clamp((viewport()->height() - rowsTop - 1) / m_rowHeight, -1, m_rowCount - 1);
+        if (rowsTop >= viewport()->height())
+            last = -1;
+    }
+    const int needed = std::max(0, last - first + 1);
+    while (m_cells.size() < needed) {
+        QWidget* widget = m_factory(viewport());
+        widget->installEventFilter(this);
+        m_cells.append({widget, -1});
+    }
+    // Cells that keep their row keep their content; the others are handed the rows that came into view.
+    QList<bool> shown(needed, false);
+    for (Cell& cell : m_cells) {
+        if (cell.row >= first && cell.row <= last && !refill && !shown[cell.row - first])
+            shown[cell.row - first] = true;
+        else
+            cell.row = -1;
+    }
+    int next = 0;
+    for (Cell& cell : m_cells) {
+        if (!cell.widget)
+            continue;
+        if (cell.row < 0) {
+            while (next < needed && shown[next])
+                ++next;
+            if (next < needed) {
+                cell.row = first + next;
+                shown[next] = true;
+                if (m_configure)
+                    m_configure(cell.widget, cell.row);
+            }
+        }
+        if (cell.row >= 0) {
+            cell.widget->setGeometry(0, rowsTop + cell.row * m_rowHeight, width, m_rowHeight);
+            cell.widget->show();
+        } else {
+            cell.widget->hide();
+        }
+    }
+    m_footer->setVisible(m_footerOn);
+    m_footer->setGeometry(0, rowsTop + m_rowCount * m_rowHeight, width, kStripHeight);
+    viewport()->update();
+}

@@ -1,0 +1,165 @@
+// Recharges on the operator's side: a prepay is a pending recharge; only the payment app's notice credits
+// it, once; the records list what was paid.
+#include "DevServerClient.h"
+
+#include "DemoData.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+const QString kUser = DemoData::kUser;
+
+class RechargeRoutesTest : public DevServerTest
+{
+protected:
+    void SetUp() override
+    {
+        DevServerTest::SetUp();
+        token = login(kUser, DemoData::kPassword);
+        ASSERT_FALSE(token.isEmpty());
+    }
+
+    // A payment-server call: the whole answer, no envelope expected.
+    QJsonObject pay(const char* path, const QJsonObject& body)
+    {
+        const auto result =
+            client->Post(path, xToken(kUser, token), QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(),
+                         "application/json");
+        return parse(result);
+    }
+    qint64 balanceFen()
+    {
+        const QJsonObject answer =
+            get("/overage/detail_money", {{"userCode", kUser.toStdString()}}, xToken(kUser, token));
+        return qRound64(answer[QStringLiteral("data")][QStringLiteral("overageprice")].toString().toDouble() * 100);
+    }
+    QJsonArray records(int page = 0, int length = 20)
+    {
+        const QJsonObject answer = get("/blc_recharge/pagination",
+                                       {{"usercode", kUser.toStdString()},
+                                        {"draw", "0"},
+                                        {"start", std::to_string(page)},
+                                        {"length", std::to_string(length)}},
+                                       xToken(kUser, token));
+        EXPECT_SUCCESS(answer);
+        return answer[QStringLiteral("data")][QStringLiteral("aaData")].toArray();
+    }
+    // The Alipay notice as the payment app sends it; the server's word.
+    std::string alipayNotice(const QJsonObject& order, const std::string& amount = {})
+    {
+        httplib::Params form{
+            {"out_trade_no", order[QStringLiteral("out_trade_no")].toString().toStdString()},
+            {"total_fee", amount.empty() ? order[QStringLiteral("total_fee")].toString().toStdString() : amount},
+            {"trade_status", "TRADE_SUCCESS"}};
+        const auto result = client->Post("/xq-alipay/alipay/notify", form);
+        return result ? result->body : std::string();
+    }
+    QString wechatNotice(const QString& prepayId)
+    {
+        const auto result = client->Post(
+            "/xq-wx/wx/notify",
+            QJsonDocument(QJsonObject{{"prepayid", prepayId}, {"result_code", "SUCCESS"}}).toJson().toStdString(),
+            "application/json");
+        return parse(result)[QStringLiteral("return_code")].toString();
+    }
+
+    QString token;
+};
+
+} // namespace
+
+TEST_F(RechargeRoutesTest, AlipayPrepayCreditsOnlyItsNoticeAndOnlyOnce)
+{
+    const qint64 before = balanceFen();
+    const QJsonObject answer = pay("/xq-alipay/alipay/prepay", {{"userCode", kUser}, {"totalFee", "50.00"}});
+    EXPECT_FALSE(answer.contains(QStringLiteral("resultCode")));
+    const QJsonObject order = answer[QStringLiteral("data")].toObject();
+    for (const char* key : {"partner", "seller_id", "out_trade_no", "subject", "body", "total_fee", "notify_url",
+                            "service", "payment_type", "_input_charset", "it_b_pay", "show_url", "sign", "sign_type"})
+        EXPECT_TRUE(order[QLatin1String(key)].isString()) << key;
+    EXPECT_EQ(order[QStringLiteral("total_fee")].toString(), QStringLiteral("50.00"));
+    EXPECT_TRUE(order[QStringLiteral("notify_url")].toString().endsWith(QStringLiteral("/xq-alipay/alipay/notify")));
+
+    // Never paid: nothing changes.
+    EXPECT_EQ(balanceFen(), before);
+    EXPECT_TRUE(records().isEmpty());
+
+    // A notice with another amount is refused.
+    EXPECT_EQ(alipayNotice(order, "5000.00"), "fail");
+    EXPECT_EQ(balanceFen(), before);
+
+    EXPECT_EQ(alipayNotice(order), "success");
+    EXPECT_EQ(balanceFen(), before + 5000);
+    EXPECT_EQ(alipayNotice(order), "success") << "a repeated notice is acknowledged";
+    EXPECT_EQ(balanceFen(), before + 5000) << "and changes nothing more";
+
+    const QJsonArray listed = records();
+    ASSERT_EQ(listed.size(), 1);
+    const QJsonObject record = listed.first().toObject();
+    EXPECT_EQ(record[QStringLiteral("rechargcode")].toString(), order[QStringLiteral("out_trade_no")].toString());
+    EXPECT_EQ(record[QStringLiteral("rechargeprice")].toString(), QStringLiteral("50.00"));
+    EXPECT_FALSE(record[QStringLiteral("rechargetime")].toString().isEmpty());
+}
+
+TEST_F(RechargeRoutesTest, WeChatPrepayInFenCreditsOnceAndUnknownPrepaysNothing)
+{
+    const qint64 before = balanceFen();
+    const QJsonObject paid = pay("/xq-wx/wx/app/prepay", {{"userCode", kUser}, {"totalFee", "105"}});
+    const QJsonObject request = paid[QStringLiteral("data")].toObject();
+    for (const char* key : {"partnerid", "prepayid", "noncestr", "timestamp", "package", "sign"})
+        EXPECT_FALSE(request[QLatin1String(key)].toString().isEmpty()) << key;
+    // A second prepay that is cancelled in the app: never told, never credited.
+    const QJsonObject cancelled = pay("/xq-wx/wx/app/prepay", {{"userCode", kUser}, {"totalFee", "300"}});
+    ASSERT_NE(cancelled[QStringLiteral("data")][QStringLiteral("prepayid")], request[QStringLiteral("prepayid")]);
+
+    EXPECT_EQ(wechatNotice(request[QStringLiteral("prepayid")].toString()), QStringLiteral("SUCCESS"));
+    EXPECT_EQ(wechatNotice(request[QStringLiteral("prepayid")].toString()), QStringLiteral("SUCCESS"));
+    EXPECT_EQ(wechatNotice(QStringLiteral("wx-unknown")), QStringLiteral("FAIL"));
+    EXPECT_EQ(balanceFen(), before + 105);
+    const QJsonArray listed = records();
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed.first()[QStringLiteral("rechargeprice")].toString(), QStringLiteral("1.05"));
+}
+
+TEST_F(RechargeRoutesTest, PrepaysCheckAmountUserAndToken)
+{
+    const struct
+    {
+        const char* path;
+        const char* fee;
+    } refused[] = {{"/xq-alipay/alipay/prepay", "0.00"},  {"/xq-alipay/alipay/prepay", "10000.01"},
+                   {"/xq-alipay/alipay/prepay", "1,000"}, {"/xq-alipay/alipay/prepay", "0.001"},
+                   {"/xq-wx/wx/app/prepay", "0"},         {"/xq-wx/wx/app/prepay", "1.05"},
+                   {"/xq-wx/wx/app/prepay", "1000001"},   {"/xq-wx/wx/app/prepay", "-5"}};
+    for (const auto& row : refused)
+        EXPECT_REFUSED(pay(row.path, {{"userCode", kUser}, {"totalFee", QString::fromLatin1(row.fee)}})) << row.fee;
+    EXPECT_FALSE(pay("/xq-alipay/alipay/prepay", {{"userCode", kUser}, {"totalFee", "10000.00"}})
+                     .contains(QStringLiteral("resultCode")));
+    const auto foreign = client->Post("/xq-alipay/alipay/prepay",
+                                      "{\"userCode\":\"13900000000\",\"totalFee\":\"5.00\"}", "application/json");
+    EXPECT_TOKEN_FAILURE(parse(foreign));
+}
+
+TEST_F(RechargeRoutesTest, RecordsComePageByPageNewestFirst)
+{
+    for (const char* fen : {"100", "200", "300"}) {
+        const QJsonObject answer =
+            pay("/xq-wx/wx/app/prepay", {{"userCode", kUser}, {"totalFee", QString::fromLatin1(fen)}});
+        ASSERT_EQ(wechatNotice(answer[QStringLiteral("data")][QStringLiteral("prepayid")].toString()),
+                  QStringLiteral("SUCCESS"));
+    }
+    const QJsonObject first =
+        get("/blc_recharge/pagination",
+            {{"usercode", kUser.toStdString()}, {"draw", "0"}, {"start", "0"}, {"length", "2"}}, xToken(kUser, token));
+    EXPECT_EQ(first[QStringLiteral("data")][QStringLiteral("iTotalRecords")].toInt(), 3);
+    const QJsonArray page0 = records(0, 2);
+    const QJsonArray page1 = records(1, 2);
+    ASSERT_EQ(page0.size(), 2);
+    ASSERT_EQ(page1.size(), 1);
+    EXPECT_EQ(page0.at(0)[QStringLiteral("rechargeprice")].toString(), QStringLiteral("3.00"));
+    EXPECT_EQ(page1.at(0)[QStringLiteral("rechargeprice")].toString(), QStringLiteral("1.00"));
+    EXPECT_TOKEN_FAILURE(get("/blc_recharge/pagination",
+                             {{"usercode", kUser.toStdString()}, {"draw", "0"}, {"start", "0"}, {"length", "2"}}));
+}
