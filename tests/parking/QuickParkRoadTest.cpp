@@ -13,6 +13,7 @@
 #include "account/LMLoginViewController.h"
 #include "app/AppDelegate.h"
 #include "app/LMMainViewController.h"
+#include "orders/LMPersonalFreeViewController.h"
 #include "parking/LMParkNewViewController.h"
 #include "platform/AlertController.h"
 #include "platform/Application.h"
@@ -20,6 +21,7 @@
 #include "platform/Config.h"
 #include "platform/FakeReachability.h"
 #include "platform/NavigationController.h"
+#include "platform/Switch.h"
 #include "platform/Toast.h"
 #include "platform/UserDefaults.h"
 #include "platform/ViewTag.h"
@@ -64,6 +66,45 @@ protected:
     {
         sqlite3_close_v2(db);
         AppRoadTest::TearDown();
+    }
+
+    LMMainViewController* logIn()
+    {
+        EXPECT_TRUE(platform::Application::shared().launch());
+        auto* login = waitForTop<LMLoginViewController>();
+        if (!login)
+            return nullptr;
+        type(qobject_cast<QLineEdit*>(platform::viewWithTag(login, LMLoginViewController::PhoneTag)), kDemoPhone);
+        type(qobject_cast<QLineEdit*>(platform::viewWithTag(login, LMLoginViewController::PasswordTag)),
+             QStringLiteral("123456"));
+        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("loginBtn")), Qt::LeftButton);
+        return waitForTop<LMMainViewController>();
+    }
+    // Pre-buy on the berth for the hours, then "确认支付": whether the payment-password sheet was asked for.
+    bool preBuyAsksForThePassword(LMMainViewController* menu, const QString& berth, int hours)
+    {
+        LMParkNewViewController* park = openQuickPark(menu);
+        if (!park)
+            return false;
+        typeBerth(park, berth);
+        tapTag(park, LMParkNewViewController::PreBuyTag);
+        for (int i = 1; i < hours; ++i)
+            QTest::mouseClick(park->findChild<QPushButton*>(QStringLiteral("addNumBtn")), Qt::LeftButton);
+        platform::Toast::clearRecentTexts();
+        tapTag(park, LMParkNewViewController::PayMoneyBtnTag);
+        bool asked = false;
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                asked = park->passView() && park->passView()->isShowing();
+                return asked || platform::Toast::recentTexts().contains(QStringLiteral("预买成功"));
+            },
+            10000));
+        if (asked) {
+            park->passView()->dismiss();
+            navigation()->popViewController(false);
+            waitForTop<LMMainViewController>();
+        }
+        return asked;
     }
 
     static void tapTag(QWidget* screen, int tag)
@@ -114,14 +155,7 @@ TEST_F(QuickParkRoadTest, LoginThenParkWithEachPayStyle)
         sqlite3_exec(db, "UPDATE accounts SET free_on = 0 WHERE usercode = '13800138000'", nullptr, nullptr, nullptr),
         SQLITE_OK);
 
-    ASSERT_TRUE(platform::Application::shared().launch());
-    auto* login = waitForTop<LMLoginViewController>();
-    ASSERT_NE(login, nullptr);
-    type(qobject_cast<QLineEdit*>(platform::viewWithTag(login, LMLoginViewController::PhoneTag)), kDemoPhone);
-    type(qobject_cast<QLineEdit*>(platform::viewWithTag(login, LMLoginViewController::PasswordTag)),
-         QStringLiteral("123456"));
-    QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("loginBtn")), Qt::LeftButton);
-    auto* menu = waitForTop<LMMainViewController>();
+    LMMainViewController* menu = logIn();
     ASSERT_NE(menu, nullptr);
 
     // Pre-buy two hours on 100301 with the payment password. Its lot charges every hour of the day (first
@@ -191,4 +225,48 @@ TEST_F(QuickParkRoadTest, LoginThenParkWithEachPayStyle)
         [] { return platform::Toast::recentTexts().contains(QStringLiteral("该泊位已有进行中的订单")); }, 10000));
     EXPECT_EQ(top(), park);
     EXPECT_EQ(balance(), before - amount);
+}
+
+TEST_F(QuickParkRoadTest, PasswordFreeLimitChosenOnItsScreenDecidesWhetherQuickParkAsks)
+{
+    ASSERT_EQ(
+        sqlite3_exec(db, "UPDATE accounts SET free_on = 0 WHERE usercode = '13800138000'", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    LMMainViewController* menu = logIn();
+    ASSERT_NE(menu, nullptr);
+
+    // 20 yuan a payment, chosen on the password-free screen with the payment password.
+    auto* free = new LMPersonalFreeViewController;
+    menu->enterViewAction(free);
+    ASSERT_TRUE(waitUntil([&] { return free->getFree() && free->freeArr().size() == 5; }, 10000));
+    QTest::mouseClick(free->switchButton(), Qt::LeftButton);
+    QTest::mouseClick(free->contentTableView()->cellForRow(1, 2), Qt::LeftButton); // "20元/笔"
+    auto* alert = qobject_cast<platform::AlertController*>(free->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    type(alert->textFields().value(0), QStringLiteral("135790"));
+    QTest::mouseClick(alert->buttonForAction(QStringLiteral("确定")), Qt::LeftButton);
+    ASSERT_TRUE(
+        waitUntil([] { return platform::Toast::recentTexts().contains(QStringLiteral("修改免密金额成功！")); }, 10000));
+    navigation()->popViewController(false);
+    ASSERT_EQ(waitForTop<LMMainViewController>(), menu);
+
+    // 100101 (first hour 5, then 3): six hours make 20.00 and pass without the password, seven (23.00) ask.
+    const qint64 before = balance();
+    EXPECT_FALSE(preBuyAsksForThePassword(menu, QStringLiteral("100101"), 6));
+    ASSERT_EQ(waitForTop<LMMainViewController>(), menu);
+    EXPECT_EQ(balance(), before - 2000);
+    EXPECT_TRUE(preBuyAsksForThePassword(menu, QStringLiteral("100104"), 7));
+    EXPECT_EQ(balance(), before - 2000);
+
+    // Password-free closed: the next payment, however small, asks.
+    free = new LMPersonalFreeViewController;
+    menu->enterViewAction(free);
+    ASSERT_TRUE(waitUntil([&] { return free->getFree() && free->switchButton()->isOn(); }, 10000));
+    QTest::mouseClick(free->switchButton(), Qt::LeftButton);
+    ASSERT_TRUE(
+        waitUntil([] { return platform::Toast::recentTexts().contains(QStringLiteral("关闭免密支付成功！")); }, 10000));
+    navigation()->popViewController(false);
+    ASSERT_EQ(waitForTop<LMMainViewController>(), menu);
+    EXPECT_TRUE(preBuyAsksForThePassword(menu, QStringLiteral("100104"), 1));
+    EXPECT_EQ(balance(), before - 2000);
 }
