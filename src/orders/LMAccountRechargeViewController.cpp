@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QValidator>
 
+#include "orders/LMAccountRechargeTableView.h"
 #include "orders/Order.h"
 #include "orders/RechargeAmount.h"
 #include "parking/MebOverage.h"
@@ -32,52 +33,6 @@
 namespace {
 
 const QString kScheme = QStringLiteral("tavlalipay");
-const QString kGrey = QStringLiteral("rgb(127, 127, 127)");
-
-// Judges every change of the amount field by the amount rules: typing, pasting and dropping alike. A
-// text set by the program (a quick amount) is not judged.
-class AmountValidator : public QValidator
-{
-public:
-    explicit AmountValidator(QLineEdit* field)
-        : QValidator(field)
-    {
-        connect(field, &QLineEdit::textChanged, this, [this](const QString& text) { m_last = text; });
-    }
-
-    State validate(QString& input, int&) const override
-    {
-        if (input == m_last)
-            return Acceptable;
-        // The change as one replaced range: what the old and new texts share at both ends stays.
-        qsizetype prefix = 0;
-        while (prefix < m_last.size() && prefix < input.size() && m_last.at(prefix) == input.at(prefix))
-            ++prefix;
-        qsizetype suffix = 0;
-        while (suffix < m_last.size() - prefix && suffix < input.size() - prefix &&
-               m_last.at(m_last.size() - 1 - suffix) == input.at(input.size() - 1 - suffix))
-            ++suffix;
-        const QString inserted = input.mid(prefix, input.size() - prefix - suffix);
-        const auto verdict = RechargeAmount::judge(m_last, int(prefix), int(m_last.size() - prefix - suffix), inserted);
-        if (!verdict.accepted) {
-            qCInfo(lcSystemLog).noquote() << verdict.refusal;
-            return Invalid;
-        }
-        return Acceptable;
-    }
-
-private:
-    QString m_last;
-};
-
-QLabel* greyLabel(const QString& text, int size, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(LMTool::sharedServer().fontsCustomWithSize(size, 0));
-    label->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }").arg(kGrey));
-    return label;
-}
 
 // The "data" object of a prepay answer; none when missing, null or not an object.
 std::optional<QJsonObject> orderData(const QJsonValue& answer)
@@ -141,212 +96,58 @@ void LMAccountRechargeViewController::initView()
 {
     m_heightBL = LMDevice::screenBLWithHeight();
     m_widthBL = LMDevice::screenBLWithWidth();
-    m_itemHeight = 60 * m_heightBL;
-    m_cellHeight = 44 * m_heightBL;
     tableView();
-    installEventFilter(this); // a tap anywhere ends editing
+    // A tap anywhere outside the controls ends editing.
+    installEventFilter(this);
+    m_tableView->widget()->installEventFilter(this);
     platform::NotificationCenter::defaultCenter().addObserver(
         this, QStringLiteral("WXPay"), [this](const platform::Notification& note) { payRusult(note.object); });
 }
 
-QScrollArea* LMAccountRechargeViewController::tableView()
+LMAccountRechargeTableView* LMAccountRechargeViewController::tableView()
 {
-    if (m_tableView)
-        return m_tableView;
-    const double w = m_widthBL;
-    m_tableView = new QScrollArea(this);
-    m_tableView->setObjectName(QStringLiteral("tableView"));
-    m_tableView->setFrameShape(QFrame::NoFrame);
-    m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tableView->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    m_content = new QWidget;
-    m_content->setObjectName(QStringLiteral("tableContent"));
-    m_content->setStyleSheet(QStringLiteral("#tableContent { background: transparent; }"));
-    m_tableView->setWidget(m_content);
-    m_tableView->viewport()->setAutoFillBackground(false);
-
-    // Section 0: the balance.
-    auto* balanceRow = new QWidget(m_content);
-    balanceRow->setObjectName(QStringLiteral("balanceRow"));
-    balanceRow->setAttribute(Qt::WA_StyledBackground);
-    balanceRow->setStyleSheet(QStringLiteral("#balanceRow { background: white; }"));
-    m_balanceLabel = greyLabel(QString(), 16, balanceRow);
-    m_balanceLabel->setObjectName(QStringLiteral("balanceLabel"));
-    m_balanceLabel->setTextFormat(Qt::RichText); // only our own "%.2f" figure goes in
-    platform::setTag(m_balanceLabel, 100);
-
-    // Section 1: the amount and the quick amounts.
-    auto* amountRow = new QWidget(m_content);
-    amountRow->setObjectName(QStringLiteral("amountRow"));
-    amountRow->setAttribute(Qt::WA_StyledBackground);
-    amountRow->setStyleSheet(QStringLiteral("#amountRow { background: white; }"));
-    auto* caption = greyLabel(QStringLiteral("充值金额："), 16, amountRow);
-    caption->setObjectName(QStringLiteral("amountCaption"));
-    platform::setTag(caption, 200);
-    m_amountField = new QLineEdit(amountRow);
-    m_amountField->setObjectName(QStringLiteral("amountField"));
-    platform::setTag(m_amountField, 201);
-    m_amountField->setPlaceholderText(QStringLiteral("0.0"));
-    m_amountField->setFont(LMTool::sharedServer().fontsCustomWithSize(16, 0));
-    m_amountField->setClearButtonEnabled(true);
-    m_amountField->setStyleSheet(
-        QStringLiteral("QLineEdit { color: %1; background: transparent; border: none; }").arg(kGrey));
-    QPalette palette = m_amountField->palette();
-    palette.setColor(QPalette::PlaceholderText, Qt::red);
-    m_amountField->setPalette(palette);
-    m_amountField->setValidator(new AmountValidator(m_amountField));
-    connect(m_amountField, &QLineEdit::returnPressed, this, &LMAccountRechargeViewController::hideKeyboard);
-    auto* strip = new QWidget(amountRow);
-    strip->setObjectName(QStringLiteral("moneyStrip"));
-    platform::setTag(strip, 202);
-    for (int i = 0; i < m_moneyArray.size(); ++i) {
-        auto* button = new QPushButton(QStringLiteral("%1元").arg(m_moneyArray.at(i)), strip);
-        button->setObjectName(QStringLiteral("moneyButton%1").arg(i));
-        platform::setTag(button, 2000 + i);
-        button->setFont(LMTool::sharedServer().fontsCustomWithSize(16, 0));
-        button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: white;"
-                                             " border: 0.5px solid rgb(200, 200, 200); }")
-                                  .arg(kGrey));
-        connect(button, &QPushButton::clicked, this, [this, button] { moneyButtonClick(button); });
+    if (!m_tableView) {
+        m_tableView = new LMAccountRechargeTableView(m_widthBL, m_heightBL, m_moneyArray, m_arrayData, this);
+        m_tableView->setGeometry(rect());
+        m_amountField = m_tableView->amountField();
+        m_confirmButton = m_tableView->confirmButton();
+        connect(m_confirmButton, &QPushButton::clicked, this, &LMAccountRechargeViewController::summitPay);
+        connect(m_tableView, &LMAccountRechargeTableView::methodTapped, this,
+                &LMAccountRechargeViewController::chooseMethod);
+        connect(m_tableView, &LMAccountRechargeTableView::quickAmountTapped, this,
+                &LMAccountRechargeViewController::moneyButtonClick);
+        reloadTable();
+        m_tableView->show();
     }
-
-    // Section 2: the methods and the confirmation.
-    auto* methodHeader = greyLabel(QStringLiteral("充值方式"), 16, m_content);
-    methodHeader->setObjectName(QStringLiteral("methodHeader"));
-    for (int row = 0; row < m_arrayData.size(); ++row) {
-        auto* box = new QWidget(m_content);
-        box->setObjectName(QStringLiteral("methodRow%1").arg(row));
-        box->setAttribute(Qt::WA_StyledBackground);
-        box->setStyleSheet(
-            QStringLiteral("#methodRow%1 { background: white; border: 1px solid rgb(220, 220, 220); }").arg(row));
-        platform::setTag(box, 300);
-        box->setCursor(Qt::PointingHandCursor);
-        box->installEventFilter(this);
-        auto* image = new QLabel(box);
-        image->setObjectName(QStringLiteral("methodImage"));
-        platform::setTag(image, 302);
-        image->setPixmap(LMTool::sharedServer().getImageFromTBBundleWithImageName(
-            m_arrayData.at(row).value(QStringLiteral("image")).toString()));
-        image->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* title = greyLabel(m_arrayData.at(row).value(QStringLiteral("title")).toString(), 18, box);
-        title->setObjectName(QStringLiteral("methodTitle"));
-        platform::setTag(title, 303);
-        title->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* overlay = new QWidget(box);
-        overlay->setObjectName(QStringLiteral("methodOverlay"));
-        overlay->setAttribute(Qt::WA_StyledBackground);
-        overlay->setStyleSheet(QStringLiteral("#methodOverlay { background: rgba(97, 209, 236, 51); }"));
-        overlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-        platform::setTag(overlay, 301);
-        auto* tick = new QLabel(overlay);
-        tick->setObjectName(QStringLiteral("methodTick"));
-        platform::setTag(tick, 333);
-        tick->setPixmap(
-            LMTool::sharedServer().getImageFromTBBundleWithImageName(QStringLiteral("wallet/icon_chooseon")));
-        overlay->hide();
-        m_methodRows.append(box);
-    }
-    m_confirmButton = new QPushButton(QStringLiteral("确认充值"), m_content);
-    m_confirmButton->setObjectName(QStringLiteral("summitButton"));
-    m_confirmButton->setFont(LMTool::sharedServer().fontsCustomWithSize(18, 0));
-    m_confirmButton->setStyleSheet(
-        QStringLiteral("QPushButton { color: white; background: rgb(45, 166, 236); border: none; }"));
-    connect(m_confirmButton, &QPushButton::clicked, this, &LMAccountRechargeViewController::summitPay);
-    Q_UNUSED(w);
-    layoutTable();
-    reloadTable();
-    m_tableView->show();
     return m_tableView;
-}
-
-void LMAccountRechargeViewController::layoutTable()
-{
-    if (!m_content)
-        return;
-    const double w = m_widthBL;
-    const double h = m_heightBL;
-    const double W = width();
-    m_tableView->setGeometry(rect());
-    double y = 5;
-    auto* balanceRow = m_content->findChild<QWidget*>(QStringLiteral("balanceRow"));
-    balanceRow->setGeometry(QRectF(0, y, W, m_itemHeight).toRect());
-    m_balanceLabel->setGeometry(QRectF(10 * w, 0, W - 20 * w, m_itemHeight).toRect());
-    y += m_itemHeight + 10;
-
-    auto* amountRow = m_content->findChild<QWidget*>(QStringLiteral("amountRow"));
-    amountRow->setGeometry(QRectF(0, y, W, m_itemHeight + 50).toRect());
-    auto* caption = amountRow->findChild<QLabel*>(QStringLiteral("amountCaption"));
-    const int captionWidth = caption->sizeHint().width();
-    caption->setGeometry(QRectF(10 * w, 0, captionWidth, m_itemHeight).toRect());
-    const double fieldX = 10 * w + captionWidth + 10 * w;
-    m_amountField->setGeometry(QRectF(fieldX, 0, W - 10 * w - fieldX, m_itemHeight).toRect());
-    auto* strip = amountRow->findChild<QWidget*>(QStringLiteral("moneyStrip"));
-    strip->setGeometry(QRectF(0, m_itemHeight + 10, W, 30).toRect());
-    const double buttonWidth = (W - 49) / 4;
-    for (int i = 0; i < m_moneyArray.size(); ++i) {
-        if (auto* button = platform::viewWithTag(strip, 2000 + i))
-            button->setGeometry(QRectF(20 + i * (buttonWidth + 3), 2, buttonWidth, 26).toRect());
-    }
-    y += m_itemHeight + 50 + 10;
-
-    auto* methodHeader = m_content->findChild<QLabel*>(QStringLiteral("methodHeader"));
-    methodHeader->setGeometry(QRectF(10 * w, y, W - 20 * w, 44).toRect());
-    y += 44;
-    for (const QPointer<QWidget>& box : std::as_const(m_methodRows)) {
-        box->setGeometry(QRectF(5 * w, y + 1, W - 10 * w, m_cellHeight).toRect());
-        auto* image = qobject_cast<QLabel*>(platform::viewWithTag(box, 302));
-        const QSizeF size = image->pixmap().isNull() ? QSizeF(30, 30) : image->pixmap().deviceIndependentSize();
-        image->setGeometry(QRectF(10 * w, (m_cellHeight - size.height()) / 2, size.width(), size.height()).toRect());
-        auto* title = platform::viewWithTag(box, 303);
-        const double titleX = 10 * w + size.width() + 10 * w;
-        title->setGeometry(QRectF(titleX, 0, box->width() - titleX, m_cellHeight).toRect());
-        auto* overlay = platform::viewWithTag(box, 301);
-        overlay->setGeometry(box->rect());
-        auto* tick = qobject_cast<QLabel*>(platform::viewWithTag(overlay, 333));
-        const QSizeF tickSize = tick->pixmap().isNull() ? QSizeF(20, 20) : tick->pixmap().deviceIndependentSize();
-        tick->setGeometry(QRectF(box->width() - 20 * w - tickSize.width(), (m_cellHeight - tickSize.height()) / 2,
-                                 tickSize.width(), tickSize.height())
-                              .toRect());
-        y += m_cellHeight + 2;
-    }
-    m_confirmButton->setGeometry(QRectF(10 * w, y + 52 * h, W - 20 * w, 48 * h).toRect());
-    y += 100 * h;
-    m_content->resize(int(W), int(y + 1));
 }
 
 void LMAccountRechargeViewController::reloadTable()
 {
-    if (m_balanceLabel)
-        m_balanceLabel->setText(
-            QStringLiteral("账户余额：<span style=\"color: #FF6600\">%1</span>元").arg(balanceFigure(m_price)));
-    for (int row = 0; row < m_methodRows.size(); ++row) {
-        if (auto* overlay = platform::viewWithTag(m_methodRows.at(row), 301))
-            overlay->setVisible(row == m_selectIndex);
-    }
+    if (!m_tableView)
+        return;
+    m_tableView->showBalance(balanceFigure(m_price));
+    m_tableView->showSelection(m_selectIndex);
 }
 
 void LMAccountRechargeViewController::resizeEvent(QResizeEvent* event)
 {
     LMNaviBaseViewController::resizeEvent(event);
-    layoutTable();
+    if (m_tableView)
+        m_tableView->setGeometry(rect());
 }
 
 bool LMAccountRechargeViewController::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonRelease) {
-        const int row = int(m_methodRows.indexOf(qobject_cast<QWidget*>(watched)));
-        if (row >= 0)
-            chooseMethod(row);
-    }
-    if (event->type() == QEvent::MouseButtonPress && watched == this)
+    if (event->type() == QEvent::MouseButtonPress &&
+        (watched == this || (m_tableView && watched == m_tableView->widget())))
         hideKeyboard();
     return LMNaviBaseViewController::eventFilter(watched, event);
 }
 
 void LMAccountRechargeViewController::chooseMethod(int row)
 {
-    if (row < 0 || row >= m_methodRows.size())
+    if (row < 0 || row >= m_arrayData.size())
         return;
     m_selectIndex = row;
     reloadTable();
@@ -357,11 +158,7 @@ void LMAccountRechargeViewController::moneyButtonClick(QPushButton* button)
     const int index = platform::tag(button) - 2000;
     if (index < 0 || index >= m_moneyArray.size())
         return;
-    // A quick amount is not judged by the input rules.
-    const QValidator* rules = m_amountField->validator();
-    m_amountField->setValidator(nullptr);
-    m_amountField->setText(m_moneyArray.at(index));
-    m_amountField->setValidator(rules);
+    tableView()->setQuickAmount(m_moneyArray.at(index));
 }
 
 void LMAccountRechargeViewController::hideKeyboard()

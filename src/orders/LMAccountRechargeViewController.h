@@ -13,7 +13,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QScrollArea;
+class LMAccountRechargeTableView;
 
 // The recharge: an amount typed or chosen, Alipay or WeChat Pay, the prepay at the payment server and
 // the payment through the chosen app; the balance at the top.
@@ -24,7 +24,7 @@ public:
     explicit LMAccountRechargeViewController(QWidget* parent = nullptr);
     ~LMAccountRechargeViewController() override;
 
-    QScrollArea* tableView();
+    LMAccountRechargeTableView* tableView();
     QLineEdit* amountField() const { return m_amountField; }
     QPushButton* confirmButton() const { return m_confirmButton; }
     int selectIndex() const { return m_selectIndex; }
@@ -61,19 +61,15 @@ protected:
 private:
     void initView();
     void initData();
-    void layoutTable();
     void reloadTable();
     void showToast(const QString& text);
     void showHud();
     void dismissHud();
     void payOrder(const QString& signedOrder, bool fromDevice);
 
-    QPointer<QScrollArea> m_tableView;
-    QPointer<QWidget> m_content;
-    QPointer<QLabel> m_balanceLabel;
+    QPointer<LMAccountRechargeTableView> m_tableView;
     QPointer<QLineEdit> m_amountField;
     QPointer<QPushButton> m_confirmButton;
-    QList<QPointer<QWidget>> m_methodRows;
     QList<QVariantMap> m_arrayData;
     int m_selectIndex = -1;
     QStringList m_moneyArray;
@@ -83,6 +79,4 @@ private:
     bool m_showsHud = false;
     float m_heightBL = 1;
     float m_widthBL = 1;
-    double m_itemHeight = 60;
-    double m_cellHeight = 44;
 };
