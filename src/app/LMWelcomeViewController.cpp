@@ -2,6 +2,7 @@
 // Opens the main menu when logged in, else the login screen, as the window's new root.
 #include "app/LMWelcomeViewController.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -9,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -88,8 +90,12 @@ void LMWelcomeViewController::createContentScrollView()
     m_contentScrollView->setWidget(m_pages);
     m_contentScrollView->horizontalScrollBar()->setValue(0);
 
-    // Paging: a drag moves the pages with the finger and ends on a whole page.
+    // Paging: a drag moves the pages with the finger and ends on a whole page; the arrow keys and a
+    // sideways wheel or touchpad swipe turn whole pages. The scroll area takes no keys of its own, which
+    // would stop between pages.
     m_contentScrollView->viewport()->installEventFilter(this);
+    m_contentScrollView->setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
     connect(m_contentScrollView->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             &LMWelcomeViewController::scrollViewDidScroll);
 
@@ -147,6 +153,8 @@ bool LMWelcomeViewController::eventFilter(QObject* watched, QEvent* event)
         if (m_dragging)
             bar->setValue(m_dragStartOffset - int(static_cast<QMouseEvent*>(event)->position().x() - m_dragStartX));
         return m_dragging;
+    case QEvent::Wheel:
+        return wheel(static_cast<QWheelEvent*>(event));
     case QEvent::MouseButtonRelease: {
         if (!m_dragging)
             return false;
@@ -165,6 +173,66 @@ bool LMWelcomeViewController::eventFilter(QObject* watched, QEvent* event)
     default:
         return platform::ViewController::eventFilter(watched, event);
     }
+}
+
+void LMWelcomeViewController::turnPage(int step)
+{
+    QScrollBar* bar = m_contentScrollView->horizontalScrollBar();
+    const int page = m_width > 0 ? (bar->value() + m_width / 2) / m_width : 0;
+    bar->setValue(std::clamp(page + step, 0, kPages - 1) * m_width);
+}
+
+// A wheel notch or a touchpad swipe turns one page, whichever way it goes furthest. A touchpad sends a
+// swipe as many small steps and keeps sending after the fingers leave: steps soon after a turn belong
+// to the same swipe and turn nothing more.
+bool LMWelcomeViewController::wheel(const QWheelEvent* event)
+{
+    constexpr int kSwipeGapMs = 400;
+    const QPoint pixels = event->pixelDelta();
+    const QPoint angle = event->angleDelta();
+    const bool fine = !pixels.isNull();
+    const QPoint delta = fine ? pixels : angle;
+    const int along = std::abs(delta.x()) >= std::abs(delta.y()) ? delta.x() : delta.y();
+    if (m_wheelTurned.isValid() && m_wheelTurned.elapsed() < kSwipeGapMs) {
+        m_wheelTurned.start(); // the same swipe goes on
+        return true;
+    }
+    m_wheelTravel += along;
+    const int needed = fine ? std::max(1, m_width / 10) : 60;
+    if (std::abs(m_wheelTravel) >= needed) {
+        turnPage(m_wheelTravel < 0 ? 1 : -1);
+        m_wheelTravel = 0;
+        m_wheelTurned.start();
+    }
+    return true;
+}
+
+void LMWelcomeViewController::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_PageDown:
+        turnPage(1);
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+        turnPage(-1);
+        break;
+    case Qt::Key_Home:
+        turnPage(-kPages);
+        break;
+    case Qt::Key_End:
+        turnPage(kPages);
+        break;
+    default:
+        platform::ViewController::keyPressEvent(event);
+    }
+}
+
+void LMWelcomeViewController::viewDidAppear(bool animated)
+{
+    platform::ViewController::viewDidAppear(animated);
+    setFocus(); // the arrow keys page at once
 }
 
 void LMWelcomeViewController::scrollViewDidScroll()
