@@ -21,7 +21,9 @@ int main(int argc, char** argv)
         return 2;
     }
     AppFont::install();
-    QDir().mkpath(platform::Config::shared().home());
+    if (!platform::Config::shared().makeHomePrivate())
+        qWarning().noquote() << "chenglan-parking: the data folder" << platform::Config::shared().home()
+                             << "could not be made private";
 
     platform::Window window;
     AppDelegate delegate(&window);
