@@ -41,8 +41,7 @@ int main(int argc, char** argv)
             first = navigation->topViewController();
         else if (window.rootViewController())
             first = window.rootViewController();
-        new FirstPaintWatch(
-            first, [] { QApplication::quit(); }, &app);
+        new FirstPaintWatch(first, &FirstPaintWatch::reportAndQuit, &app);
     }
 
     const int status = QApplication::exec();
