@@ -4,6 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppFont.h"
+#include "app/AppStyle.h"
 #include "app/FirstPaintWatch.h"
 #include "platform/Application.h"
 #include "platform/Config.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
         qCritical().noquote() << "chenglan-parking:" << problem;
         return 2;
     }
+    QApplication::setStyle(new AppStyle);
     AppFont::install();
     if (!platform::Config::shared().makeHomePrivate())
         qWarning().noquote() << "chenglan-parking: the data folder" << platform::Config::shared().home()

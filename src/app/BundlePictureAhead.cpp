@@ -15,7 +15,8 @@ BundlePictureAhead::BundlePictureAhead(const QString& name, const QSize& points,
     const QString path = QStringLiteral("%1/%2.png").arg(platform::Config::shared().bundlePath(), name);
     const QSize pixels = points.isEmpty() ? QSize() : (QSizeF(points) * devicePixelRatio).toSize();
     m_future = QtConcurrent::run([path, pixels] {
-        QImageReader reader(path, "PNG");
+        QImageReader reader(path, "png");
+        reader.setAutoDetectImageFormat(false); // no image plugin is loaded to guess
         QImage image = reader.read();
         if (!image.isNull() && pixels.isValid() && image.size() != pixels)
             image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

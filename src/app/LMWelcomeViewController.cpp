@@ -2,6 +2,7 @@
 // Opens the main menu when logged in, else the login screen, as the window's new root.
 #include "app/LMWelcomeViewController.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -45,7 +46,8 @@ LMWelcomeViewController::LMWelcomeViewController(QWidget* parent)
     const QSize screen = platform::Config::shared().screenSize();
     const QStringList names = imageNamesForLongerSide(std::max(screen.width(), screen.height()));
     if (!names.isEmpty())
-        m_firstPage = BundlePictureAhead(QStringLiteral("welcome/") + names.first());
+        m_firstPage =
+            BundlePictureAhead(QStringLiteral("welcome/") + names.first(), screen, qGuiApp->devicePixelRatio());
 }
 
 QStringList LMWelcomeViewController::imageNamesForLongerSide(int points)
