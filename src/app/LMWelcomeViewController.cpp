@@ -121,10 +121,11 @@ void LMWelcomeViewController::addContent()
         page->setGeometry(i * m_width, 0, m_width, m_height);
         m_pendingPages.append({page, QStringLiteral("welcome/") + name});
         qCInfo(lcSystemLog).noquote() << name;
+        if (i == 0)
+            page->installEventFilter(this); // takes its picture as it is first painted
     }
-    // The pages out of view are decoded a moment after the first one shows (or when the user scrolls
-    // sooner), to keep the start short.
-    loadPendingPages(1);
+    // The first page gets its picture (decoded on a worker meanwhile) when it is first painted; the
+    // pages out of view a moment after (or when the user scrolls sooner), to keep the start short.
     QTimer::singleShot(kLaterPagesDelayMs, this, [this] { loadPendingPages(kPages); });
 }
 
@@ -142,6 +143,12 @@ void LMWelcomeViewController::loadPendingPages(int count)
 
 bool LMWelcomeViewController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("guidePage1")) {
+        watched->removeEventFilter(this);
+        if (m_pendingPages.size() == m_imageMutArray.size())
+            loadPendingPages(1); // before the label paints: this very frame shows the picture
+        return false;
+    }
     if (!m_contentScrollView || watched != m_contentScrollView->viewport())
         return platform::ViewController::eventFilter(watched, event);
     QScrollBar* bar = m_contentScrollView->horizontalScrollBar();

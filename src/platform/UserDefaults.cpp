@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace platform {
 
@@ -305,7 +306,7 @@ bool UserDefaults::remove(const QString& key)
     if (!m_values.contains(key))
         return true;
     m_values.remove(key);
-    return writeFile();
+    return changed();
 }
 
 bool UserDefaults::store(const QString& key, Kind kind, const QJsonValue& value)
@@ -313,7 +314,40 @@ bool UserDefaults::store(const QString& key, Kind kind, const QJsonValue& value)
     QMutexLocker lock(&m_mutex);
     syncWithDataFolder();
     m_values.insert(key, QJsonObject{{kKind, kindName(kind)}, {kValue, value}});
+    return changed();
+}
+
+bool UserDefaults::changed()
+{
+    if (m_batches > 0) {
+        m_dirty = true;
+        return true;
+    }
     return writeFile();
+}
+
+UserDefaults::Batch::Batch(UserDefaults& store)
+    : m_store(&store)
+{
+    QMutexLocker lock(&store.m_mutex);
+    ++store.m_batches;
+}
+
+UserDefaults::Batch::~Batch()
+{
+    end();
+}
+
+bool UserDefaults::Batch::end()
+{
+    if (!m_store)
+        return true;
+    UserDefaults& store = *std::exchange(m_store, nullptr);
+    QMutexLocker lock(&store.m_mutex);
+    if (--store.m_batches > 0 || !store.m_dirty)
+        return true;
+    store.m_dirty = false;
+    return store.writeFile();
 }
 
 bool UserDefaults::writeFile() const

@@ -191,6 +191,36 @@ TEST(UserDefaults, EntriesOfAnUnknownKindAreLoggedWhenDropped)
     EXPECT_FALSE(logged.contains(QStringLiteral("entry kept")));
 }
 
+TEST(UserDefaults, ABatchSavesItsChangesOnceAtTheEnd)
+{
+    auto& store = UserDefaults::standard();
+    ASSERT_TRUE(store.setText(QStringLiteral("before"), QStringLiteral("x")));
+    const auto savedText = [] {
+        QFile file(UserDefaults::filePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray atStart = savedText();
+    {
+        UserDefaults::Batch outer(store);
+        {
+            UserDefaults::Batch inner(store);
+            EXPECT_TRUE(store.setBoolean(QStringLiteral("everLaunched"), true));
+            EXPECT_TRUE(store.setText(QStringLiteral("lmLoginAccount"), QStringLiteral("13800138000")));
+        }
+        EXPECT_TRUE(store.remove(QStringLiteral("before")));
+        EXPECT_TRUE(store.boolean(QStringLiteral("everLaunched"))) << "readers see the change at once";
+        EXPECT_EQ(savedText(), atStart) << "nothing saved before the outermost batch ends";
+        EXPECT_TRUE(outer.end());
+    }
+    reloadFromDisk();
+    EXPECT_TRUE(store.boolean(QStringLiteral("everLaunched")));
+    EXPECT_EQ(store.text(QStringLiteral("lmLoginAccount")), QStringLiteral("13800138000"));
+    EXPECT_FALSE(store.contains(QStringLiteral("before")));
+    // After the batch every change is saved at once again.
+    ASSERT_TRUE(store.setText(QStringLiteral("after"), QStringLiteral("y")));
+    EXPECT_TRUE(savedText().contains("after"));
+}
+
 TEST(UserDefaults, ReadsFromAnotherThreadWhileTheMainThreadWrites)
 {
     auto& store = UserDefaults::standard();
