@@ -4,8 +4,12 @@
 #include <QPainter>
 
 AheadPictureView::AheadPictureView(const QString& name, const QRect& frame, QWidget* parent)
+    : AheadPictureView(BundlePictureAhead(name, frame.size(), qGuiApp->devicePixelRatio()), frame, parent)
+{}
+
+AheadPictureView::AheadPictureView(BundlePictureAhead ahead, const QRect& frame, QWidget* parent)
     : QWidget(parent)
-    , m_ahead(name, frame.size(), qGuiApp->devicePixelRatio())
+    , m_ahead(std::move(ahead))
 {
     setGeometry(frame);
     setAttribute(Qt::WA_OpaquePaintEvent);

@@ -14,6 +14,8 @@ class AheadPictureView : public QWidget
 public:
     // The bundle picture ("folder/name") filling `frame` of the parent.
     AheadPictureView(const QString& name, const QRect& frame, QWidget* parent);
+    // A decoding started earlier (for `frame`'s size, see BundlePictureAhead).
+    AheadPictureView(BundlePictureAhead ahead, const QRect& frame, QWidget* parent);
 
     QPixmap picture(); // waits for the decoding when it has not been taken yet
 
