@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
-# Start-up of the app, offscreen, from the process start to the first paint of its root screen, beside an
-# empty Qt window of the same size; and the peak memory (maximum resident set) at that moment.
-#   bench/startup.sh [build-dir] [runs]      (default: build/release, 15 runs)
+# Start-up of the app, offscreen, from the process start to its first painted frame, beside an empty Qt
+# window of the same size; and the peak memory (maximum resident set) of each case.
+#   bench/startup.sh [build-dir] [rounds] [warm-up rounds]      (default: build/release, 21, 3)
 # Cases: the first launch (the guide), a later launch logged out (login), logged in (main menu).
+#
+# Method. The clock starts in the shell just before the process is started (the same wrapper for every
+# case) and stops at the first frame: with CHENGLAN_QUIT_AFTER_FIRST_PAINT the process prints the wall
+# clock ("first-paint-us") on the event loop's next turn after its first screen has been painted, then
+# quits, so the time to tear the process down is not counted. The four cases take turns in every round
+# (empty window, guide, login, main menu), so that a slower or faster moment of the machine falls on all
+# of them alike; the first rounds warm the file cache and are thrown away. Each round gives each case's
+# ratio to the empty window of the same round; printed are the median time of each case, the median of
+# its ratios and their spread (the 25th to 75th percentile, and the smallest to the largest).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build/release}
-runs=${2:-15}
+rounds=${2:-21}
+warmup=${3:-3}
 app="$build/chenglan-parking"
 empty="$build/bench/bench_startup_empty"
 for binary in "$app" "$empty"; do
@@ -30,47 +40,56 @@ settings() { # loggedIn
  "lmLoginStatus":{"kind":"boolean","value":$1}}
 JSON
 }
-
-# One run of one case: its wall time (ms) goes to $work/<name>.times, its maximum RSS (KB) to $work/<name>.rss.
-run_once() { # name setup-function command...
-    local name=$1 setup=$2
-    shift 2
-    local home="$work/home"
-    rm -rf "$home" && mkdir -p "$home"
-    "$setup" "$home"
-    local start=$EPOCHREALTIME
-    CHENGLAN_HOME="$home" /usr/bin/time -f "%M" -o "$work/rss" "$@" >/dev/null 2>&1
-    local end=$EPOCHREALTIME
-    awk -v s="$start" -v e="$end" 'BEGIN { printf "%.1f\n", (e - s) * 1000 }' >>"$work/$name.times"
-    tail -n 1 "$work/rss" >>"$work/$name.rss"
-}
-
-# The median wall time (ms) and the largest maximum RSS (MB) of a case.
-report() { # name
-    local median peak
-    median=$(sort -n "$work/$1.times" | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
-    peak=$(sort -n "$work/$1.rss" | tail -n 1)
-    printf '%-28s %8s ms %8.1f MB\n' "$1" "$median" "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')"
-    echo "$median" >"$work/$1.ms"
-}
-
 fresh() { :; }
 loggedOut() { settings false >"$1/settings.json"; }
 loggedIn() { settings true >"$1/settings.json"; }
 
-echo "start to first paint, median of $runs runs (the cases take turns); peak memory (max RSS)"
-for _ in $(seq 1 "$runs"); do
-    run_once empty-window fresh "$empty"
-    run_once guide-first-launch fresh "$app"
-    run_once login-screen loggedOut "$app"
-    run_once main-menu loggedIn "$app"
-done
-for name in empty-window guide-first-launch login-screen main-menu; do
-    report "$name"
+# One run of one case: the milliseconds from the start to the first frame go to $work/<name>.times (after
+# the warm-up), the maximum RSS (KB) to $work/<name>.rss.
+run_once() { # keep name setup-function command...
+    local keep=$1 name=$2 setup=$3
+    shift 3
+    local home="$work/home"
+    rm -rf "$home" && mkdir -p "$home"
+    "$setup" "$home"
+    local start=$EPOCHREALTIME
+    CHENGLAN_HOME="$home" /usr/bin/time -f "%M" -o "$work/rss" "$@" >"$work/out" 2>/dev/null
+    local painted
+    painted=$(awk '$1 == "first-paint-us" { print $2 }' "$work/out")
+    [ -n "$painted" ] || { echo "$name: no first paint reported" >&2; exit 1; }
+    [ "$keep" = yes ] || return 0
+    awk -v s="$start" -v p="$painted" 'BEGIN { printf "%.2f\n", (p - s * 1e6) / 1000 }' >>"$work/$name.times"
+    tail -n 1 "$work/rss" >>"$work/$name.rss"
+}
+
+cases=(guide-first-launch login-screen main-menu)
+for round in $(seq 1 $((warmup + rounds))); do
+    keep=yes
+    [ "$round" -gt "$warmup" ] || keep=no
+    run_once $keep empty-window fresh "$empty"
+    run_once $keep guide-first-launch fresh "$app"
+    run_once $keep login-screen loggedOut "$app"
+    run_once $keep main-menu loggedIn "$app"
 done
 
-base=$(cat "$work/empty-window.ms")
-for name in guide-first-launch login-screen main-menu; do
-    awk -v n="$name" -v t="$(cat "$work/$name.ms")" -v b="$base" \
-        'BEGIN { printf "%-28s %.2f x the empty window (target at most 2)\n", n, t / b }'
+# Quantile q (0..1) of the numbers in a file, by linear interpolation.
+quantile() { # file q
+    sort -g "$1" | awk -v q="$2" '{ a[NR] = $1 } END { p = 1 + (NR - 1) * q; i = int(p); f = p - i;
+        printf "%.2f", (i < NR) ? a[i] + f * (a[i + 1] - a[i]) : a[NR] }'
+}
+
+echo "start to first frame: $rounds rounds after $warmup of warm-up, the cases taking turns in each round"
+printf '%-20s %9s %9s   %s\n' case "median" "peak RSS" "ratio to the empty window: median [25%-75%] (min-max)"
+for name in empty-window "${cases[@]}"; do
+    median=$(quantile "$work/$name.times" 0.5)
+    peak=$(sort -n "$work/$name.rss" | tail -n 1)
+    line=$(printf '%-20s %6s ms %6.1f MB' "$name" "$median" "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')")
+    if [ "$name" != empty-window ]; then
+        paste "$work/$name.times" "$work/empty-window.times" | awk '{ print $1 / $2 }' >"$work/$name.ratios"
+        r=$(quantile "$work/$name.ratios" 0.5)
+        line+=$(printf '   %.2f x [%.2f-%.2f] (%.2f-%.2f)  target at most 2' "$r" \
+            "$(quantile "$work/$name.ratios" 0.25)" "$(quantile "$work/$name.ratios" 0.75)" \
+            "$(quantile "$work/$name.ratios" 0)" "$(quantile "$work/$name.ratios" 1)")
+    fi
+    echo "$line"
 done

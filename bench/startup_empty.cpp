@@ -12,8 +12,7 @@ int main(int argc, char** argv)
     QWidget window;
     window.resize(platform::Config::shared().screenSize());
     window.setAutoFillBackground(true);
-    new FirstPaintWatch(
-        &window, [] { QApplication::quit(); }, &app);
+    new FirstPaintWatch(&window, &FirstPaintWatch::reportAndQuit, &app);
     window.show();
     return QApplication::exec();
 }

@@ -4,6 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/AppFont.h"
+#include "app/AppStyle.h"
 #include "app/FirstPaintWatch.h"
 #include "platform/Application.h"
 #include "platform/Config.h"
@@ -20,8 +21,11 @@ int main(int argc, char** argv)
         qCritical().noquote() << "chenglan-parking:" << problem;
         return 2;
     }
+    QApplication::setStyle(new AppStyle);
     AppFont::install();
-    QDir().mkpath(platform::Config::shared().home());
+    if (!platform::Config::shared().makeHomePrivate())
+        qWarning().noquote() << "chenglan-parking: the data folder" << platform::Config::shared().home()
+                             << "could not be made private";
 
     platform::Window window;
     AppDelegate delegate(&window);
@@ -39,8 +43,7 @@ int main(int argc, char** argv)
             first = navigation->topViewController();
         else if (window.rootViewController())
             first = window.rootViewController();
-        new FirstPaintWatch(
-            first, [] { QApplication::quit(); }, &app);
+        new FirstPaintWatch(first, &FirstPaintWatch::reportAndQuit, &app);
     }
 
     const int status = QApplication::exec();

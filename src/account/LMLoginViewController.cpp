@@ -14,6 +14,7 @@
 #include "account/LMAccountScreens.h"
 #include "account/LMCodeCountdown.h"
 #include "account/LMRegisterViewController.h"
+#include "app/AheadPictureView.h"
 #include "app/LMMainViewController.h"
 #include "platform/Application.h"
 #include "platform/Config.h"
@@ -89,10 +90,8 @@ void LMLoginViewController::createContent()
     m_contentScrollView->setObjectName(QStringLiteral("contentScrollView"));
     m_contentScrollView->setGeometry(0, 0, qRound(W), screen.height());
 
-    auto* background = new QLabel(m_contentScrollView);
-    background->setPixmap(tool.getImageFromTBBundleWithImageName(QStringLiteral("login/bg_firstpage")));
-    background->setScaledContents(true);
-    background->setGeometry(m_contentScrollView->rect());
+    // The full-screen artwork is decoded on a worker while the rest of the screen is made.
+    new AheadPictureView(QStringLiteral("login/bg_firstpage"), m_contentScrollView->rect(), m_contentScrollView);
 
     m_contentY = 0;
     const QPixmap logo = tool.getImageFromTBBundleWithImageName(QStringLiteral("login/icon_logo"));

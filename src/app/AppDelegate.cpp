@@ -84,6 +84,8 @@ LMWelcomeViewController* AppDelegate::welcomeView() const
 bool AppDelegate::applicationDidFinishLaunching(const QVariantMap& launchOptions)
 {
     LMLog::setLMLogType(1);
+    // The first launch stores several settings: one save of the file for all of them.
+    platform::UserDefaults::Batch settings(platform::UserDefaults::standard());
     initAppParam();
 
     platform::WeChatPay::registerApp(kWeChatAppId, QStringLiteral("TAVL"));

@@ -6,11 +6,20 @@
 #include "platform/Config.h"
 
 BundlePictureAhead::BundlePictureAhead(const QString& name)
+    : BundlePictureAhead(name, QSize(), 2.0)
+{}
+
+BundlePictureAhead::BundlePictureAhead(const QString& name, const QSize& points, qreal devicePixelRatio)
+    : m_ratio(points.isEmpty() ? 2.0 : devicePixelRatio)
 {
     const QString path = QStringLiteral("%1/%2.png").arg(platform::Config::shared().bundlePath(), name);
-    m_future = QtConcurrent::run([path] {
-        QImageReader reader(path, "PNG");
+    const QSize pixels = points.isEmpty() ? QSize() : (QSizeF(points) * devicePixelRatio).toSize();
+    m_future = QtConcurrent::run([path, pixels] {
+        QImageReader reader(path, "png");
+        reader.setAutoDetectImageFormat(false); // no image plugin is loaded to guess
         QImage image = reader.read();
+        if (!image.isNull() && pixels.isValid() && image.size() != pixels)
+            image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         // The form a pixmap keeps, so that handing it over on the main thread copies nothing.
         if (!image.isNull() && image.hasAlphaChannel())
             image.convertTo(QImage::Format_ARGB32_Premultiplied);
@@ -27,6 +36,6 @@ QPixmap BundlePictureAhead::take()
     if (image.isNull())
         return QPixmap();
     QPixmap picture = QPixmap::fromImage(std::move(image));
-    picture.setDevicePixelRatio(2.0); // the bundle is drawn at twice the point size
+    picture.setDevicePixelRatio(m_ratio);
     return picture;
 }

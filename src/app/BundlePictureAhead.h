@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QImage>
 #include <QPixmap>
+#include <QSize>
 #include <QString>
 
 // A bundle picture ("folder/name", as LMTool reads it) decoded on a worker thread from the moment it is
@@ -13,10 +14,14 @@ class BundlePictureAhead
 public:
     BundlePictureAhead() = default;
     explicit BundlePictureAhead(const QString& name);
+    // The same, scaled on the worker to fill `points` at the screen's device pixel ratio, so that the
+    // first paint draws it as it is.
+    BundlePictureAhead(const QString& name, const QSize& points, qreal devicePixelRatio);
 
     // The picture (null when missing or unreadable); a second call gives a null pixmap.
     QPixmap take();
 
 private:
     QFuture<QImage> m_future;
+    qreal m_ratio = 2.0; // the bundle is drawn at twice the point size
 };

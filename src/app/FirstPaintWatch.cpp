@@ -5,6 +5,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
+#include <cstdio>
+
 FirstPaintWatch::FirstPaintWatch(QWidget* widget, std::function<void()> action, QObject* parent)
     : QObject(parent)
     , m_widget(widget)
@@ -27,4 +30,13 @@ bool FirstPaintWatch::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QObject::eventFilter(watched, event);
+}
+
+void FirstPaintWatch::reportAndQuit()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    std::printf("first-paint-us %lld\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+    std::fflush(stdout);
+    QApplication::quit();
 }

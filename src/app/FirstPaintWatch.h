@@ -15,6 +15,10 @@ class FirstPaintWatch : public QObject
 public:
     FirstPaintWatch(QWidget* widget, std::function<void()> action, QObject* parent = nullptr);
 
+    // The action of start-up measurements: prints "first-paint-us <microseconds since the epoch>" on
+    // stdout (the wall clock the measuring script reads before it starts the process) and quits.
+    static void reportAndQuit();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

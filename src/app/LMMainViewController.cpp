@@ -2,6 +2,7 @@
 // value-added services page, each a new screen pushed on every tap.
 #include "app/LMMainViewController.h"
 
+#include <QGuiApplication>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLoggingCategory>
@@ -12,6 +13,7 @@
 
 // The background pictures are drawn around this geometry; the menu must place its controls alike.
 #include "../../resources/tools/MenuLayout.h"
+#include "app/AheadPictureView.h"
 
 #include "map/LMNearbyPageViewController.h"
 #include "orders/LMMyWalletViewController.h"
@@ -63,8 +65,9 @@ QPushButton* roundButton(QWidget* parent, const QRect& frame, int tag)
 
 LMMainViewController::LMMainViewController(QWidget* parent)
     : LMNaviBaseViewController(parent)
-    , m_background(backgroundImageForLongerSide(
-          std::max(platform::Config::shared().screenSize().width(), platform::Config::shared().screenSize().height())))
+    , m_background(backgroundImageForLongerSide(std::max(platform::Config::shared().screenSize().width(),
+                                                         platform::Config::shared().screenSize().height())),
+                   platform::Config::shared().screenSize(), qGuiApp->devicePixelRatio())
 {}
 
 LMMainViewController::~LMMainViewController() = default;
@@ -120,13 +123,10 @@ void LMMainViewController::backImageView()
 
     const QSize screen = platform::Config::shared().screenSize();
     const int longer = std::max(screen.width(), screen.height());
-    auto* background = new QLabel(this);
+    // backgroundImageForLongerSide(longer), decoded at the screen's size meanwhile and taken when first
+    // painted.
+    auto* background = new AheadPictureView(std::move(m_background), QRect(QPoint(0, 0), screen), this);
     background->setObjectName(QStringLiteral("backgroundImageView"));
-    background->setGeometry(0, 0, screen.width(), screen.height());
-    const QPixmap picture = m_background.take(); // backgroundImageForLongerSide(longer), decoded meanwhile
-    // Scaled only when the picture is not drawn for this screen (a size between the classes).
-    background->setScaledContents(picture.deviceIndependentSize().toSize() != background->size());
-    background->setPixmap(picture);
 
     const MenuLayout layout(QSizeF(screen), m_reference);
     m_centerX = float(layout.centerX);

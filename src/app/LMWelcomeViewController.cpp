@@ -2,6 +2,8 @@
 // Opens the main menu when logged in, else the login screen, as the window's new root.
 #include "app/LMWelcomeViewController.h"
 
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -9,6 +11,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -43,7 +46,8 @@ LMWelcomeViewController::LMWelcomeViewController(QWidget* parent)
     const QSize screen = platform::Config::shared().screenSize();
     const QStringList names = imageNamesForLongerSide(std::max(screen.width(), screen.height()));
     if (!names.isEmpty())
-        m_firstPage = BundlePictureAhead(QStringLiteral("welcome/") + names.first());
+        m_firstPage =
+            BundlePictureAhead(QStringLiteral("welcome/") + names.first(), screen, qGuiApp->devicePixelRatio());
 }
 
 QStringList LMWelcomeViewController::imageNamesForLongerSide(int points)
@@ -88,8 +92,12 @@ void LMWelcomeViewController::createContentScrollView()
     m_contentScrollView->setWidget(m_pages);
     m_contentScrollView->horizontalScrollBar()->setValue(0);
 
-    // Paging: a drag moves the pages with the finger and ends on a whole page.
+    // Paging: a drag moves the pages with the finger and ends on a whole page; the arrow keys and a
+    // sideways wheel or touchpad swipe turn whole pages. The scroll area takes no keys of its own, which
+    // would stop between pages.
     m_contentScrollView->viewport()->installEventFilter(this);
+    m_contentScrollView->setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
     connect(m_contentScrollView->horizontalScrollBar(), &QScrollBar::valueChanged, this,
             &LMWelcomeViewController::scrollViewDidScroll);
 
@@ -113,10 +121,11 @@ void LMWelcomeViewController::addContent()
         page->setGeometry(i * m_width, 0, m_width, m_height);
         m_pendingPages.append({page, QStringLiteral("welcome/") + name});
         qCInfo(lcSystemLog).noquote() << name;
+        if (i == 0)
+            page->installEventFilter(this); // takes its picture as it is first painted
     }
-    // The pages out of view are decoded a moment after the first one shows (or when the user scrolls
-    // sooner), to keep the start short.
-    loadPendingPages(1);
+    // The first page gets its picture (decoded on a worker meanwhile) when it is first painted; the
+    // pages out of view a moment after (or when the user scrolls sooner), to keep the start short.
     QTimer::singleShot(kLaterPagesDelayMs, this, [this] { loadPendingPages(kPages); });
 }
 
@@ -134,6 +143,12 @@ void LMWelcomeViewController::loadPendingPages(int count)
 
 bool LMWelcomeViewController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("guidePage1")) {
+        watched->removeEventFilter(this);
+        if (m_pendingPages.size() == m_imageMutArray.size())
+            loadPendingPages(1); // before the label paints: this very frame shows the picture
+        return false;
+    }
     if (!m_contentScrollView || watched != m_contentScrollView->viewport())
         return platform::ViewController::eventFilter(watched, event);
     QScrollBar* bar = m_contentScrollView->horizontalScrollBar();
@@ -147,6 +162,8 @@ bool LMWelcomeViewController::eventFilter(QObject* watched, QEvent* event)
         if (m_dragging)
             bar->setValue(m_dragStartOffset - int(static_cast<QMouseEvent*>(event)->position().x() - m_dragStartX));
         return m_dragging;
+    case QEvent::Wheel:
+        return wheel(static_cast<QWheelEvent*>(event));
     case QEvent::MouseButtonRelease: {
         if (!m_dragging)
             return false;
@@ -165,6 +182,66 @@ bool LMWelcomeViewController::eventFilter(QObject* watched, QEvent* event)
     default:
         return platform::ViewController::eventFilter(watched, event);
     }
+}
+
+void LMWelcomeViewController::turnPage(int step)
+{
+    QScrollBar* bar = m_contentScrollView->horizontalScrollBar();
+    const int page = m_width > 0 ? (bar->value() + m_width / 2) / m_width : 0;
+    bar->setValue(std::clamp(page + step, 0, kPages - 1) * m_width);
+}
+
+// A wheel notch or a touchpad swipe turns one page, whichever way it goes furthest. A touchpad sends a
+// swipe as many small steps and keeps sending after the fingers leave: steps soon after a turn belong
+// to the same swipe and turn nothing more.
+bool LMWelcomeViewController::wheel(const QWheelEvent* event)
+{
+    constexpr int kSwipeGapMs = 400;
+    const QPoint pixels = event->pixelDelta();
+    const QPoint angle = event->angleDelta();
+    const bool fine = !pixels.isNull();
+    const QPoint delta = fine ? pixels : angle;
+    const int along = std::abs(delta.x()) >= std::abs(delta.y()) ? delta.x() : delta.y();
+    if (m_wheelTurned.isValid() && m_wheelTurned.elapsed() < kSwipeGapMs) {
+        m_wheelTurned.start(); // the same swipe goes on
+        return true;
+    }
+    m_wheelTravel += along;
+    const int needed = fine ? std::max(1, m_width / 10) : 60;
+    if (std::abs(m_wheelTravel) >= needed) {
+        turnPage(m_wheelTravel < 0 ? 1 : -1);
+        m_wheelTravel = 0;
+        m_wheelTurned.start();
+    }
+    return true;
+}
+
+void LMWelcomeViewController::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_PageDown:
+        turnPage(1);
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+        turnPage(-1);
+        break;
+    case Qt::Key_Home:
+        turnPage(-kPages);
+        break;
+    case Qt::Key_End:
+        turnPage(kPages);
+        break;
+    default:
+        platform::ViewController::keyPressEvent(event);
+    }
+}
+
+void LMWelcomeViewController::viewDidAppear(bool animated)
+{
+    platform::ViewController::viewDidAppear(animated);
+    setFocus(); // the arrow keys page at once
 }
 
 void LMWelcomeViewController::scrollViewDidScroll()

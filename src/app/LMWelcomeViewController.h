@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPair>
 #include <QPointer>
@@ -11,6 +12,7 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QWheelEvent;
 namespace platform {
 class PageControl;
 }
@@ -37,19 +39,25 @@ public:
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void createContentScrollView();
     void addContent();
     void createEnterMainPageBtn();
     void loadPendingPages(int count);
+    void turnPage(int step);
+    bool wheel(const QWheelEvent* event);
 
     int m_width = 0;
     int m_height = 0;
     bool m_dragging = false;
     qreal m_dragStartX = 0;
     int m_dragStartOffset = 0;
+    int m_wheelTravel = 0;       // sideways travel of the wheel or touchpad since its last page turn
+    QElapsedTimer m_wheelTurned; // since that turn: the rest of one swipe turns no further page
     QScrollArea* m_contentScrollView = nullptr;
     QWidget* m_pages = nullptr;
     QStringList m_imageMutArray;

@@ -1,9 +1,13 @@
 #include "platform/Config.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
+
+#include <sys/stat.h>
 
 namespace platform {
 
@@ -143,6 +147,28 @@ QString Config::screenProblem() const
 {
     QMutexLocker lock(&m_mutex);
     return m_screenProblem;
+}
+
+bool Config::makeHomePrivate() const
+{
+    // Files made later (the message store and its journal, avatars, sockets) get no rights for others.
+    ::umask(S_IRWXG | S_IRWXO);
+    const QString folder = home();
+    if (!QDir().mkpath(folder))
+        return false;
+    constexpr auto kFolder = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    constexpr auto kFile = QFile::ReadOwner | QFile::WriteOwner;
+    bool ok = QFile::setPermissions(folder, kFolder);
+    // What an earlier version left with wider rights.
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry = it.nextFileInfo();
+        if (entry.isSymLink())
+            continue;
+        ok = QFile::setPermissions(entry.filePath(), entry.isDir() ? kFolder : kFile) && ok;
+    }
+    return ok;
 }
 
 QString Config::appServer() const

@@ -48,6 +48,11 @@ public:
     static QString defaultMapKey(); // the demo key
     void setSoftKeyboard(bool value);
 
+    // Makes the data folder private to the user: the folder and every folder in it 0700, every file 0600,
+    // and whatever the process creates from now on the same (its file mode mask). False when the folder
+    // cannot be made or a mode cannot be set.
+    bool makeHomePrivate() const;
+
     // Reads the environment again (tests that change it).
     void reload();
 

@@ -22,7 +22,7 @@ QFrame* makeHud(QWidget* window)
     auto* frame = new QFrame(window);
     frame->setObjectName(QStringLiteral("progressHUD"));
     frame->setAttribute(Qt::WA_TransparentForMouseEvents);
-    frame->setStyleSheet(QStringLiteral("#progressHUD { background: rgba(0, 0, 0, 190); border-radius: 10px; }"
+    frame->setStyleSheet(QStringLiteral("#progressHUD { background: #333333; border-radius: 10px; }"
                                         "QLabel { color: white; background: transparent; }"));
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(12, 16, 12, 16);

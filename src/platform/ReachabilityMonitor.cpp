@@ -32,24 +32,36 @@ void ReachabilityMonitor::start()
     if (m_started)
         return;
     m_started = true;
+    // The timer watches at once; the system's network information takes over a moment later, because
+    // loading its backend (plugins and the system bus) would otherwise hold up the app's first frame.
+    m_poll.start();
+    const quint64 generation = ++m_generation;
+    QTimer::singleShot(kSystemInformationDelayMs, this, [this, generation] {
+        if (m_started && generation == m_generation)
+            useSystemInformation();
+    });
+}
+
+void ReachabilityMonitor::useSystemInformation()
+{
     // Loaded once per process; the loaded backend stays for its life.
     auto* information = QNetworkInformation::instance();
     if (!information && QNetworkInformation::loadDefaultBackend())
         information = QNetworkInformation::instance();
     m_systemInformation = information && information->supports(QNetworkInformation::Feature::Reachability);
-    if (m_systemInformation) {
-        m_reachabilityChanged =
-            connect(information, &QNetworkInformation::reachabilityChanged, this, &ReachabilityMonitor::checkAll);
-        m_mediumChanged =
-            connect(information, &QNetworkInformation::transportMediumChanged, this, &ReachabilityMonitor::checkAll);
-    } else {
-        m_poll.start();
-    }
+    if (!m_systemInformation)
+        return;
+    m_poll.stop();
+    m_reachabilityChanged =
+        connect(information, &QNetworkInformation::reachabilityChanged, this, &ReachabilityMonitor::checkAll);
+    m_mediumChanged =
+        connect(information, &QNetworkInformation::transportMediumChanged, this, &ReachabilityMonitor::checkAll);
 }
 
 void ReachabilityMonitor::stop()
 {
     m_started = false;
+    m_systemInformation = false;
     m_poll.stop();
     disconnect(m_reachabilityChanged);
     disconnect(m_mediumChanged);

@@ -1,5 +1,6 @@
 #include "platform/UserDefaults.h"
 
+#include "platform/Clock.h"
 #include "platform/Config.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace platform {
 
@@ -48,6 +50,28 @@ UserDefaults::Kind kindOf(const QString& name)
             return kind;
     }
     return UserDefaults::Kind::Absent;
+}
+
+// Whether a stored entry is one this store writes: a known kind with a value of the JSON type it is
+// kept as.
+bool wellFormed(const QJsonValue& item)
+{
+    const QJsonObject object = item.toObject();
+    const QJsonValue value = object.value(kValue);
+    switch (kindOf(object.value(kKind).toString())) {
+    case UserDefaults::Kind::Text:
+    case UserDefaults::Kind::Integer:
+        return value.isString();
+    case UserDefaults::Kind::Decimal:
+        return value.isDouble();
+    case UserDefaults::Kind::Boolean:
+        return value.isBool();
+    case UserDefaults::Kind::Dictionary:
+        return value.isObject();
+    case UserDefaults::Kind::Absent:
+        break;
+    }
+    return false;
 }
 
 // Integers are written as text: a JSON number would lose the low digits of large 64-bit values.
@@ -120,11 +144,28 @@ void UserDefaults::syncWithDataFolder() const
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    file.close();
     if (!document.isObject()) {
-        qCWarning(lcDefaults) << "ignoring unreadable settings file" << path << error.errorString();
+        // Kept beside it for whoever wants to look, before fresh settings take its place.
+        const QString aside =
+            path + QStringLiteral(".unreadable-") + Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        if (QFile::rename(path, aside))
+            qCWarning(lcDefaults).noquote() << "settings file" << path << "cannot be read ("
+                                            << (document.isNull() ? error.errorString() : QStringLiteral("no object"))
+                                            << "); moved aside to" << aside;
+        else
+            qCWarning(lcDefaults).noquote() << "settings file" << path << "cannot be read, nor moved aside to" << aside;
         return;
     }
     m_values = document.object();
+    for (const QString& key : m_values.keys()) {
+        if (wellFormed(m_values.value(key)))
+            continue;
+        qCWarning(lcDefaults).noquote()
+            << "dropping settings entry" << key << "of unknown kind or value:"
+            << QJsonDocument(QJsonObject{{key, m_values.value(key)}}).toJson(QJsonDocument::Compact);
+        m_values.remove(key);
+    }
 }
 
 UserDefaults::Entry UserDefaults::entry(const QString& key) const
@@ -265,7 +306,7 @@ bool UserDefaults::remove(const QString& key)
     if (!m_values.contains(key))
         return true;
     m_values.remove(key);
-    return writeFile();
+    return changed();
 }
 
 bool UserDefaults::store(const QString& key, Kind kind, const QJsonValue& value)
@@ -273,7 +314,40 @@ bool UserDefaults::store(const QString& key, Kind kind, const QJsonValue& value)
     QMutexLocker lock(&m_mutex);
     syncWithDataFolder();
     m_values.insert(key, QJsonObject{{kKind, kindName(kind)}, {kValue, value}});
+    return changed();
+}
+
+bool UserDefaults::changed()
+{
+    if (m_batches > 0) {
+        m_dirty = true;
+        return true;
+    }
     return writeFile();
+}
+
+UserDefaults::Batch::Batch(UserDefaults& store)
+    : m_store(&store)
+{
+    QMutexLocker lock(&store.m_mutex);
+    ++store.m_batches;
+}
+
+UserDefaults::Batch::~Batch()
+{
+    end();
+}
+
+bool UserDefaults::Batch::end()
+{
+    if (!m_store)
+        return true;
+    UserDefaults& store = *std::exchange(m_store, nullptr);
+    QMutexLocker lock(&store.m_mutex);
+    if (--store.m_batches > 0 || !store.m_dirty)
+        return true;
+    store.m_dirty = false;
+    return store.writeFile();
 }
 
 bool UserDefaults::writeFile() const

@@ -42,6 +42,22 @@ public:
     // The file of the current data folder.
     static QString filePath();
 
+    // While a batch lives, changes stay in memory (readers see them at once) and the file is written
+    // once as the outermost batch ends: one save, and one wait for the disk, for a run of changes. The
+    // setters return true meanwhile; a failed save at the end is logged and reported by end().
+    class Batch
+    {
+    public:
+        explicit Batch(UserDefaults& store);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+        bool end(); // writes now when this is the outermost batch; false when that write fails
+
+    private:
+        UserDefaults* m_store;
+    };
+
 private:
     UserDefaults() = default;
 
@@ -56,8 +72,11 @@ private:
     Entry entry(const QString& key) const;
     bool store(const QString& key, Kind kind, const QJsonValue& value);
     bool writeFile() const;
+    bool changed(); // after a change in memory: writes the file, or leaves it to the batch. Lock held.
 
     mutable QMutex m_mutex;
+    int m_batches = 0;    // batches alive
+    bool m_dirty = false; // a change waits for the end of the batch
     mutable QString m_path;
     mutable QJsonObject m_values; // key -> {"kind": ..., "value": ...}
 };

@@ -53,6 +53,9 @@ Window::Window(QWidget* parent)
 
 Window::~Window()
 {
+    // The focus leaving the fields while the widgets go would reach this half-destroyed window.
+    if (m_keyboardArea)
+        disconnect(&SoftKeyboard::shared(), nullptr, this, nullptr);
     allWindows().removeAll(this);
     allWindows().removeAll(nullptr);
     if (keyWindowRef() == this)

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QImageReader>
 #include <QLocale>
 #include <QPointer>
 #include <QThread>
@@ -76,9 +77,13 @@ QPixmap LMTool::getImageFromTBBundleWithImageName(const QString& name) const
     const QString path = QStringLiteral("%1/%2.png").arg(platform::Config::shared().bundlePath(), name);
     if (!QFile::exists(path))
         return QPixmap();
-    QPixmap image;
-    if (!image.load(path, "PNG"))
+    // PNG by name only: letting the reader guess would load and ask every image plugin first.
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    QImage decoded = reader.read();
+    if (decoded.isNull())
         return QPixmap();
+    QPixmap image = QPixmap::fromImage(std::move(decoded));
     // The bundle is drawn at twice the point size; screens lay out by deviceIndependentSize().
     image.setDevicePixelRatio(2.0);
     return image;

@@ -56,7 +56,10 @@ bool visibleBar(const platform::NavigationController* nav)
 
 LMNaviBaseViewController::LMNaviBaseViewController(QWidget* parent)
     : platform::ViewController(parent)
-{}
+{
+    // The ordinary light body until a screen paints its own; the window behind is black.
+    fill(this, hex(QStringLiteral("ececec")));
+}
 
 LMNaviBaseViewController::~LMNaviBaseViewController() = default;
 

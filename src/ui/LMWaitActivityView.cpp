@@ -1,6 +1,6 @@
 #include "ui/LMWaitActivityView.h"
 
-#include <QGraphicsOpacityEffect>
+#include <QColor>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -13,7 +13,8 @@ constexpr int kIndicatorSide = 60;
 constexpr int kTitleHeight = 30;
 constexpr double kTitleFontSize = 16;
 constexpr qreal kCornerRadius = 10;
-constexpr qreal kAlpha = 0.5;
+// Opaque: what lies under the box would show through a translucent one and blur the title.
+const QColor kBoxColor(0x40, 0x40, 0x40);
 } // namespace
 
 LMWaitActivityView::LMWaitActivityView(const QRect& frame, QWidget* parent)
@@ -21,10 +22,6 @@ LMWaitActivityView::LMWaitActivityView(const QRect& frame, QWidget* parent)
 {
     setObjectName(QStringLiteral("waitActivityView"));
     setGeometry(frame);
-    // The whole overlay, indicator and title included, is half transparent.
-    auto* opacity = new QGraphicsOpacityEffect(this);
-    opacity->setOpacity(kAlpha);
-    setGraphicsEffect(opacity);
 
     const int w = frame.width();
     const int h = frame.height();
@@ -77,5 +74,5 @@ void LMWaitActivityView::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath box;
     box.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-    painter.fillPath(box, Qt::black);
+    painter.fillPath(box, kBoxColor);
 }

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
+#include "app/AheadPictureView.h"
 #include "app/LMMainViewController.h"
 #include "map/LMNearbyPageViewController.h"
 #include "orders/LMMyWalletViewController.h"
@@ -146,6 +147,30 @@ TEST_F(MainMenu, EachEntryPushesANewScreenOfItsClass)
     EXPECT_EQ(detailRequests(), 1);
 }
 
+// An entry whose screen is not built yet still shows its title over the ordinary light body.
+TEST_F(MainMenu, EntryScreensShowTheirTitleOnALightBody)
+{
+    show();
+    const struct
+    {
+        int tag;
+        const char* title;
+    } entries[] = {{1000, "快速泊车"}, {1001, "附近车位"}, {1002, "我的钱包"}, {1003, "个人中心"}, {1004, "更多服务"}};
+    for (const auto& entry : entries) {
+        menu->menuButtonClicked(entry.tag);
+        ASSERT_EQ(navigation->viewControllers().size(), 2) << entry.tag;
+        auto* screen = navigation->topViewController();
+        testsupport::turnEventLoop();
+        const QImage shot = window.grab().toImage();
+        const QColor body = shot.pixelColor(shot.width() / 2, shot.height() * 3 / 4);
+        EXPECT_GT(qGray(body.rgb()), 200) << entry.tag;
+        EXPECT_EQ(screen->title(), QString::fromUtf8(entry.title)) << entry.tag;
+        if (entry.tag == 1001)
+            testsupport::Screenshots::save(&window, QStringLiteral("app-entry-not-built-yet"));
+        navigation->popViewController(false);
+    }
+}
+
 TEST_F(MainMenu, EntriesCarryTheirTitlesAndTheUserRecord)
 {
     show();
@@ -185,9 +210,10 @@ TEST_F(MainMenu, LayoutFollowsTheArtworkGeometry)
     EXPECT_EQ(platform::viewWithTag(menu, 1001)->geometry(), QRectF(layout.button(0), QSizeF(44, 44)).toRect());
     EXPECT_EQ(platform::viewWithTag(menu, 1000)->geometry(),
               QRectF(layout.parkDefX, layout.parkTop, layout.parkHeight, layout.parkHeight).toRect());
-    auto* background = menu->findChild<QLabel*>(QStringLiteral("backgroundImageView"));
+    auto* background = menu->findChild<AheadPictureView*>(QStringLiteral("backgroundImageView"));
     ASSERT_NE(background, nullptr);
-    EXPECT_EQ(background->pixmap().deviceIndependentSize().toSize(), screen);
+    EXPECT_EQ(background->geometry(), QRect(QPoint(0, 0), screen));
+    EXPECT_EQ(background->picture().deviceIndependentSize().toSize(), screen);
     EXPECT_EQ(LMMainViewController::backgroundImageForLongerSide(480), QStringLiteral("main/bg_secondpagei4"));
     EXPECT_EQ(LMMainViewController::backgroundImageForLongerSide(568), QStringLiteral("main/bg_secondpagei5"));
     EXPECT_EQ(LMMainViewController::backgroundImageForLongerSide(667), QStringLiteral("main/bg_secondpagei6"));
@@ -282,8 +308,9 @@ TEST_F(MainMenu, EachScreenClassGetsItsPictureAndIconOffset)
         const QPointF expected(c.screen.width() - 80 * c.screen.width() / 320.0,
                                layout.centerY + c.k * c.screen.height() / 518.0);
         EXPECT_LE((QPointF(icon->pos()) - expected).manhattanLength(), 2.0) << c.screen.height();
-        auto* background = screen.findChild<QLabel*>(QStringLiteral("backgroundImageView"));
-        EXPECT_EQ(background->pixmap().deviceIndependentSize().toSize(), c.screen) << c.screen.height();
+        auto* background = screen.findChild<AheadPictureView*>(QStringLiteral("backgroundImageView"));
+        ASSERT_NE(background, nullptr);
+        EXPECT_EQ(background->picture().deviceIndependentSize().toSize(), c.screen) << c.screen.height();
         EXPECT_EQ(platform::viewWithTag(&screen, 1005)->geometry().topLeft(), layout.button(4).toPoint());
     }
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
@@ -8,6 +9,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTextLayout>
+#include <QWheelEvent>
 
 #include "AppTestSupport.h"
 #include "account/LMLoginViewController.h"
@@ -205,6 +207,55 @@ TEST(Guide, PagesPerScreenClassAndTheEnterButtonMadeOnce)
     scrollToPage(guide, 2);
     EXPECT_EQ(guide->enterMainPageBtn(), enter.data());
     EXPECT_TRUE(enter->isVisible());
+}
+
+// On a desktop the guide pages with the arrow keys and a sideways wheel or touchpad swipe as with a
+// drag: whole pages only, the dots following.
+TEST(Guide, KeysAndWheelTurnWholePages)
+{
+    platform::Window window;
+    auto* guide = new LMWelcomeViewController;
+    window.setRootViewController(new platform::NavigationController(guide));
+    window.makeKeyAndVisible();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QScrollBar* bar = guide->contentScrollView()->horizontalScrollBar();
+    QWidget* viewport = guide->contentScrollView()->viewport();
+    const auto at = [&](int page) { return bar->value() == page * 320 && guide->pageControl()->currentPage() == page; };
+
+    EXPECT_EQ(QApplication::focusWidget(), guide);
+    const struct
+    {
+        Qt::Key key;
+        int page;
+    } keys[] = {{Qt::Key_Right, 1}, {Qt::Key_Right, 2}, {Qt::Key_Right, 2}, {Qt::Key_Left, 1},
+                {Qt::Key_Home, 0},  {Qt::Key_Left, 0},  {Qt::Key_End, 2},   {Qt::Key_PageUp, 1}};
+    for (const auto& row : keys) {
+        QTest::keyClick(guide, row.key);
+        EXPECT_TRUE(at(row.page)) << row.key << " " << bar->value();
+    }
+
+    const auto wheel = [&](QPoint pixels, QPoint angle) {
+        QWheelEvent event(QPointF(160, 300), viewport->mapToGlobal(QPointF(160, 300)), pixels, angle, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &event);
+    };
+    // A mouse's sideways notch: one page each way.
+    wheel({}, QPoint(-120, 0));
+    EXPECT_TRUE(at(2));
+    testsupport::spin(450);
+    wheel({}, QPoint(120, 0));
+    EXPECT_TRUE(at(1));
+    testsupport::spin(450);
+    // A touchpad swipe of many small steps, going on after the turn: one page, never between two.
+    for (int i = 0; i < 30; ++i) {
+        wheel(QPoint(-6, 1), QPoint(-18, 3));
+        EXPECT_EQ(bar->value() % 320, 0);
+    }
+    EXPECT_TRUE(at(2));
+    ASSERT_NE(guide->enterMainPageBtn(), nullptr);
+    EXPECT_TRUE(guide->enterMainPageBtn()->isVisible());
+    testsupport::Screenshots::save(&window, QStringLiteral("app-guide-paged-by-wheel"));
 }
 
 TEST(UIManagerRoot, EachCallSetsANewScreenInANewNavigationController)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -58,6 +59,13 @@ TEST_F(OverlayTest, HudShowsOverEveryScreenLetsTouchesThroughAndDismisses)
     EXPECT_EQ(labelText(hud, "progressHUDStatus"), QStringLiteral("加载中"));
     EXPECT_TRUE(hud->geometry().contains(window.rect().center()));
     testsupport::Screenshots::save(&window, QStringLiteral("platform_hud"));
+    // The box is opaque: the screen under it does not show through.
+    QWidget* box = hud->objectName() == QLatin1String("progressHUD")
+                       ? hud
+                       : hud->findChild<QWidget*>(QStringLiteral("progressHUD"));
+    ASSERT_NE(box, nullptr);
+    const QImage shot = window.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(box->mapTo(&window, QPoint(12, box->height() / 2))), QColor(0x33, 0x33, 0x33));
 
     // A second show reuses the one box.
     ProgressHUD::show();

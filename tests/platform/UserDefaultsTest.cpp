@@ -9,8 +9,10 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "platform/Clock.h"
 #include "platform/Config.h"
 #include "platform/UserDefaults.h"
+#include "support/LogCapture.h"
 
 using platform::UserDefaults;
 using Kind = platform::UserDefaults::Kind;
@@ -138,19 +140,85 @@ TEST(UserDefaults, FailedWriteLeavesThePreviousFileWhole)
     EXPECT_FALSE(store.contains(QStringLiteral("large")));
 }
 
-TEST(UserDefaults, UnreadableFileCountsAsEmptyAndIsReplaced)
+// A file that cannot be read is kept beside it, named with the time, before fresh settings replace it;
+// nothing of it is lost and the log says where it went.
+TEST(UserDefaults, UnreadableFileIsMovedAsideBeforeFreshSettings)
+{
+    platform::Clock::setNow(QDateTime(QDate(2026, 12, 12), QTime(9, 30, 5)));
+    const QByteArray contents[] = {"{ not json", "[1,2]", "", "\"text\""};
+    for (const QByteArray& content : contents) {
+        const QString aside = UserDefaults::filePath() + QStringLiteral(".unreadable-20261212-093005");
+        QFile::remove(aside);
+        {
+            QFile file(UserDefaults::filePath());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        testsupport::LogCapture log("chenglan.defaults");
+        reloadFromDisk();
+        auto& store = UserDefaults::standard();
+        EXPECT_FALSE(store.contains(QStringLiteral("lmLoginAccount")));
+        EXPECT_TRUE(log.messages().join('\n').contains(QStringLiteral("moved aside to ") + aside))
+            << log.messages().join('\n').toStdString();
+        ASSERT_TRUE(store.setText(QStringLiteral("lmLoginAccount"), QStringLiteral("13800138000")));
+        reloadFromDisk();
+        EXPECT_EQ(store.text(QStringLiteral("lmLoginAccount")), QStringLiteral("13800138000"));
+        QFile kept(aside);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly)) << content.constData();
+        EXPECT_EQ(kept.readAll(), content);
+    }
+}
+
+TEST(UserDefaults, EntriesOfAnUnknownKindAreLoggedWhenDropped)
 {
     {
         QFile file(UserDefaults::filePath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("{ not json");
+        file.write(R"({"weird":{"kind":"colour","value":"red"},"mistyped":{"kind":"text","value":5},)"
+                   R"("bare":"13800138000","noValue":{"kind":"boolean"},)"
+                   R"("kept":{"kind":"boolean","value":true},"count":{"kind":"integer","value":"12"}})");
     }
+    testsupport::LogCapture log("chenglan.defaults");
     reloadFromDisk();
     auto& store = UserDefaults::standard();
-    EXPECT_FALSE(store.contains(QStringLiteral("lmLoginAccount")));
-    ASSERT_TRUE(store.setText(QStringLiteral("lmLoginAccount"), QStringLiteral("13800138000")));
+    EXPECT_TRUE(store.boolean(QStringLiteral("kept")));
+    EXPECT_EQ(store.integer(QStringLiteral("count")), 12);
+    const QString logged = log.messages().join('\n');
+    for (const char* key : {"weird", "mistyped", "bare", "noValue"}) {
+        EXPECT_FALSE(store.contains(QString::fromLatin1(key))) << key;
+        EXPECT_TRUE(logged.contains(QStringLiteral("dropping settings entry %1").arg(QLatin1String(key)))) << key;
+    }
+    EXPECT_FALSE(logged.contains(QStringLiteral("entry kept")));
+}
+
+TEST(UserDefaults, ABatchSavesItsChangesOnceAtTheEnd)
+{
+    auto& store = UserDefaults::standard();
+    ASSERT_TRUE(store.setText(QStringLiteral("before"), QStringLiteral("x")));
+    const auto savedText = [] {
+        QFile file(UserDefaults::filePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray atStart = savedText();
+    {
+        UserDefaults::Batch outer(store);
+        {
+            UserDefaults::Batch inner(store);
+            EXPECT_TRUE(store.setBoolean(QStringLiteral("everLaunched"), true));
+            EXPECT_TRUE(store.setText(QStringLiteral("lmLoginAccount"), QStringLiteral("13800138000")));
+        }
+        EXPECT_TRUE(store.remove(QStringLiteral("before")));
+        EXPECT_TRUE(store.boolean(QStringLiteral("everLaunched"))) << "readers see the change at once";
+        EXPECT_EQ(savedText(), atStart) << "nothing saved before the outermost batch ends";
+        EXPECT_TRUE(outer.end());
+    }
     reloadFromDisk();
+    EXPECT_TRUE(store.boolean(QStringLiteral("everLaunched")));
     EXPECT_EQ(store.text(QStringLiteral("lmLoginAccount")), QStringLiteral("13800138000"));
+    EXPECT_FALSE(store.contains(QStringLiteral("before")));
+    // After the batch every change is saved at once again.
+    ASSERT_TRUE(store.setText(QStringLiteral("after"), QStringLiteral("y")));
+    EXPECT_TRUE(savedText().contains("after"));
 }
 
 TEST(UserDefaults, ReadsFromAnotherThreadWhileTheMainThreadWrites)

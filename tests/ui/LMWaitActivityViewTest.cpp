@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include <QGraphicsOpacityEffect>
+#include <QImage>
 #include <QLabel>
 
 #include "platform/ActivityIndicatorView.h"
@@ -15,9 +15,7 @@ TEST(LMWaitActivityView, BuildsTheOverlayForItsFrame)
     screen.resize(320, 568);
     LMWaitActivityView wait(QRect(100, 224, 120, 120), &screen);
     EXPECT_EQ(wait.geometry(), QRect(100, 224, 120, 120));
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(wait.graphicsEffect());
-    ASSERT_NE(effect, nullptr);
-    EXPECT_DOUBLE_EQ(effect->opacity(), 0.5);
+    EXPECT_EQ(wait.graphicsEffect(), nullptr);
 
     auto* indicator = wait.findChild<ActivityIndicatorView*>(QStringLiteral("waitAcitivity"));
     ASSERT_NE(indicator, nullptr);
@@ -35,7 +33,21 @@ TEST(LMWaitActivityView, BuildsTheOverlayForItsFrame)
     EXPECT_EQ(title->text(), QStringLiteral("正在登录..."));
     EXPECT_EQ(wait.waitTitle(), QStringLiteral("正在登录..."));
     wait.startWaitAnimation();
+    // Over a red screen, no red shows through the box: its corners are the only place the screen shows.
+    QPalette palette = screen.palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    screen.setPalette(palette);
+    screen.setAutoFillBackground(true);
     screen.show();
+    const QImage box = screen.grab(wait.geometry()).toImage();
+    int reddish = 0;
+    for (int y = 10; y < box.height() - 10; ++y) {
+        for (int x = 10; x < box.width() - 10; ++x) {
+            const QColor pixel = box.pixelColor(x, y);
+            reddish += pixel.red() > pixel.green() + 10 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(reddish, 0);
     testsupport::Screenshots::save(&screen, QStringLiteral("wait_activity_view"));
 }
 
