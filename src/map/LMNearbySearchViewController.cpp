@@ -85,8 +85,10 @@ void LMNearbySearchViewController::viewDidLoad()
     // Pull-down on a desktop: the refresh key.
     auto* refreshAction = new QAction(QStringLiteral("刷新"), this);
     refreshAction->setObjectName(QStringLiteral("refreshAction"));
-    refreshAction->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(QKeySequence::Refresh)});
-    refreshAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    refreshAction->setShortcuts({QKeySequence(Qt::Key_F5), QKeySequence(Qt::CTRL | Qt::Key_R)});
+    // The search field lives on the navigation bar, outside this screen: the key works window-wide
+    // while this screen is shown.
+    refreshAction->setShortcutContext(Qt::WindowShortcut);
     connect(refreshAction, &QAction::triggered, this, &LMNearbySearchViewController::refresh);
     addAction(refreshAction);
 
@@ -102,7 +104,6 @@ void LMNearbySearchViewController::viewDidLoad()
         "QLineEdit { background: white; border: 1px solid #d0d0d0; border-radius: 5px; padding: 0 6px; }"));
     m_searchBar->setClearButtonEnabled(true);
     m_searchBar->resize(screenWidth - 90, 30);
-    m_searchBar->addAction(refreshAction);
     connect(m_searchBar, &QLineEdit::textChanged, this, &LMNearbySearchViewController::textDidChange);
     connect(m_searchBar, &QLineEdit::returnPressed, m_searchBar, &QLineEdit::clearFocus);
     m_titleBox.setBox(m_searchBar);
