@@ -59,8 +59,11 @@ void LMNearbySearchViewController::viewDidLoad()
     m_table->setFrameShape(QFrame::NoFrame);
     m_table->setWidgetResizable(true);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Rows are laid out to the screen's width, as on the phone, where the bar shows only while moving.
+    m_table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_rows = new QWidget;
     m_rows->setObjectName(QStringLiteral("rows"));
+    m_rows->setAttribute(Qt::WA_StyledBackground);
     m_rows->setStyleSheet(QStringLiteral("#rows { background: white; }"));
     m_rowLayout = new QVBoxLayout(m_rows);
     m_rowLayout->setContentsMargins(0, 0, 0, 0);
@@ -122,6 +125,7 @@ void LMNearbySearchViewController::viewWillAppear(bool animated)
     const int fieldWidth = m_searchBar->width();
     m_titleBox.show(this, QRect((barWidth - fieldWidth) / 2, status + 7, fieldWidth, 30));
     m_searchBar->setFocus();
+    m_table->setGeometry(rect());
 }
 
 void LMNearbySearchViewController::viewWillDisappear(bool animated)
