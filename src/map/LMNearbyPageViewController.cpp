@@ -121,7 +121,6 @@ void LMNearbyPageViewController::viewDidLoad()
 
     m_mapView->setShowsUserLocation(true);
     m_parklots.clear();
-    m_lotIndex.clear();
     layoutOverlays();
 }
 
@@ -226,35 +225,12 @@ void LMNearbyPageViewController::requestList(const platform::Coordinate& coordin
                              {QStringLiteral("latitude"), QString::asprintf("%f", coordinate.latitude)}};
     LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/sys_section/get_list"), params, LMRequestTypePOST,
-        [this](const QJsonValue& data, int, const QString&) { appendLots(data); },
+        [this](const QJsonValue& data, int, const QString&) {
+            m_parklots.append(data, userCoordinate());
+            addAnnotationsToMapView();
+        },
         [this](const QString& explain) { LMTool::sharedServer().showNSStringWithContentView(view(), explain, 50); },
         this);
-}
-
-void LMNearbyPageViewController::appendLots(const QJsonValue& data)
-{
-    const platform::Coordinate user = userCoordinate();
-    for (const QJsonValue& element : data.toArray()) {
-        if (!element.isObject())
-            continue;
-        LMParklotsForTAVL lot = LMParklotsForTAVL::initWithData(element.toObject());
-        lot.setDistance(distanceText(user, {double(lot.lat), double(lot.lon)}));
-        // A lot comes back on every answer around it; its newest entry replaces the old one, so its
-        // marker follows its free count and the list stays as long as the lots seen.
-        const QString code = ValueText::text(lot.code);
-        const QString key =
-            LMTool::sharedServer().checkStringisNULL(lot.code)
-                ? QStringLiteral("@") + ClusterAnnotation::identityText({lot.lat, lot.lon}, lot.emptyNum)
-                : code;
-        const auto found = m_lotIndex.constFind(key);
-        if (found != m_lotIndex.constEnd()) {
-            m_parklots[*found] = lot;
-        } else {
-            m_lotIndex.insert(key, m_parklots.size());
-            m_parklots.append(lot);
-        }
-    }
-    addAnnotationsToMapView();
 }
 
 void LMNearbyPageViewController::addAnnotationsToMapView()
@@ -264,14 +240,7 @@ void LMNearbyPageViewController::addAnnotationsToMapView()
     m_updateQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_updateQueued = false;
-        QList<std::shared_ptr<ClusterAnnotation>> annotations;
-        annotations.reserve(m_parklots.size());
-        for (const LMParklotsForTAVL& lot : std::as_const(m_parklots)) {
-            auto annotation = ClusterAnnotation::initWithCoordinate({double(lot.lat), double(lot.lon)}, lot.emptyNum);
-            annotation->setPark(lot);
-            annotations.append(std::move(annotation));
-        }
-        updateMapViewAnnotationsWithAnnotations(annotations);
+        updateMapViewAnnotationsWithAnnotations(m_parklots.annotations());
     });
 }
 

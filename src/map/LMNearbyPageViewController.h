@@ -8,6 +8,7 @@
 
 #include "map/ClusterAnnotation.h"
 #include "map/CustomCalloutViewTapDelegate.h"
+#include "map/LMNearbyLotList.h"
 #include "map/LMNearbySearchViewControllerDelegate.h"
 #include "map/LMNearbyTitleBox.h"
 #include "map/LMParklotsForTAVL.h"
@@ -47,8 +48,8 @@ public:
     // Kilometres with two decimals between two positions, as the map measures them.
     static QString distanceText(const platform::Coordinate& from, const platform::Coordinate& to);
 
-    // One entry per lot code, in the order the lots first came; a later answer replaces the entry.
-    const QList<LMParklotsForTAVL>& parklotsMutArray() const { return m_parklots; }
+    // One entry per lot code (LMNearbyLotList).
+    const QList<LMParklotsForTAVL>& parklotsMutArray() const { return m_parklots.lots(); }
     platform::MapView* mapView() const { return m_mapView; }
     CustomCalloutView* calloutView() const { return m_calloutView; }
     QPushButton* locationButton() const { return m_locationButton; }
@@ -89,7 +90,6 @@ private:
     void routeCalWithStartLat(float startLat, float startLon, float endLat, float endLon);
     void configureSpeech();
 
-    void appendLots(const QJsonValue& data);
     // Queued: the markers follow the whole lot list in a later turn of the loop, adds before removes.
     void addAnnotationsToMapView();
     void updateMapViewAnnotationsWithAnnotations(const QList<std::shared_ptr<ClusterAnnotation>>& annotations);
@@ -101,8 +101,7 @@ private:
 
     platform::MapView* m_mapView = nullptr;
     std::unique_ptr<platform::LocationService> m_locationManager;
-    QList<LMParklotsForTAVL> m_parklots;
-    QHash<QString, qsizetype> m_lotIndex;
+    LMNearbyLotList m_parklots;
     CustomCalloutView* m_calloutView = nullptr;
     LMNearbyTitleBox m_titleBox;
     QPushButton* m_locationButton = nullptr;

@@ -2,6 +2,7 @@
 // texts and its taps.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -12,6 +13,7 @@
 #include "map/ClusterAnnotationDiff.h"
 #include "map/ClusterAnnotationView.h"
 #include "map/CustomCalloutView.h"
+#include "map/LMNearbyLotList.h"
 #include "map/LMNearbyPageViewController.h"
 #include "platform/MapPointAnnotation.h"
 #include "platform/ViewTag.h"
@@ -165,4 +167,38 @@ TEST(LotCallout, TapsReachTheDelegateWhileItIsSet)
     delegate.reset();
     QTest::mouseClick(qobject_cast<QPushButton*>(platform::viewWithTag(&callout, 202)), Qt::LeftButton);
     QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, 60));
+}
+
+TEST(LotList, OneEntryPerCodeAndAnUnchangedLotKeepsItsMarkerWithTheNewestRecord)
+{
+    auto lot = [](const QJsonValue& code, int free, const QString& price) {
+        QJsonObject object{{QStringLiteral("lat"), 30.27},
+                           {QStringLiteral("lng"), 120.15},
+                           {QStringLiteral("emptyberth"), free},
+                           {QStringLiteral("sectionprice"), price}};
+        if (!code.isUndefined())
+            object.insert(QStringLiteral("sectioncode"), code);
+        return object;
+    };
+    LMNearbyLotList list;
+    list.append(QJsonArray{lot(QStringLiteral("A"), 5, QStringLiteral("3元")), lot(QJsonValue::Undefined, 1, {}),
+                           lot(QJsonValue::Null, 1, {})},
+                {});
+    ASSERT_EQ(list.lots().size(), 2) << "lots without a code are told apart by position and count";
+    const auto first = list.annotations().constFirst();
+
+    // Same spot and count, a new price: the same marker, carrying the new record.
+    list.append(QJsonArray{lot(QStringLiteral("A"), 5, QStringLiteral("4元"))}, {});
+    ASSERT_EQ(list.lots().size(), 2);
+    EXPECT_EQ(list.annotations().constFirst(), first);
+    EXPECT_EQ(first->park().curPrice, QJsonValue(QStringLiteral("4元")));
+    // Another count: a new marker in its place.
+    list.append(QJsonArray{lot(QStringLiteral("A"), 4, QStringLiteral("4元"))}, {});
+    ASSERT_EQ(list.lots().size(), 2);
+    EXPECT_NE(list.annotations().constFirst(), first);
+    EXPECT_EQ(list.annotations().constFirst()->count(), 4);
+    EXPECT_EQ(list.lots().constFirst().emptyNum, 4);
+    // Not an array: nothing.
+    list.append(QJsonObject{}, {});
+    EXPECT_EQ(list.lots().size(), 2);
 }
