@@ -6,6 +6,8 @@
 // the difference with the map's markers taken by identity and applied (adds, then removes). The
 // plain side takes the two identity lists and computes both differences with std::unordered_set.
 // Each call swaps between the two answers, so every call changes 1,000 markers each way.
+// A second figure times the marker step alone (markers of the lot list, difference, apply), the part
+// that runs in the later turn of the loop.
 // Interleaved rounds (15 rounds of 5 calls after 3 rounds of warm-up; the side going first
 // alternates); the median of the per-round ratios and its 10th-90th percentile spread are printed.
 #include <QJsonArray>
@@ -130,5 +132,26 @@ int main(int argc, char** argv)
     }
     mapbench::print("A 10,000-lot answer applied to a map of 10,000 with 1,000 changed", "answer to markers",
                     "plain hash-set difference", ratio, 3.0);
+
+    // The marker step alone, between the markers of the two answers.
+    LMNearbyLotList lists[2];
+    lists[0].append(answers[0], user);
+    lists[1].append(answers[1], user);
+    int stepHolds = mapHolds;
+    const mapbench::Ratio step = mapbench::compare(
+        [&] {
+            stepHolds = 1 - stepHolds;
+            const ClusterAnnotationDiff diff =
+                ClusterAnnotationDiff::between(map.annotations(), lists[stepHolds].annotations());
+            map.addAnnotations(diff.toAdd);
+            map.removeAnnotations(diff.toRemove);
+        },
+        [&] {
+            changes = plainDifference(ids[plainHolds], ids[1 - plainHolds]);
+            plainHolds = 1 - plainHolds;
+        },
+        15, 5);
+    mapbench::print("The marker step alone (difference and apply)", "markers to map", "plain hash-set difference", step,
+                    3.0);
     return 0;
 }

@@ -7,7 +7,7 @@ namespace {
 struct ByIdentity
 {
     size_t operator()(const ClusterAnnotation* marker) const { return marker->hash(); }
-    bool operator()(const ClusterAnnotation* a, const ClusterAnnotation* b) const { return a->isEqual(*b); }
+    bool operator()(const ClusterAnnotation* a, const ClusterAnnotation* b) const { return a == b || a->isEqual(*b); }
 };
 using MarkerSet = std::unordered_set<const ClusterAnnotation*, ByIdentity, ByIdentity>;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 
@@ -27,7 +28,13 @@ public:
     const QList<std::shared_ptr<ClusterAnnotation>>& annotations() const { return m_markers; }
 
 private:
+    struct Entry
+    {
+        platform::Coordinate measuredFrom;
+        std::shared_ptr<ClusterAnnotation> marker;
+    };
     QList<LMParklotsForTAVL> m_lots;
+    QList<Entry> m_entries;
     QList<std::shared_ptr<ClusterAnnotation>> m_markers;
     QHash<QString, qsizetype> m_index;
 };
