@@ -2,7 +2,6 @@
 // destination. Opens the destination search, and from the callout the lot detail, route and guidance.
 #include "map/LMNearbyPageViewController.h"
 
-#include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -21,7 +20,6 @@
 #include "services/LMLog.h"
 #include "services/LMServerDataRequest.h"
 #include "services/LMTool.h"
-#include "services/ValueText.h"
 
 namespace {
 
