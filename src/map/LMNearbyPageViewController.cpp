@@ -264,6 +264,8 @@ LMNearbyPageViewController::viewForAnnotation(platform::MapView* mapView,
         view = ClusterAnnotationView::initWithAnnotation(annotation, kAnnotationReuseId);
     view->setAnnotation(annotation);
     view->setImage(LMTool::sharedServer().getImageFromTBBundleWithImageName(markerImageName(cluster->park().emptyNum)));
+    // The pin's tip marks the lot.
+    view->setCenterOffset(QPointF(0, -view->size().height() / 2));
     view->setCanShowCallout(false);
     return view;
 }

@@ -8,6 +8,7 @@
 
 #include <clocale>
 
+#include "map/ClusterAnnotationView.h"
 #include "map/CustomCalloutView.h"
 #include "map/LMNearbySearchViewController.h"
 #include "platform/Animation.h"
@@ -215,4 +216,30 @@ TEST_F(NearbyTest, TheTitleBoxOpensTheSearchFromTheDriversPosition)
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->delegate(), static_cast<LMNearbySearchViewControllerDelegate*>(screen));
     EXPECT_NEAR(search->locationCoord().latitude, kDemo.latitude, 1e-9);
+}
+
+TEST_F(NearbyTest, MarkersBounceWhenTheyComeAndAScreenClosedMidBounceLeavesNothingRunning)
+{
+    platform::FakeLocationService::setPosition(kDemo);
+    open();
+    platform::Animation::setEnabled(true);
+    answerAndWait(QJsonArray{lot("A", 30.2741, 120.1551, 5)}, 1);
+    ClusterAnnotationView* view = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        screen->mapView()->grab();
+        view = qobject_cast<ClusterAnnotationView*>(screen->mapView()->viewForAnnotation(markers().first()));
+        return view != nullptr;
+    }));
+    EXPECT_TRUE(view->isBouncing());
+    EXPECT_EQ(view->reuseIdentifier(), QStringLiteral("AnnotatioViewReuseID"));
+    EXPECT_FALSE(view->canShowCallout());
+    EXPECT_EQ(view->size(), QSizeF(24, 32)) << "the image by free berths gives the size";
+
+    QPointer<ClusterAnnotationView> bouncing = view;
+    QPointer<LMNearbyPageViewController> closing = screen;
+    screen->returnBtnAction();
+    ASSERT_TRUE(waitUntil([&] { return closing.isNull(); }));
+    screen = nullptr;
+    EXPECT_TRUE(bouncing.isNull());
+    testsupport::spin(100);
 }
