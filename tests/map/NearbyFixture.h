@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -70,6 +71,9 @@ protected:
     }
     void TearDown() override
     {
+        // The window hears the keyboard go while it is being torn down otherwise.
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
         window.reset();
         testsupport::turnEventLoop();
         platform::FakeLocationService::uninstall();

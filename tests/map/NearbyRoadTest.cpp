@@ -2,6 +2,7 @@
 // entry, the lots around the demo position, a lot's callout, and a destination found by search.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -43,6 +44,9 @@ protected:
     }
     void TearDown() override
     {
+        // The window hears the keyboard go while it is being torn down otherwise.
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
         platform::FakeLocationService::uninstall();
         AppRoadTest::TearDown();
     }
