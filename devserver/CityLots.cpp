@@ -1,6 +1,7 @@
 #include "CityLots.h"
 
 #include "AppMethod.h"
+#include "CityMap.h"
 #include "Envelope.h"
 #include "GeoPoint.h"
 #include "Orders.h"
@@ -8,11 +9,13 @@
 
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QPolygonF>
 
 #include <httplib.h>
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
@@ -24,19 +27,48 @@ const char* const kStreets[] = {"健康路", "泰安路", "白鹭路", "松林�
 const char* const kKinds[] = {"停车场", "路侧停车", "地下停车库", "公共停车场"};
 const int kHourFen[] = {100, 150, 200, 300, 400, 500};
 
-constexpr int kRows = 8;
-constexpr int kColumns = 8;
-constexpr int kLots = 60;
-constexpr double kSouth = 30.2520;
-constexpr double kNorth = 30.2980;
-constexpr double kWest = 120.1280;
-constexpr double kEast = 120.1820;
+constexpr int kLots = 100;
+constexpr int kInner = 60; // within kInnerMetres of the centre, where the app opens
+constexpr double kInnerMetres = 1300;
+constexpr double kOuterMetres = 3500;
+constexpr double kCentreLat = 30.2741;
+constexpr double kCentreLng = 120.1551;
 
-// A small fixed scatter, so the lots do not sit on a visible grid; the same on every start.
-double jitter(int index, int salt)
+// Lot i on a sunflower spiral around the centre: evenly spread, the same on every start. The first
+// lots fill the streets around the centre densely, the others the rest of the city.
+GeoPoint spiral(int i, double extraMetres)
 {
-    const unsigned mixed = unsigned(index * 2654435761u + unsigned(salt) * 40503u) >> 16;
-    return (double(mixed % 1000) / 1000.0 - 0.5) * 0.8;
+    const double goldenAngle = std::numbers::pi * (3 - std::sqrt(5.0));
+    double metres = i < kInner
+                        ? 200 + (kInnerMetres - 200) * std::sqrt((i + 0.5) / kInner)
+                        : kInnerMetres + 200 +
+                              (kOuterMetres - kInnerMetres - 200) * std::sqrt((i - kInner + 0.5) / (kLots - kInner));
+    metres += extraMetres;
+    const double angle = i * goldenAngle;
+    const double metresPerDegree = 111320;
+    return {kCentreLat + metres * std::cos(angle) / metresPerDegree,
+            kCentreLng + metres * std::sin(angle) / (metresPerDegree * std::cos(kCentreLat * std::numbers::pi / 180))};
+}
+
+bool inWater(const GeoPoint& point)
+{
+    for (const CityMap::Area& area : CityMap::demo().water) {
+        QPolygonF outline;
+        for (const GeoPoint& corner : area.outline)
+            outline << QPointF(corner.lon, corner.lat);
+        if (outline.containsPoint(QPointF(point.lon, point.lat), Qt::OddEvenFill))
+            return true;
+    }
+    return false;
+}
+
+// No lot in the river: a lot that would lie there moves outward along its ray.
+GeoPoint onLand(int i)
+{
+    GeoPoint at = spiral(i, 0);
+    for (int step = 1; step <= 30 && inWater(at); ++step)
+        at = spiral(i, step * 40.0);
+    return at;
 }
 
 QString yuanText(int fen)
@@ -48,13 +80,7 @@ QString yuanText(int fen)
 bool seedCity(Store& store)
 {
     for (int i = 0; i < kLots; ++i) {
-        // Sixty cells of an 8 x 8 grid over the city, leaving out four of the row through the centre,
-        // where the first demo lots are.
-        const int cell = i < 27 ? i : i + 4;
-        const int row = cell / kColumns;
-        const int column = cell % kColumns;
-        const double lat = kSouth + (row + 0.5 + jitter(i, 1)) * (kNorth - kSouth) / kRows;
-        const double lng = kWest + (column + 0.5 + jitter(i, 2)) * (kEast - kWest) / kColumns;
+        const GeoPoint at = onLand(i);
         const QString street = QString::fromUtf8(kStreets[i % std::size(kStreets)]);
         const QString code = QStringLiteral("CL%1").arg(101 + i, 4, 10, QLatin1Char('0'));
         const int hourFen = kHourFen[(i * 7) % std::size(kHourFen)];
@@ -63,7 +89,7 @@ bool seedCity(Store& store)
                                        " VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
         insert.bindText(1, code).bindText(2, street + QString::fromUtf8(kKinds[(i / 3) % std::size(kKinds)]));
         insert.bindText(3, QStringLiteral("%1%2号").arg(street).arg(10 + (i * 37) % 900));
-        insert.bindText(4, QString::number(lat, 'f', 6)).bindText(5, QString::number(lng, 'f', 6));
+        insert.bindText(4, QString::number(at.lat, 'f', 6)).bindText(5, QString::number(at.lon, 'f', 6));
         insert.bindText(6, yuanText(hourFen)).bindText(7, QStringLiteral("15")).bindInt(8, 100 + i);
         if (!insert.run())
             return false;
