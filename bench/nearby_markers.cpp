@@ -1,0 +1,157 @@
+// A lot answer of 10,000 lots applied to the nearby map already holding the markers of 10,000 lots, of
+// which 1,000 come back with another free count, against a plain hash-set difference of the same
+// identities.
+// Method: the map side is the screen's whole update from the answer's "data" to the markers: every
+// lot record built and its distance measured, the lot list merged by code, one marker per lot made,
+// the difference with the map's markers taken by identity and applied (adds, then removes). The
+// plain side takes the two identity lists and computes both differences with std::unordered_set.
+// Each call swaps between the two answers, so every call changes 1,000 markers each way.
+// A second figure times the marker step alone (markers of the lot list, difference, apply), the part
+// that runs in the later turn of the loop.
+// Interleaved rounds (15 rounds of 5 calls after 3 rounds of warm-up; the side going first
+// alternates); the median of the per-round ratios and its 10th-90th percentile spread are printed.
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <cstdio>
+#include <unordered_set>
+#include <vector>
+
+#include "MapBenchSupport.h"
+#include "map/ClusterAnnotationDiff.h"
+#include "map/LMNearbyLotList.h"
+#include "platform/Config.h"
+#include "platform/MapView.h"
+
+namespace {
+
+constexpr int kLots = 10000;
+constexpr int kChanged = 1000;
+
+double latOf(int i)
+{
+    return 30.2 + (i % 100) * 0.001;
+}
+double lonOf(int i)
+{
+    return 120.1 + (i / 100) * 0.001;
+}
+int freeOf(int i, int answer)
+{
+    return i >= 4000 && i < 4000 + kChanged ? 100 + answer : i % 50;
+}
+
+QJsonArray answer(int which)
+{
+    QJsonArray lots;
+    for (int i = 0; i < kLots; ++i) {
+        lots.append(QJsonObject{{QStringLiteral("sectioncode"), QStringLiteral("CL%1").arg(i)},
+                                {QStringLiteral("sectionname"), QStringLiteral("停车场%1").arg(i)},
+                                {QStringLiteral("seationaddress"), QStringLiteral("中心大道%1号").arg(i)},
+                                {QStringLiteral("sectionprice"), QStringLiteral("3元")},
+                                {QStringLiteral("lat"), latOf(i)},
+                                {QStringLiteral("lng"), lonOf(i)},
+                                {QStringLiteral("emptyberth"), freeOf(i, which)},
+                                {QStringLiteral("berthnum"), 60}});
+    }
+    return lots;
+}
+
+std::vector<QString> identities(int which)
+{
+    std::vector<QString> ids;
+    for (int i = 0; i < kLots; ++i)
+        ids.push_back(
+            ClusterAnnotation::identityText({double(float(latOf(i))), double(float(lonOf(i)))}, freeOf(i, which)));
+    return ids;
+}
+
+std::size_t plainDifference(const std::vector<QString>& current, const std::vector<QString>& incoming)
+{
+    std::unordered_set<QString> had;
+    had.reserve(current.size());
+    had.insert(current.begin(), current.end());
+    std::unordered_set<QString> wanted;
+    wanted.reserve(incoming.size());
+    std::vector<const QString*> toAdd, toRemove;
+    for (const QString& identity : incoming) {
+        if (wanted.insert(identity).second && !had.contains(identity))
+            toAdd.push_back(&identity);
+    }
+    for (const QString& identity : had) {
+        if (!wanted.contains(identity))
+            toRemove.push_back(&identity);
+    }
+    return toAdd.size() + toRemove.size();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    mapbench::Application app(argc, argv);
+    platform::Config::shared().setMapTiles(QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png"));
+
+    const QJsonArray answers[2] = {answer(1), answer(2)};
+    const std::vector<QString> ids[2] = {identities(1), identities(2)};
+    const platform::Coordinate user{30.25, 120.15};
+
+    platform::MapView map(QRect(0, 0, 414, 736));
+    map.setCenterCoordinate(user);
+    map.setZoomLevel(16.1f);
+    LMNearbyLotList list;
+    auto update = [&](int which) {
+        list.append(answers[which], user);
+        const ClusterAnnotationDiff diff = ClusterAnnotationDiff::between(map.annotations(), list.annotations());
+        map.addAnnotations(diff.toAdd);
+        map.removeAnnotations(diff.toRemove);
+        return diff;
+    };
+    update(0);
+
+    int mapHolds = 0;
+    int plainHolds = 0;
+    std::size_t changes = 0;
+    int lastAdded = 0;
+    const mapbench::Ratio ratio = mapbench::compare(
+        [&] {
+            mapHolds = 1 - mapHolds;
+            lastAdded = int(update(mapHolds).toAdd.size());
+        },
+        [&] {
+            changes = plainDifference(ids[plainHolds], ids[1 - plainHolds]);
+            plainHolds = 1 - plainHolds;
+        },
+        15, 5);
+    if (map.annotations().size() != kLots || list.lots().size() != kLots || changes != 2 * kChanged ||
+        lastAdded != kChanged) {
+        std::fprintf(stderr, "wrong result: %lld markers, %lld lots, %zu changes, %d added\n",
+                     static_cast<long long>(map.annotations().size()), static_cast<long long>(list.lots().size()),
+                     changes, lastAdded);
+        return 1;
+    }
+    mapbench::print("A 10,000-lot answer applied to a map of 10,000 with 1,000 changed", "answer to markers",
+                    "plain hash-set difference", ratio, 3.0);
+
+    // The marker step alone, between the markers of the two answers.
+    LMNearbyLotList lists[2];
+    lists[0].append(answers[0], user);
+    lists[1].append(answers[1], user);
+    int stepHolds = mapHolds;
+    const mapbench::Ratio step = mapbench::compare(
+        [&] {
+            stepHolds = 1 - stepHolds;
+            const ClusterAnnotationDiff diff =
+                ClusterAnnotationDiff::between(map.annotations(), lists[stepHolds].annotations());
+            map.addAnnotations(diff.toAdd);
+            map.removeAnnotations(diff.toRemove);
+        },
+        [&] {
+            changes = plainDifference(ids[plainHolds], ids[1 - plainHolds]);
+            plainHolds = 1 - plainHolds;
+        },
+        15, 5);
+    mapbench::print("The marker step alone (difference and apply)", "markers to map", "plain hash-set difference", step,
+                    3.0);
+    return 0;
+}

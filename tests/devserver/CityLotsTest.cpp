@@ -1,0 +1,81 @@
+// "/sys_section/get_list": the demo city's lots around a point, nearest first, with free berths that
+// follow the cars.
+#include "DevServerClient.h"
+
+#include "GeoPoint.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+QJsonObject around(const QString& lat, const QString& lng)
+{
+    return QJsonObject{{QStringLiteral("latitude"), lat}, {QStringLiteral("longitude"), lng}};
+}
+
+QJsonObject lotOf(const QJsonArray& lots, const QString& code)
+{
+    for (const auto& lot : lots) {
+        if (lot.toObject().value(QStringLiteral("sectioncode")).toString() == code)
+            return lot.toObject();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST_F(DevServerTest, LotListAnswersTheCitysLotsNearestFirst)
+{
+    const QJsonObject answer = post("/sys_section/get_list", around("30.274100", "120.155100"));
+    ASSERT_TRUE(isSuccess(answer));
+    const QJsonArray lots = answer.value(QStringLiteral("data")).toArray();
+    ASSERT_GE(lots.size(), 60);
+    double previous = 0;
+    for (const auto& value : lots) {
+        const QJsonObject lot = value.toObject();
+        for (const char* key : {"sectioncode", "sectionname", "seationaddress", "sectionprice"})
+            EXPECT_TRUE(lot.value(QLatin1String(key)).isString()) << key;
+        for (const char* key : {"lat", "lng", "emptyberth", "berthnum"})
+            EXPECT_TRUE(lot.value(QLatin1String(key)).isDouble()) << key;
+        EXPECT_LE(lot.value(QStringLiteral("emptyberth")).toInt(), lot.value(QStringLiteral("berthnum")).toInt());
+        const double metres = GeoPoint::distance({30.2741, 120.1551}, {lot.value(QStringLiteral("lat")).toDouble(),
+                                                                       lot.value(QStringLiteral("lng")).toDouble()});
+        EXPECT_GE(metres, previous);
+        previous = metres;
+    }
+    const QJsonObject square = lotOf(lots, QStringLiteral("CL0001"));
+    EXPECT_EQ(square.value(QStringLiteral("sectionname")).toString(), QStringLiteral("澄岚中心广场停车场"));
+    EXPECT_EQ(square.value(QStringLiteral("sectionprice")).toString(), QStringLiteral("3元"));
+    EXPECT_EQ(square.value(QStringLiteral("berthnum")).toInt(), 6);
+    EXPECT_EQ(square.value(QStringLiteral("emptyberth")).toInt(), 2);
+
+    // A car leaves: one berth more is free.
+    const QJsonObject left = parse(client->Post(
+        "/dev/berth/leave",
+        QJsonDocument(QJsonObject{{QStringLiteral("berthCode"), QStringLiteral("100101")}}).toJson().toStdString(),
+        "application/json"));
+    ASSERT_TRUE(isSuccess(left));
+    const QJsonArray after =
+        post("/sys_section/get_list", around("30.274100", "120.155100")).value(QStringLiteral("data")).toArray();
+    EXPECT_EQ(lotOf(after, QStringLiteral("CL0001")).value(QStringLiteral("emptyberth")).toInt(), 3);
+
+    // Far from the city: no lot.
+    const QJsonObject nowhere = post("/sys_section/get_list", around("0.000000", "0.000000"));
+    ASSERT_TRUE(isSuccess(nowhere));
+    EXPECT_TRUE(nowhere.value(QStringLiteral("data")).toArray().isEmpty());
+}
+
+TEST_F(DevServerTest, LotListRefusesPointsItCannotRead)
+{
+    const QJsonObject cases[] = {
+        {{QStringLiteral("latitude"), QStringLiteral("30.27")}},
+        around(QStringLiteral("abc"), QStringLiteral("120.15")),
+        around(QStringLiteral("91"), QStringLiteral("120.15")),
+        around(QStringLiteral("30.27"), QStringLiteral("-180.5")),
+        around(QStringLiteral("nan"), QStringLiteral("120.15")),
+        around(QStringLiteral("30,27"), QStringLiteral("120.15")),
+    };
+    for (const QJsonObject& body : cases)
+        EXPECT_TRUE(isRefused(post("/sys_section/get_list", body))) << QJsonDocument(body).toJson().toStdString();
+}
