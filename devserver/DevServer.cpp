@@ -1,6 +1,7 @@
 #include "DevServer.h"
 
 #include "AppMethod.h"
+#include "AutoChargingRoutes.h"
 #include "BalanceRoutes.h"
 #include "ComplainRoutes.h"
 #include "Console.h"
@@ -10,11 +11,11 @@
 #include "MapRoutes.h"
 #include "PageRoutes.h"
 #include "ParkingRoutes.h"
+#include "PayPasswordRoutes.h"
 #include "PaymentRoutes.h"
 #include "PlateRoutes.h"
-#include "StaffRoutes.h"
 #include "ServerClock.h"
-#include "PayPasswordRoutes.h"
+#include "StaffRoutes.h"
 #include "UserRoutes.h"
 
 #include <QDir>
@@ -120,8 +121,8 @@ bool DevServer::start(QString* error)
     if (!UserRoutes::install(server, m_store) || !ParkingRoutes::install(server, m_store) ||
         !BalanceRoutes::install(server, m_store) || !FileRoutes::install(server, m_store) ||
         !PaymentRoutes::install(server, m_store) || !PlateRoutes::install(server, m_store) ||
-        !ComplainRoutes::install(server, m_store) ||
-        !PayPasswordRoutes::install(server, m_store)) {
+        !ComplainRoutes::install(server, m_store) || !PayPasswordRoutes::install(server, m_store) ||
+        !AutoChargingRoutes::install(server, m_store)) {
         *error = QStringLiteral("cannot make the tables of the store");
         return false;
     }
