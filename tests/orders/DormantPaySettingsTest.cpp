@@ -16,11 +16,11 @@ using accounttest::requestTo;
 
 namespace {
 
-QJsonObject freeState(const char* isAuto)
+QJsonObject freeState(const char* isAuto, const QString& freeMoney = QStringLiteral("20"))
 {
     return QJsonObject{{QStringLiteral("userCode"), kPhone},
                        {QStringLiteral("isFreePassword"), QStringLiteral("1")},
-                       {QStringLiteral("freeMoney"), QStringLiteral("20")},
+                       {QStringLiteral("freeMoney"), freeMoney},
                        {QStringLiteral("isAuto"), QString::fromLatin1(isAuto)}};
 }
 
@@ -101,11 +101,15 @@ TEST_F(PersonalSafeTest, AutoDeductionBoxSwitchesByStateAndTellsTheOutcome)
         {"1", false, "/overage/close_auto_charging", "关闭自动扣费失败！", "my/checkboxFront", "1"},
     };
     openWith("0");
+    int round = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.method + std::string(c.succeeds ? " succeeds" : " fails"));
-        server.setAnswer(appPath("/overage/get_no_pay_money"), success(freeState(c.isAuto)));
+        // A limit of its own for each round tells this round's state answer from earlier ones.
+        const QString limit = QString::number(++round);
+        server.setAnswer(appPath("/overage/get_no_pay_money"), success(freeState(c.isAuto, limit)));
         screen->loadData();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return screen->getFree()->isAuto == QLatin1String(c.isAuto); }));
+        ASSERT_TRUE(testsupport::waitUntil([&] { return screen->getFree()->freeMoney == limit; }));
+        ASSERT_EQ(screen->getFree()->isAuto, QLatin1String(c.isAuto));
         server.setAnswer(appPath(c.method),
                          c.succeeds ? success(QJsonValue::Null) : failure(QStringLiteral("服务器内部错误")));
         std::unique_ptr<QWidget> cell(screen->cellForRow(1));
