@@ -1,6 +1,8 @@
 // The older arrears payment screen: sample orders, folding record views and the two segments.
 #include "personal/PersonalScreenTest.h"
 
+#include "support/Screenshots.h"
+
 #include <QPointer>
 
 #include "orders/LMPayMoneyForMeView.h"
@@ -115,6 +117,7 @@ TEST_F(PayMoneyTest, SampleOrderFoldsOpenWithItsDetailsAndClosesAgain)
     EXPECT_EQ(lineText(open, 5), QStringLiteral("泊车时间：03/15  08 : 30 -- 14 : 20"));
     EXPECT_EQ(lineText(open, 6), QStringLiteral("已付金额：12.50元"));
     EXPECT_EQ(lineText(open, 7), QStringLiteral("泊车收费时长：3小时50分钟    超时长1小时40分钟"));
+    testsupport::Screenshots::save(window.get(), QStringLiteral("orders_pay_money_unfolded"));
     EXPECT_GT(screen->heightForRow(0), foldedHeight);
     EXPECT_EQ(open->btn_fold()->y(), open->findChild<QLabel*>(QStringLiteral("line7"))->y());
     EXPECT_FALSE(row(1)->isUnfolded()) << "only the tapped row";

@@ -1,6 +1,8 @@
 // The convenient-payment screen with its automatic-deduction box, and the payment-password recovery form.
 #include "personal/PersonalScreenTest.h"
 
+#include "support/Screenshots.h"
+
 #include <QPointer>
 
 #include "orders/LMPersonalFindPassViewController.h"
@@ -63,6 +65,7 @@ TEST_F(PersonalSafeTest, ShowsTheLimitAndOpensThePasswordFreeScreenWithTheState)
     QWidget* row = screen->contentView()->findChild<QWidget*>(QStringLiteral("personalSafeTableViewCell"));
     EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("textLabel"))->text(), QStringLiteral("小额免密支付"));
     EXPECT_EQ(row->findChild<QLabel*>(QStringLiteral("detailTextLabel"))->text(), QStringLiteral("20元/笔"));
+    testsupport::Screenshots::save(window.get(), QStringLiteral("orders_personal_safe"));
     // Only the limit row is shown; the automatic-deduction box is on no shown row.
     EXPECT_EQ(screen->findChild<QPushButton*>(QStringLiteral("autoPayButton")), nullptr);
 
@@ -158,6 +161,7 @@ TEST_F(FindPassTest, FieldsAreCutAndTheCodeMovesOnToThePassword)
     EXPECT_EQ(focused(), screen->textField_setPayPass());
     type(screen->textField_setPayPass(), QStringLiteral("1234567"));
     EXPECT_EQ(screen->textField_setPayPass()->text(), QStringLiteral("123456"));
+    testsupport::Screenshots::save(window.get(), QStringLiteral("orders_find_pay_pass"));
     EXPECT_FALSE(screen->textField_setPayPass()->hasFocus());
 }
 

@@ -2,6 +2,8 @@
 // order record.
 #include "personal/PersonalScreenTest.h"
 
+#include "support/Screenshots.h"
+
 #include <QLabel>
 #include <QPointer>
 
@@ -151,6 +153,7 @@ TEST_F(SaveMoneyTest, TypingFollowsTheAmountRules)
     field->setFocus();
     type(field, QStringLiteral(".0a12.3.456"));
     EXPECT_EQ(field->text(), QStringLiteral("12.34"));
+    testsupport::Screenshots::save(window.get(), QStringLiteral("orders_save_money"));
     EXPECT_TRUE(screen->isHaveDian());
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_FALSE(field->hasFocus());

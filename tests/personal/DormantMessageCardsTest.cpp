@@ -2,6 +2,8 @@
 // the invoice screen.
 #include "personal/PersonalScreenTest.h"
 
+#include "support/Screenshots.h"
+
 #include <QJsonArray>
 #include <QLabel>
 #include <QPointer>
@@ -193,6 +195,7 @@ TEST_F(MessageCardRowsTest, CardsGetRowsOfTheirOwnAfterTheStoredMessages)
     const QRect lastStored = centre->pushRows().last()->geometry();
     EXPECT_GE(cardCells().at(0)->y(), lastStored.bottom());
     EXPECT_GE(cardCells().at(1)->y(), cardCells().at(0)->geometry().bottom());
+    testsupport::Screenshots::save(window.get(), QStringLiteral("personal_message_cards"));
 
     // Deleting a stored message leaves the cards and their heights where they belong.
     centre->swipeableTableViewCell(centre->pushRows().first(), 0);
@@ -252,6 +255,7 @@ TEST_F(DormantPersonalScreensTest, SinglePlateSavesOnlyASevenCharacterPlate)
     EXPECT_FALSE(screen->hasGrayGesture());
     EXPECT_TRUE(save->property("selected").toBool());
     EXPECT_FALSE(field->hasFocus());
+    testsupport::Screenshots::save(window.get(), QStringLiteral("personal_single_plate"));
     tap(save);
     EXPECT_EQ(platform::UserDefaults::standard().text(LMLocalDataKeys::plate), QStringLiteral("澜A12345"));
     EXPECT_EQ(screen->presentedViewController(), nullptr);
