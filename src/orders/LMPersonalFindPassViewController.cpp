@@ -62,25 +62,14 @@ void LMPersonalFindPassViewController::createFindPayPassView()
     phone->setGeometry(QRectF(m_leftWidth, m_payContentY, m_textFieldWidth, 20 * g).toRect());
 
     m_payContentY = 40 * g;
-    auto* codeBox = new QWidget(this);
-    codeBox->setObjectName(QStringLiteral("codeBox"));
-    codeBox->setStyleSheet(QStringLiteral("#codeBox { background: #ffffff; border-radius: 5px; }"));
-    codeBox->setAttribute(Qt::WA_StyledBackground);
-    codeBox->setGeometry(QRectF(m_leftWidth, m_payContentY, m_textFieldWidth, m_textFieldHeight).toRect());
-    m_textField_payPassWord = LMAccountScreens::roundedField(QStringLiteral("请输入验证码"), false, true, codeBox);
+    QLineEdit* codeField = nullptr;
+    QPushButton* codeButton = nullptr;
+    LMAccountScreens::codeBox(this, QRectF(m_leftWidth, m_payContentY, m_textFieldWidth, m_textFieldHeight),
+                              m_getPassBtnWidth, f, codeField, codeButton);
+    m_textField_payPassWord = codeField;
     m_textField_payPassWord->setObjectName(QStringLiteral("textField_payPassWord"));
-    m_textField_payPassWord->setGeometry(QRectF(0, 0, m_passTextFieldwidth, m_textFieldHeight).toRect());
-    // Covers the field's rounded right end where it meets the button.
-    auto* strip = new QWidget(codeBox);
-    strip->setStyleSheet(QStringLiteral("background: #ffffff;"));
-    strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setGeometry(QRectF(m_passTextFieldwidth - 6 * f, 0, 6 * f, m_textFieldHeight).toRect());
-    m_button_getPayPass =
-        LMAccountScreens::blueButton(QStringLiteral("获取验证码"), tool.fontsCustomWithSize(13 * f, 0), codeBox);
+    m_button_getPayPass = codeButton;
     m_button_getPayPass->setObjectName(QStringLiteral("button_getPayPass"));
-    m_button_getPayPass->setStyleSheet(
-        QStringLiteral("QPushButton { background: #2da6ec; color: #ffffff; border: none; }"));
-    m_button_getPayPass->setGeometry(QRectF(m_passTextFieldwidth, 0, m_getPassBtnWidth, m_textFieldHeight).toRect());
     connect(m_button_getPayPass, &QPushButton::clicked, this, &LMPersonalFindPassViewController::btnGetPayYZPassAction);
 
     m_payContentY = 90 * g;
