@@ -2,6 +2,7 @@
 
 #include "AppMethod.h"
 #include "ArrearsRoutes.h"
+#include "AutoChargingRoutes.h"
 #include "BalanceRoutes.h"
 #include "ComplainRoutes.h"
 #include "Console.h"
@@ -125,8 +126,8 @@ bool DevServer::start(QString* error)
         !BalanceRoutes::install(server, m_store) || !FileRoutes::install(server, m_store) ||
         !PaymentRoutes::install(server, m_store) || !PlateRoutes::install(server, m_store) ||
         !ComplainRoutes::install(server, m_store) || !PayPasswordRoutes::install(server, m_store) ||
-        !ArrearsRoutes::install(server, m_store) ||
-        !RechargeRoutes::install(server, m_store)) {
+        !ArrearsRoutes::install(server, m_store) || !RechargeRoutes::install(server, m_store) ||
+        !AutoChargingRoutes::install(server, m_store)) {
         *error = QStringLiteral("cannot make the tables of the store");
         return false;
     }

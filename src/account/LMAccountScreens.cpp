@@ -52,6 +52,28 @@ QPushButton* LMAccountScreens::linkButton(const QString& caption, const QString&
     return button;
 }
 
+QWidget* LMAccountScreens::codeBox(QWidget* parent, const QRectF& frame, double buttonWidth, double scale,
+                                   QLineEdit*& field, QPushButton*& button)
+{
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("codeBox"));
+    box->setStyleSheet(QStringLiteral("#codeBox { background: #ffffff; border-radius: 5px; }"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setGeometry(frame.toRect());
+    const double fieldWidth = frame.width() - buttonWidth;
+    field = roundedField(QStringLiteral("请输入验证码"), false, true, box);
+    field->setGeometry(QRectF(0, 0, fieldWidth, frame.height()).toRect());
+    // Hides the field's rounded right end where it meets the button.
+    auto* strip = new QWidget(box);
+    strip->setStyleSheet(QStringLiteral("background: #ffffff;"));
+    strip->setAttribute(Qt::WA_StyledBackground);
+    strip->setGeometry(QRectF(fieldWidth - 6 * scale, 0, 6 * scale, frame.height()).toRect());
+    button = blueButton(QStringLiteral("获取验证码"), LMTool::sharedServer().fontsCustomWithSize(13 * scale, 0), box);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: #2da6ec; color: #ffffff; border: none; }"));
+    button->setGeometry(QRectF(fieldWidth, 0, buttonWidth, frame.height()).toRect());
+    return box;
+}
+
 QLineEdit* LMAccountScreens::roundedField(const QString& placeholder, bool secure, bool digitsOnly, QWidget* parent)
 {
     auto* field = new QLineEdit(parent);

@@ -30,6 +30,11 @@ public:
     // A field of the login-password screens: white, rounded-rectangle border, system font 18, clear
     // button always shown; digitsOnly plays the number pad.
     static QLineEdit* roundedField(const QString& placeholder, bool secure, bool digitsOnly, QWidget* parent);
+    // The white rounded box of an SMS code at the frame: the code field ("请输入验证码", number pad) and,
+    // buttonWidth wide at its right, the blue "获取验证码" button in a 13 × scale font. The box is named
+    // "codeBox"; the field and the button are handed back for the screen to name and connect.
+    static QWidget* codeBox(QWidget* parent, const QRectF& frame, double buttonWidth, double scale, QLineEdit*& field,
+                            QPushButton*& button);
     // The phone's number pad: digits only.
     static void useNumberPad(QLineEdit* field);
     // Takes the focus from whichever field of the view has it, so the keyboard closes.

@@ -52,25 +52,14 @@ void LMPersonalFindLoginPassViewController::createFindPayPassView()
     phone->setStyleSheet(QStringLiteral("QLabel { color: #7f7f7f; }"));
     phone->setGeometry(QRectF(m_leftWidth, 10 * h, m_textFieldWidth, 20 * h).toRect());
 
-    auto* codeBox = new QWidget(this);
-    codeBox->setObjectName(QStringLiteral("codeBox"));
-    codeBox->setStyleSheet(QStringLiteral("#codeBox { background: #ffffff; border-radius: 5px; }"));
-    codeBox->setAttribute(Qt::WA_StyledBackground);
-    codeBox->setGeometry(QRectF(m_leftWidth, 40 * h, m_textFieldWidth, m_textFieldHeight).toRect());
-    m_textField_loginPassWord = LMAccountScreens::roundedField(QStringLiteral("请输入验证码"), false, true, codeBox);
+    QLineEdit* codeField = nullptr;
+    QPushButton* codeButton = nullptr;
+    LMAccountScreens::codeBox(this, QRectF(m_leftWidth, 40 * h, m_textFieldWidth, m_textFieldHeight), m_getPassBtnWidth,
+                              w, codeField, codeButton);
+    m_textField_loginPassWord = codeField;
     m_textField_loginPassWord->setObjectName(QStringLiteral("textField_loginPassWord"));
-    m_textField_loginPassWord->setGeometry(QRectF(0, 0, m_passTextFieldwidth, m_textFieldHeight).toRect());
-    // Hides the field's rounded right end where it meets the button.
-    auto* strip = new QWidget(codeBox);
-    strip->setStyleSheet(QStringLiteral("background: #ffffff;"));
-    strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setGeometry(QRectF(m_passTextFieldwidth - 6 * w, 0, 6 * w, m_textFieldHeight).toRect());
-    m_button_getLoginPass =
-        LMAccountScreens::blueButton(QStringLiteral("获取验证码"), tool.fontsCustomWithSize(13 * w, 0), codeBox);
+    m_button_getLoginPass = codeButton;
     m_button_getLoginPass->setObjectName(QStringLiteral("button_getLoginPass"));
-    m_button_getLoginPass->setStyleSheet(
-        QStringLiteral("QPushButton { background: #2da6ec; color: #ffffff; border: none; }"));
-    m_button_getLoginPass->setGeometry(QRectF(m_passTextFieldwidth, 0, m_getPassBtnWidth, m_textFieldHeight).toRect());
     m_countdown = new LMCodeCountdown(m_button_getLoginPass, this);
     connect(m_button_getLoginPass, &QPushButton::clicked, this,
             &LMPersonalFindLoginPassViewController::btnGetLoginYZPassAction);

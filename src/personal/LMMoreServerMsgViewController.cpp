@@ -10,6 +10,9 @@
 
 #include <algorithm>
 
+#include "orders/LMArrearsSuppViewController.h"
+#include "personal/LMPushMsgForBackPayView.h"
+#include "personal/LMPushMsgForRenewView.h"
 #include "personal/LMSysMsgView.h"
 #include "platform/Config.h"
 #include "platform/NavigationController.h"
@@ -227,6 +230,7 @@ void LMMoreServerMsgViewController::reloadPushTable()
         row->show();
         y += rowHeight + kPushFooter;
     }
+    y = layoutPushCardRows(y);
     content->resize(rowWidth, qCeil(y));
 }
 
@@ -307,14 +311,20 @@ void LMMoreServerMsgViewController::insertSysRow(int index)
 
 void LMMoreServerMsgViewController::updateSysMsgTableViewFrame()
 {
+    m_sysScrollEnabled = fitTableFrame(m_tableView_sysMsg, m_sysMsgCellHeightMutArray);
+}
+
+bool LMMoreServerMsgViewController::fitTableFrame(QScrollArea* table, const QStringList& rowHeights)
+{
     double sum = 0;
-    for (const QString& rowHeight : std::as_const(m_sysMsgCellHeightMutArray))
+    for (const QString& rowHeight : rowHeights)
         sum += rowHeight.toDouble();
     const double room = viewHeight() - m_contentY;
-    m_sysScrollEnabled = sum > room;
-    m_tableView_sysMsg->setGeometry(QRectF(0, m_contentY, width(), m_sysScrollEnabled ? room : sum).toRect());
-    m_tableView_sysMsg->setVerticalScrollBarPolicy(m_sysScrollEnabled ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    m_tableView_sysMsg->verticalScrollBar()->setEnabled(m_sysScrollEnabled);
+    const bool scrolls = sum > room;
+    table->setGeometry(QRectF(0, m_contentY, width(), scrolls ? room : sum).toRect());
+    table->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    table->verticalScrollBar()->setEnabled(scrolls);
+    return scrolls;
 }
 
 void LMMoreServerMsgViewController::reloadSysTable()
@@ -331,4 +341,77 @@ void LMMoreServerMsgViewController::reloadSysTable()
         y += rowHeight;
     }
     content->resize(rowWidth, qCeil(y));
+}
+
+void LMMoreServerMsgViewController::insertPushMsgForRenewToTableView(const LMPushMsgForRenew* record)
+{
+    loadViewIfNeeded();
+    const QRectF frame(5 * m_scaleWidth, 0, width() - 10 * m_scaleWidth, 300);
+    if (LMPushMsgForRenewView* card = LMPushMsgForRenewView::initCustomView(frame.toRect(), record)) {
+        card->setDelegate(this);
+        insertPushCard(card, card->height());
+    }
+}
+
+void LMMoreServerMsgViewController::insertPushMsgForBackPayToTableView(const LMPushMsgForBackPay* record)
+{
+    loadViewIfNeeded();
+    const QRectF frame(5 * m_scaleWidth, 0, width() - 10 * m_scaleWidth, 300);
+    if (LMPushMsgForBackPayView* card = LMPushMsgForBackPayView::initCustomView(frame.toRect(), record)) {
+        card->setDelegate(this);
+        insertPushCard(card, card->height());
+    }
+}
+
+void LMMoreServerMsgViewController::insertPushCard(QWidget* card, double cardHeight)
+{
+    card->resize(card->width(), qRound(cardHeight));
+    // Heights of stored messages come first, one per section, then those of the cards in card order.
+    m_pushMsgCellHeightMutArray.append(QString::asprintf("%f", cardHeight + 5 * m_scaleWidth));
+    m_pushMsgViewMutArray.append(card);
+    auto* cell = new QWidget(m_tableView_pushMsg->widget());
+    cell->setObjectName(QStringLiteral("pushMsgCardCell"));
+    const QPoint at = card->pos();
+    card->setParent(cell);
+    card->move(at);
+    card->show();
+    m_pushCardCells.append(cell);
+    reloadPushTable();
+}
+
+double LMMoreServerMsgViewController::layoutPushCardRows(double y)
+{
+    const int rowWidth = m_tableView_pushMsg->width();
+    const qsizetype stored = m_pushMsgMutArray.size();
+    for (qsizetype row = 0; row < m_pushCardCells.size(); ++row) {
+        const double rowHeight = m_pushMsgCellHeightMutArray.value(stored + row).toDouble();
+        if (QWidget* cell = m_pushCardCells.at(row)) {
+            cell->setGeometry(QRectF(0, y, rowWidth, rowHeight).toRect());
+            cell->show();
+        }
+        y += rowHeight;
+    }
+    return y;
+}
+
+void LMMoreServerMsgViewController::updatePushMsgTableViewFrame()
+{
+    m_pushScrollEnabled = fitTableFrame(m_tableView_pushMsg, m_pushMsgCellHeightMutArray);
+}
+
+void LMMoreServerMsgViewController::LMPushMsgForRenewView_didRenew(const LMPushMsgForRenew&)
+{
+    pushRenewalScreen();
+}
+
+void LMMoreServerMsgViewController::pushRenewalScreen()
+{
+    // A new renewal screen of a running order, given no order, pushed animated: the renewal screen
+    // (LMParkingPayViewController) joins the build separately and is pushed from here.
+}
+
+void LMMoreServerMsgViewController::LMPushMsgForBackPayView_didRenew(const LMPushMsgForBackPay&)
+{
+    if (auto* navigation = navigationController())
+        navigation->pushViewController(new LMArrearsSuppViewController, true);
 }

@@ -1,0 +1,40 @@
+#include "AutoChargingRoutes.h"
+
+#include "Accounts.h"
+#include "AppMethod.h"
+#include "Envelope.h"
+#include "Store.h"
+#include "Users.h"
+#include "XToken.h"
+
+#include <httplib.h>
+
+namespace {
+
+AppMethod::Handler switchTo(Store& store, bool on)
+{
+    return [&store, on](const RequestParams& params, const httplib::Request& request, httplib::Response& response) {
+        const QString usercode = params.value(QStringLiteral("userCode"));
+        if (!XToken::allows(store, request, usercode))
+            return Envelope::tokenFailure(response);
+        if (!Users::exists(store, usercode))
+            return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("该手机号尚未注册"));
+        Accounts::Wallet wallet = Accounts::wallet(store, usercode);
+        wallet.autoDeduct = on;
+        if (!Accounts::setWallet(store, usercode, wallet))
+            return Envelope::failure(response, Envelope::kServerError, QStringLiteral("保存失败"));
+        Envelope::success(response, QJsonValue::Null,
+                          on ? QStringLiteral("开启自动扣费成功") : QStringLiteral("关闭自动扣费成功"));
+    };
+}
+
+} // namespace
+
+bool AutoChargingRoutes::install(httplib::Server& server, Store& store)
+{
+    if (!Accounts::installSchema(store))
+        return false;
+    AppMethod::get(server, store, "/overage/set_auto_charging", switchTo(store, true));
+    AppMethod::get(server, store, "/overage/close_auto_charging", switchTo(store, false));
+    return true;
+}
