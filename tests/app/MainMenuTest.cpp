@@ -147,7 +147,8 @@ TEST_F(MainMenu, EachEntryPushesANewScreenOfItsClass)
     EXPECT_EQ(detailRequests(), 1);
 }
 
-// An entry whose screen is not built yet still shows its title over the ordinary light body.
+// The entry screens with a plain title show it over the ordinary light body (the map's title is its search
+// box, and the map is its body).
 TEST_F(MainMenu, EntryScreensShowTheirTitleOnALightBody)
 {
     show();
@@ -155,7 +156,7 @@ TEST_F(MainMenu, EntryScreensShowTheirTitleOnALightBody)
     {
         int tag;
         const char* title;
-    } entries[] = {{1000, "快速泊车"}, {1001, "附近车位"}, {1002, "我的钱包"}, {1003, "个人中心"}, {1004, "更多服务"}};
+    } entries[] = {{1000, "快速泊车"}, {1002, "我的钱包"}, {1003, "个人中心"}, {1004, "更多服务"}};
     for (const auto& entry : entries) {
         menu->menuButtonClicked(entry.tag);
         ASSERT_EQ(navigation->viewControllers().size(), 2) << entry.tag;
@@ -165,8 +166,6 @@ TEST_F(MainMenu, EntryScreensShowTheirTitleOnALightBody)
         const QColor body = shot.pixelColor(shot.width() / 2, shot.height() * 3 / 4);
         EXPECT_GT(qGray(body.rgb()), 200) << entry.tag;
         EXPECT_EQ(screen->title(), QString::fromUtf8(entry.title)) << entry.tag;
-        if (entry.tag == 1001)
-            testsupport::Screenshots::save(&window, QStringLiteral("app-entry-not-built-yet"));
         navigation->popViewController(false);
     }
 }
