@@ -8,11 +8,12 @@
 #include <QMouseEvent>
 
 #include "account/LMAccountScreens.h"
-#include "orders/RechargeAmountFilter.h"
+#include "orders/RechargeAmount.h"
 #include "platform/AlertController.h"
 #include "platform/NavigationController.h"
 #include "services/LMDevice.h"
 #include "services/LMLocalDataGet.h"
+#include "services/LMLog.h"
 #include "services/LMTool.h"
 
 namespace {
@@ -228,10 +229,16 @@ void LMSaveMoneyViewController::updateTableViewAccessoryView(int row)
     // The tapped type is looked at, and nothing follows from it.
 }
 
-bool LMSaveMoneyViewController::shouldChangeCharacters(int position, const QString& inserted)
+bool LMSaveMoneyViewController::shouldChangeCharacters(int position, int removed, const QString& inserted)
 {
-    return RechargeAmountFilter::shouldChangeCharacters(m_textField_saveMoney->text(), position, inserted,
-                                                        m_isHaveDian);
+    const QString text = m_textField_saveMoney->text();
+    const RechargeAmount::Verdict verdict = RechargeAmount::judge(text, position, removed, inserted);
+    if (!verdict.accepted) {
+        qCInfo(lcSystemLog).noquote() << verdict.refusal;
+        return false;
+    }
+    m_isHaveDian = QString(text).replace(position, removed, inserted).contains(QLatin1Char('.'));
+    return true;
 }
 
 bool LMSaveMoneyViewController::eventFilter(QObject* watched, QEvent* event)
@@ -246,7 +253,7 @@ bool LMSaveMoneyViewController::eventFilter(QObject* watched, QEvent* event)
         if (!inserted.isEmpty()) {
             QLineEdit* field = m_textField_saveMoney;
             const int position = field->hasSelectedText() ? field->selectionStart() : field->cursorPosition();
-            if (!shouldChangeCharacters(position, inserted))
+            if (!shouldChangeCharacters(position, int(field->selectedText().size()), inserted))
                 return true;
         }
     }
@@ -266,7 +273,7 @@ void LMSaveMoneyViewController::saveMoneyTextChange(QLineEdit* field)
 
 void LMSaveMoneyViewController::saveMoneyBtnAction()
 {
-    if (RechargeAmountFilter::isAmountInRange(m_textField_saveMoney->text()))
+    if (RechargeAmount::read(m_textField_saveMoney->text()).fen)
         return; // a valid amount goes nowhere on this form
     auto* alert = new platform::AlertController(QStringLiteral("提示"), QStringLiteral("请正确输入充值金额！"));
     alert->addAction({QStringLiteral("好的"), platform::AlertAction::Style::Default, {}});

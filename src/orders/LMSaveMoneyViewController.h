@@ -33,7 +33,7 @@ public:
     // Cuts the text to 8 characters; no control is connected to it.
     void saveMoneyTextChange(QLineEdit* field);
     // The amount field's should-change check.
-    bool shouldChangeCharacters(int position, const QString& inserted);
+    bool shouldChangeCharacters(int position, int removed, const QString& inserted);
 
 protected:
     void viewDidLoad() override;

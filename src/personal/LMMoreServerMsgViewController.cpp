@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "orders/LMArrearsSuppViewController.h"
+#include "parking/LMParkingPayViewController.h"
 #include "personal/LMPushMsgForBackPayView.h"
 #include "personal/LMPushMsgForRenewView.h"
 #include "personal/LMSysMsgView.h"
@@ -406,8 +407,9 @@ void LMMoreServerMsgViewController::LMPushMsgForRenewView_didRenew(const LMPushM
 
 void LMMoreServerMsgViewController::pushRenewalScreen()
 {
-    // A new renewal screen of a running order, given no order, pushed animated: the renewal screen
-    // (LMParkingPayViewController) joins the build separately and is pushed from here.
+    // A new renewal screen given no order: it shows an empty renewal and sends nothing.
+    if (platform::NavigationController* navigation = navigationController())
+        navigation->pushViewController(new LMParkingPayViewController, true);
 }
 
 void LMMoreServerMsgViewController::LMPushMsgForBackPayView_didRenew(const LMPushMsgForBackPay&)

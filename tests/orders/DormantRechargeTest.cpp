@@ -11,64 +11,10 @@
 #include "orders/LMSaveMoneyViewController.h"
 #include "orders/LMScanPayViewController.h"
 #include "orders/LMWalletViewController.h"
-#include "orders/RechargeAmountFilter.h"
 #include "platform/AlertController.h"
 #include "support/LogCapture.h"
 
 using namespace personaltest;
-
-TEST(RechargeAmountFilter, JudgesTheFirstInsertedCharacterAndLogsEachRefusal)
-{
-    struct Case
-    {
-        const char* current;
-        int position;
-        const char* inserted;
-        bool hasPoint;
-        bool accepted;
-        bool hasPointAfter;
-        const char* log;
-    };
-    const Case cases[] = {
-        {"12", 2, "", false, true, false, ""}, // a deletion
-        {"12", 2, "a", false, false, false, "您输入的格式不正确"},
-        {"12", 2, "-", false, false, false, "您输入的格式不正确"},
-        {"", 0, "0", false, false, false, "第一个数字不能为0"},
-        {"", 0, ".", false, false, false, "第一个数字不能为小数点"},
-        {"12", 2, ".", false, true, true, ""},
-        {"12.5", 4, ".", true, false, true, "小数点已存在"},
-        {"12", 2, ".", true, true, true, ""},   // the point was deleted: state cleared first
-        {"12.5", 4, "6", true, true, true, ""}, // second decimal
-        {"12.56", 5, "7", true, false, true, "最多输入两位小数"},
-        {"12.5", 0, "3", true, false, true, "最多输入两位小数"}, // before the point: refused as well
-        {"12", 0, "0", false, true, false, ""},                  // a zero not first in an empty field
-        {"12", 2, "5abc", false, true, false, ""},               // only the first character counts
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.current) + " @" + std::to_string(c.position) + " + " + c.inserted);
-        testsupport::LogCapture log;
-        bool hasPoint = c.hasPoint;
-        EXPECT_EQ(RechargeAmountFilter::shouldChangeCharacters(QString::fromLatin1(c.current), c.position,
-                                                               QString::fromLatin1(c.inserted), hasPoint),
-                  c.accepted);
-        EXPECT_EQ(hasPoint, c.hasPointAfter);
-        EXPECT_EQ(log.messages().join(u'|'), QString::fromUtf8(c.log));
-    }
-}
-
-TEST(RechargeAmountFilter, AmountsFromAFenUpToTenThousandYuan)
-{
-    struct Case
-    {
-        const char* text;
-        bool inRange;
-    };
-    const Case cases[] = {{"", false},         {"0", false},        {"0.00", false},  {"abc", false},
-                          {"0.01", true},      {"50", true},        {"10000", true},  {"10000.00", true},
-                          {"10000.01", false}, {"99999999", false}, {"12.5元", true}, {"-5", false}};
-    for (const Case& c : cases)
-        EXPECT_EQ(RechargeAmountFilter::isAmountInRange(QString::fromUtf8(c.text)), c.inRange) << c.text;
-}
 
 TEST(ParkingHistoryOrder, StartsEmptyAndAtZero)
 {

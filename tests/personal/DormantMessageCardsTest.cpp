@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include "orders/LMArrearsSuppViewController.h"
+#include "parking/LMParkingPayViewController.h"
 #include "personal/LMApplyBillViewController.h"
 #include "personal/LMMoreServerMsgViewController.h"
 #include "personal/LMPersonalPlateViewController.h"
@@ -223,6 +224,24 @@ TEST_F(MessageCardRowsTest, BackPayCardOpensTheArrearsPayment)
     card->backPayBtnAction();
     ASSERT_TRUE(testsupport::waitUntil(
         [&] { return qobject_cast<LMArrearsSuppViewController*>(navigation->topViewController()) != nullptr; }));
+}
+
+TEST_F(MessageCardRowsTest, RenewalCardOpensAnEmptyRenewalThatSendsNothing)
+{
+    const LMPushMsgForRenew renew = renewal();
+    centre->insertPushMsgForRenewToTableView(&renew);
+    auto* card = qobject_cast<LMPushMsgForRenewView*>(centre->pushMsgViewMutArray().value(0).data());
+    ASSERT_NE(card, nullptr);
+    const auto before = server.requests().size();
+    card->renewBtnAction();
+    LMParkingPayViewController* renewal = nullptr;
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return (renewal = qobject_cast<LMParkingPayViewController*>(navigation->topViewController())); }));
+    EXPECT_FALSE(renewal->data());
+    EXPECT_EQ(renewal->totalMoney(), 0);
+    renewal->submmit(QString());
+    testsupport::spin(50);
+    EXPECT_EQ(server.requests().size(), before);
 }
 
 namespace {
