@@ -10,11 +10,12 @@
 #include "MapRoutes.h"
 #include "PageRoutes.h"
 #include "ParkingRoutes.h"
+#include "PayPasswordRoutes.h"
 #include "PaymentRoutes.h"
 #include "PlateRoutes.h"
-#include "StaffRoutes.h"
+#include "RuleRoutes.h"
 #include "ServerClock.h"
-#include "PayPasswordRoutes.h"
+#include "StaffRoutes.h"
 #include "UserRoutes.h"
 
 #include <QDir>
@@ -120,13 +121,13 @@ bool DevServer::start(QString* error)
     if (!UserRoutes::install(server, m_store) || !ParkingRoutes::install(server, m_store) ||
         !BalanceRoutes::install(server, m_store) || !FileRoutes::install(server, m_store) ||
         !PaymentRoutes::install(server, m_store) || !PlateRoutes::install(server, m_store) ||
-        !ComplainRoutes::install(server, m_store) ||
-        !PayPasswordRoutes::install(server, m_store)) {
+        !ComplainRoutes::install(server, m_store) || !PayPasswordRoutes::install(server, m_store)) {
         *error = QStringLiteral("cannot make the tables of the store");
         return false;
     }
     PageRoutes::install(server);
     StaffRoutes::install(server, m_store);
+    RuleRoutes::install(server, m_store);
     MapRoutes::install(server);
     if (!DemoData::install(m_store) || !PaymentRoutes::seedDemo(m_store)) {
         *error = QStringLiteral("cannot make the demo data");

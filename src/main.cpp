@@ -7,6 +7,9 @@
 #include "app/FirstPaintWatch.h"
 #include "platform/Application.h"
 #include "platform/Config.h"
+#include "platform/DriveManager.h"
+#include "platform/LocationDrivePositionSource.h"
+#include "platform/LocationService.h"
 #include "platform/NavigationController.h"
 #include "platform/PaymentSheet.h"
 #include "platform/PushService.h"
@@ -22,6 +25,10 @@ int main(int argc, char** argv)
     }
     AppFont::install();
     QDir().mkpath(platform::Config::shared().home());
+
+    // Guidance follows the positioning service where it is live, and drives a simulated car otherwise.
+    platform::LocationDrivePositionSource positionSource(platform::LocationService::create());
+    platform::DriveManager::setDefaultPositionSource(&positionSource);
 
     platform::Window window;
     AppDelegate delegate(&window);
