@@ -32,8 +32,11 @@ LMNaviGuidance::LMNaviGuidance(platform::ViewController* screen, Mode mode)
 
 LMNaviGuidance::~LMNaviGuidance()
 {
-    if (m_synthesizer && m_synthesizer->delegate() == this)
+    // The screen is going: nothing more is said for it.
+    if (m_synthesizer && m_synthesizer->delegate() == this) {
+        m_synthesizer->stopSpeaking();
         m_synthesizer->setDelegate(nullptr);
+    }
     if (m_naviDriveView && m_naviDriveView->delegate() == this)
         m_naviDriveView->setDelegate(nullptr);
     if (m_driveManager) {
