@@ -1,5 +1,7 @@
 #include "map/LMNaviGuidance.h"
 
+#include <QEvent>
+
 #include "map/LMDriveParts.h"
 #include "platform/NavigationController.h"
 #include "platform/ViewController.h"
@@ -20,6 +22,7 @@ LMNaviGuidance::LMNaviGuidance(platform::ViewController* screen, Mode mode)
     , m_mode(mode)
     , m_speechRelease(this)
 {
+    screen->installEventFilter(this);
     m_speechRelease.setSingleShot(true);
     m_speechRelease.setInterval(speechReleaseDelayMs);
     connect(&m_speechRelease, &QTimer::timeout, this, [this] {
@@ -43,6 +46,13 @@ LMNaviGuidance::~LMNaviGuidance()
         m_driveManager->setDelegate(nullptr);
         m_driveManager->stopNavi();
     }
+}
+
+bool LMNaviGuidance::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched == m_screen && m_naviDriveView)
+        m_naviDriveView->setGeometry(m_screen->rect());
+    return QObject::eventFilter(watched, event);
 }
 
 void LMNaviGuidance::configureSpeechEngine()

@@ -60,6 +60,10 @@ public:
     void onCloseButtonClicked(platform::DriveView* view) override;
     void onCompleted(platform::SpeechSynthesizer* synthesizer, int error) override;
 
+protected:
+    // Keeps the driving view over the whole screen as the bar slides away or back.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void dropSynthesizer();
     void releaseSpeechEngine(); // once the farewell is over

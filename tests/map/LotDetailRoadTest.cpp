@@ -161,7 +161,8 @@ TEST_F(LotDetailRoadTest, RulesThenGuidanceToTheLotWithSpokenPromptsThenThePrevi
     for (const QString& file : wavFiles())
         EXPECT_GT(QFileInfo(wavDir.filePath(file)).size(), 44) << file.toStdString();
 
-    // Closing: the farewell is spoken in full, then the engine is released.
+    // Closing, once the arrival has been said: the farewell is spoken in full, then the engine is released.
+    ASSERT_TRUE(waitUntil([&] { return !guidance->synthesizer()->isSpeaking(); }, 20000));
     const qsizetype soundsBefore = wavFiles().size();
     tap(guidance->naviDriveView()->findChild<QPushButton*>(QStringLiteral("closeButton")));
     EXPECT_EQ(spoken->last(), LMNaviGuidance::farewell);

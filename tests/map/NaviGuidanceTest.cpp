@@ -83,6 +83,8 @@ TEST_F(NaviGuidance, SuccessShowsTheViewOverTheScreenStartsGuidanceAndSpeaksEver
     EXPECT_TRUE(navigation->isNavigationBarHidden());
     EXPECT_TRUE(guidance->naviDriveView()->isVisible());
     EXPECT_EQ(guidance->naviDriveView()->geometry(), navigation->topViewController()->rect());
+    navigation->topViewController()->resize(320, 500); // as the bar slides away
+    EXPECT_EQ(guidance->naviDriveView()->geometry(), QRect(0, 0, 320, 500));
     EXPECT_FALSE(guidance->naviDriveView()->route().isEmpty()); // attached to the manager
     EXPECT_EQ(manager->startCount(), 1);
 
