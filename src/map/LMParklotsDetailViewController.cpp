@@ -124,7 +124,6 @@ void LMParklotsDetailViewController::viewDidLoad()
         navigation->setNavigationBarHidden(false, true);
     setShowNaviBar(true);
     LMNaviBaseViewController::viewDidLoad();
-    setStyleSheet(QString());
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, LMTool::sharedServer().colorWithHexString(QStringLiteral("ececec")));
     setPalette(palette);

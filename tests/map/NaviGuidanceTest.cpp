@@ -61,6 +61,18 @@ protected:
     }
 };
 
+TEST_F(NaviGuidance, SpeechSettingsOfTheMapsLoading)
+{
+    LMNaviGuidance::configureSpeechEngine();
+    EXPECT_EQ(platform::SpeechSynthesizer::loginValue(QStringLiteral("appid")), QStringLiteral("3d9e71b0"));
+    EXPECT_EQ(platform::SpeechSynthesizer::loginValue(QStringLiteral("timeout")), QStringLiteral("20000"));
+    const auto synthesizer = platform::SpeechSynthesizer::shared();
+    const std::pair<const char*, const char*> parameters[] = {
+        {"speed", "50"}, {"volume", "50"}, {"voice_name", "xiaoyan"}, {"sample_rate", "8000"}, {"tts_audio_path", ""}};
+    for (const auto& [key, value] : parameters)
+        EXPECT_EQ(synthesizer->parameter(QLatin1String(key)), QLatin1String(value)) << key;
+}
+
 TEST_F(NaviGuidance, SuccessShowsTheViewOverTheScreenStartsGuidanceAndSpeaksEveryPromptAtOnce)
 {
     LMNaviGuidance* guidance = mapGuidance();
