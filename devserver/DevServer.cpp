@@ -17,6 +17,7 @@
 #include "PlateChangeRoutes.h"
 #include "PlateRoutes.h"
 #include "RechargeRoutes.h"
+#include "RuleRoutes.h"
 #include "ServerClock.h"
 #include "StaffRoutes.h"
 #include "UserChangeRoutes.h"
@@ -135,6 +136,7 @@ bool DevServer::start(QString* error)
     PlateChangeRoutes::install(server, m_store);
     UserChangeRoutes::install(server, m_store);
     StaffRoutes::install(server, m_store);
+    RuleRoutes::install(server, m_store);
     MapRoutes::install(server);
     if (!DemoData::install(m_store) || !PaymentRoutes::seedDemo(m_store)) {
         *error = QStringLiteral("cannot make the demo data");

@@ -8,6 +8,9 @@
 #include "app/FirstPaintWatch.h"
 #include "platform/Application.h"
 #include "platform/Config.h"
+#include "platform/DriveManager.h"
+#include "platform/LocationDrivePositionSource.h"
+#include "platform/LocationService.h"
 #include "platform/NavigationController.h"
 #include "platform/PaymentSheet.h"
 #include "platform/PushService.h"
@@ -26,6 +29,10 @@ int main(int argc, char** argv)
     if (!platform::Config::shared().makeHomePrivate())
         qWarning().noquote() << "chenglan-parking: the data folder" << platform::Config::shared().home()
                              << "could not be made private";
+
+    // Guidance follows the positioning service where it is live, and drives a simulated car otherwise.
+    platform::LocationDrivePositionSource positionSource(platform::LocationService::create());
+    platform::DriveManager::setDefaultPositionSource(&positionSource);
 
     platform::Window window;
     AppDelegate delegate(&window);

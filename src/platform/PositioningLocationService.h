@@ -22,6 +22,7 @@ public:
     explicit PositioningLocationService(QGeoPositionInfoSource* source); // takes ownership; may be null
     ~PositioningLocationService() override;
 
+    bool hasSource() const { return !m_source.isNull(); }
     int fixTimeoutMs() const;
     void setFixTimeoutMs(int ms);
 
