@@ -9,7 +9,10 @@
 #include "map/ClusterAnnotationDiff.h"
 #include "map/ClusterAnnotationView.h"
 #include "map/CustomCalloutView.h"
+#include "map/LMNaviGuidance.h"
 #include "map/LMNearbySearchViewController.h"
+#include "map/LMParklotsDetailViewController.h"
+#include "map/LMRoutePlanningViewController.h"
 #include "platform/LocationService.h"
 #include "platform/MapServices.h"
 #include "platform/MapUserLocation.h"
@@ -42,7 +45,8 @@ LMNearbyPageViewController::~LMNearbyPageViewController()
         m_mapView->setDelegate(nullptr);
     if (m_locationManager)
         m_locationManager->setDelegate(nullptr);
-    // Guidance (the driving view and manager, the synthesizer's delegate) is released here too.
+    // Guidance is a child of the screen: it stops speech, clears its delegates and releases the driving
+    // view and manager as the screen goes.
 }
 
 void LMNearbyPageViewController::viewDidLoad()
@@ -125,6 +129,7 @@ void LMNearbyPageViewController::viewDidLoad()
 void LMNearbyPageViewController::configureSpeech()
 {
     // The speech engine's settings for guidance are made here, before the map.
+    LMNaviGuidance::configureSpeechEngine();
 }
 
 void LMNearbyPageViewController::viewWillAppear(bool animated)
@@ -355,24 +360,27 @@ void LMNearbyPageViewController::didButtonTapped(int index, const LMParklotsForT
 
 void LMNearbyPageViewController::openLotDetail(const LMParklotsForTAVL& park)
 {
-    // The lot detail opens here with the user's position and the lot.
-    (void)park;
+    auto* detail = new LMParklotsDetailViewController;
+    detail->setParklotsForTAVL(park);
+    detail->setLocationCoord(userCoordinate());
+    enterViewAction(detail);
 }
 
 void LMNearbyPageViewController::openRoutePlanning(const platform::Coordinate& start, const platform::Coordinate& end)
 {
-    // The route preview opens here from start to end.
-    (void)start;
-    (void)end;
+    auto* preview = new LMRoutePlanningViewController;
+    preview->setStartCoord(start);
+    preview->setEndCoord(end);
+    if (platform::NavigationController* navigation = navigationController())
+        navigation->pushViewController(preview, true);
 }
 
 void LMNearbyPageViewController::routeCalWithStartLat(float startLat, float startLon, float endLat, float endLon)
 {
-    // Guidance inside this screen starts here.
-    (void)startLat;
-    (void)startLon;
-    (void)endLat;
-    (void)endLon;
+    // Guidance inside this screen: a new driving view and synthesizer each time.
+    if (!m_guidance)
+        m_guidance = new LMNaviGuidance(this, LMNaviGuidance::Mode::FreshEachTime);
+    m_guidance->routeCalWithStartLat(startLat, startLon, endLat, endLon);
 }
 
 void LMNearbyPageViewController::returnBtnAction()

@@ -18,6 +18,7 @@
 #include "ui/LMNaviBaseViewController.h"
 
 class CustomCalloutView;
+class LMNaviGuidance;
 class QPushButton;
 namespace platform {
 class LocationService;
@@ -107,4 +108,5 @@ private:
     QPushButton* m_locationButton = nullptr;
     double m_f = 1;
     bool m_updateQueued = false;
+    LMNaviGuidance* m_guidance = nullptr; // made on the first guidance, a child of the screen
 };
