@@ -101,7 +101,8 @@ bool DriveManager::calculateDriveRoute(const QList<NaviPoint>& startPoints, cons
     }
     query += "&strategy=" + QByteArray::number(strategy);
     const QUrl url = QUrl::fromEncoded(Config::shared().placeServer().toUtf8() + "/map/route/drive?" + query);
-    HttpClient::shared().get(
+    // The map host is not the application server: none of the client's kept headers (the login token).
+    HttpClient::shared().getPage(
         url,
         [this, request, fail](const HttpReply& reply) {
             DriveRoute route;

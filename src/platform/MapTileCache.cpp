@@ -103,7 +103,8 @@ bool MapTileCache::loadFromDisk(const TileKey& tile)
 void MapTileCache::fetch(const TileKey& tile)
 {
     m_underWay.insert(keyOf(tile));
-    HttpClient::shared().get(
+    // The map host is not the application server: none of the client's kept headers (the login token).
+    HttpClient::shared().getPage(
         MapServices::tileUrl(tile),
         [this, tile](const HttpReply& reply) { fetched(tile, reply.answered && reply.status == 200, reply.body); },
         this);

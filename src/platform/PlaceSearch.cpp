@@ -81,7 +81,8 @@ void PlaceSearch::searchKeywords(const PlaceSearchRequest& request)
     query += request.requireExtension ? "&extensions=all" : "&extensions=base";
     const QUrl url = QUrl::fromEncoded(Config::shared().placeServer().toUtf8() + "/map/place/search?" + query);
     qCDebug(lcPlaceSearch) << "search page" << request.page;
-    HttpClient::shared().get(
+    // The map host is not the application server: none of the client's kept headers (the login token).
+    HttpClient::shared().getPage(
         url,
         [this, request](const HttpReply& reply) {
             PlaceSearchResponse response;

@@ -11,6 +11,7 @@
 #include "MapTestSupport.h"
 #include "platform/Config.h"
 #include "platform/FakeLocationService.h"
+#include "platform/HttpClient.h"
 #include "platform/MapServices.h"
 #include "platform/MapTileCache.h"
 #include "support/ScriptedServer.h"
@@ -75,6 +76,8 @@ protected:
 
 TEST_F(MapTilesTest, TilesComeWithTheKeyAndAreKeptOnDiskForTheNextMap)
 {
+    // The login token kept for the application server never goes to the map host.
+    platform::HttpClient::shared().setHeader("X-Token", "code=1;token=secret");
     auto map = makeMap();
     const QImage picture = settle(*map);
     EXPECT_EQ(picture.pixelColor(160, 284), kTileColour);
@@ -88,6 +91,8 @@ TEST_F(MapTilesTest, TilesComeWithTheKeyAndAreKeptOnDiskForTheNextMap)
     for (const auto& request : requests) {
         EXPECT_TRUE(path.match(QString::fromLatin1(request.path)).hasMatch()) << request.path.constData();
         EXPECT_EQ(request.query, "key=" + Config::defaultMapKey().toLatin1());
+        for (const auto& header : request.headers)
+            EXPECT_NE(header.first.toLower(), QByteArray("x-token"));
     }
     const TileKey middle = centreTile();
     EXPECT_TRUE(QFileInfo::exists(MapTileCache::filePath(middle)));
