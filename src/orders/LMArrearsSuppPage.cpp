@@ -36,7 +36,8 @@ void LMArrearsSuppPage::initList(const QRect& tableFrame, QWidget* footView, con
     m_tableView->setFrameShape(QFrame::NoFrame);
     m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tableView->viewport()->setStyleSheet(QStringLiteral("background: rgb(236, 236, 236);"));
+    m_tableView->viewport()->setObjectName(QStringLiteral("tableViewport"));
+    m_tableView->viewport()->setStyleSheet(QStringLiteral("#tableViewport { background: rgb(236, 236, 236); }"));
     const ArrearsSuppCell::Metrics metrics = m_metrics;
     m_tableView->setRowHeightFunction([this, metrics](int row) { return metrics.sectionHeight(isCellShow(row)); });
     m_tableView->setCellFactory([this, metrics](QWidget* parent) {

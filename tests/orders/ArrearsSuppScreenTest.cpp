@@ -89,6 +89,8 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return container->personalSupp() && container->proxySupp(); }));
         own = container->personalSupp();
         proxy = container->proxySupp();
+        // The own list is in before a test counts requests.
+        EXPECT_TRUE(waitUntil([&] { return own->selection().count() == 3; }));
         return container;
     }
     QList<testsupport::RecordedRequest> requests(const char* method) const
@@ -430,9 +432,9 @@ TEST_F(ArrearsSuppTest, ReloadProxySearchesAgainOnlyForTheUsersOwnOrders)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.userid.toVariant().toString().toStdString());
         server.setAnswer(appPath("/traarrears/recordlist"), list({arrears(1, 1, c.userid)}));
-        proxy->textFiled()->clear();
         const int before = count("/traarrears/recordlist") + 1;
-        paste(kPhone);
+        proxy->textFiled()->setText(kPhone);
+        proxy->done();
         ASSERT_TRUE(waitUntil([&] {
             return count("/traarrears/recordlist") == before && !proxy->selection().rows().isEmpty() &&
                    proxy->selection().row(0).userid == c.userid;
