@@ -1,5 +1,6 @@
 #include "orders/LMArrearsSuppPage.h"
 
+#include <QFontMetrics>
 #include <QJsonArray>
 
 #include "platform/NotificationCenter.h"
@@ -137,9 +138,16 @@ void LMArrearsSuppPage::changTotal()
         m_selectAll->setIcon(m_selection.allSelected() ? m_selectedImage : m_selectImage);
     if (m_selectAll)
         m_selectAll->setProperty("ticked", m_selection.allSelected());
-    if (m_totalLabel)
-        m_totalLabel->setText(QStringLiteral("合计: <span style=\"color: rgb(255, 102, 0);\">￥%1元</span>")
-                                  .arg(m_selection.totalText()));
+    if (!m_totalLabel)
+        return;
+    const QString total = m_selection.totalText();
+    m_totalLabel->setText(QStringLiteral("合计: <span style=\"color: rgb(255, 102, 0);\">￥%1元</span>").arg(total));
+    // A long total is set smaller rather than cut off.
+    QFont font = LMTool::sharedServer().fontsCustomWithSize(16, 1);
+    const QString shown = QStringLiteral("合计: ￥%1元").arg(total);
+    while (font.pixelSize() > 9 && QFontMetrics(font).horizontalAdvance(shown) > m_totalLabel->width())
+        font.setPixelSize(font.pixelSize() - 1);
+    m_totalLabel->setFont(font);
 }
 
 void LMArrearsSuppPage::checkBtnClick(int section)
