@@ -3,6 +3,7 @@
 // by his plate and paid for him from the demo user's wallet.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -106,9 +107,13 @@ protected:
                 {QStringLiteral("pwd"), QStringLiteral("654321")},
                 {QStringLiteral("msgpwd"), code}},
                true);
+        return signIn(phone, QStringLiteral("654321"));
+    }
+    QString signIn(const QString& phone, const QString& password)
+    {
         const QString sid = direct("/user/login",
                                    {{QStringLiteral("usercode"), phone},
-                                    {QStringLiteral("password"), QStringLiteral("654321")},
+                                    {QStringLiteral("password"), password},
                                     {QStringLiteral("type"), QStringLiteral("1")}},
                                    true)
                                 .toObject()
@@ -116,6 +121,25 @@ protected:
                                 .toString();
         const QString now = LMDevice::systemCurTimeWithFormat(QStringLiteral("yyyyMMddHHmmss"));
         return LMServerDataRequest::xTokenText(phone, now, sid);
+    }
+    // The answer's message when it is refused; empty on success.
+    QString refusal(const char* method, const QJsonObject& params, bool post, const QString& xtoken)
+    {
+        httplib::Client client("127.0.0.1", devserver.port());
+        httplib::Headers headers{{"X-Token", xtoken.toStdString()}};
+        const std::string path = std::string("/xq-app-inf") + method;
+        QUrlQuery query;
+        for (auto it = params.begin(); it != params.end(); ++it)
+            query.addQueryItem(it.key(), it.value().toString());
+        const httplib::Result result =
+            post ? client.Post(path, headers, QJsonDocument(params).toJson(QJsonDocument::Compact).toStdString(),
+                               "application/json")
+                 : client.Get(path + "?" + query.toString(QUrl::FullyEncoded).toStdString(), headers);
+        const QJsonObject answer =
+            result ? QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object() : QJsonObject();
+        return answer.value(QStringLiteral("resultCode")).toString() == QLatin1String("000000")
+                   ? QString()
+                   : answer.value(QStringLiteral("resultMsg")).toString();
     }
     // A post-paid stay of the user on the berth, ended ten hours on into arrears.
     void stayIntoArrears(const QString& phone, const QString& plate, const QString& berth, const QString& xtoken)
@@ -223,4 +247,69 @@ TEST_F(ArrearsRoadTest, PayTwoOwnArrearsThenAnothersByPlate)
     EXPECT_EQ(orderStatus(his), 5);
     EXPECT_EQ(balance(kDemoPhone, demoToken), before - sum - forHim);
     EXPECT_EQ(balance(kOtherPhone, otherToken), hisBefore);
+}
+
+TEST_F(ArrearsRoadTest, ListsAnyonesArrearsAndPaysThemOnlyAsOwed)
+{
+    const QString otherToken = registerAndSignIn(kOtherPhone);
+    for (const char* berth : {"100103", "100105", "100202"})
+        stayIntoArrears(kOtherPhone, kOtherPlate, QString::fromLatin1(berth), otherToken);
+    const QString demoToken = signIn(kDemoPhone, QStringLiteral("123456"));
+
+    // Pages by number, the total of all; by phone number or by plate, for another user too.
+    const auto page = [&](const QString& key, const QString& value, int start, int length) {
+        return direct("/traarrears/recordlist",
+                      {{key, value},
+                       {QStringLiteral("draw"), QStringLiteral("0")},
+                       {QStringLiteral("start"), QString::number(start)},
+                       {QStringLiteral("length"), QString::number(length)}},
+                      false, demoToken)
+            .toObject();
+    };
+    const QJsonObject second = page(QStringLiteral("usercode"), kOtherPhone, 1, 2);
+    EXPECT_EQ(second.value(QStringLiteral("iTotalRecords")).toInt(), 3);
+    ASSERT_EQ(second.value(QStringLiteral("aaData")).toArray().size(), 1);
+    const QJsonObject oldest = second.value(QStringLiteral("aaData")).toArray().at(0).toObject();
+    EXPECT_EQ(oldest.value(QStringLiteral("berthcode")).toString(), QStringLiteral("100103"));
+    EXPECT_EQ(oldest.value(QStringLiteral("userid")), page(QStringLiteral("plate"), kOtherPlate, 0, 10)
+                                                          .value(QStringLiteral("aaData"))
+                                                          .toArray()
+                                                          .at(0)
+                                                          .toObject()
+                                                          .value(QStringLiteral("userid")));
+    EXPECT_EQ(page(QStringLiteral("usercode"), kDemoPhone, 0, 10).value(QStringLiteral("iTotalRecords")).toInt(), 0);
+    for (const QJsonObject& bad : {QJsonObject{{QStringLiteral("start"), "0"}, {QStringLiteral("length"), "10"}},
+                                   QJsonObject{{QStringLiteral("usercode"), kOtherPhone},
+                                               {QStringLiteral("plate"), kOtherPlate},
+                                               {QStringLiteral("start"), "0"},
+                                               {QStringLiteral("length"), "10"}},
+                                   QJsonObject{{QStringLiteral("usercode"), kOtherPhone},
+                                               {QStringLiteral("start"), "0"},
+                                               {QStringLiteral("length"), "1001"}}})
+        EXPECT_EQ(refusal("/traarrears/recordlist", bad, false, demoToken), QStringLiteral("请求参数错误"));
+
+    // Paid for him by plate: only his orders, the exact sum, once.
+    const qint64 id = oldest.value(QStringLiteral("arrearsorderid")).toInteger();
+    const QString price = oldest.value(QStringLiteral("arrearprice")).toString();
+    const auto pay = [&](const QString& type, const QString& usercode, const QString& amount) {
+        return refusal("/payment/arrearpayment",
+                       {{QStringLiteral("userphone"), kDemoPhone},
+                        {QStringLiteral("usercode"), usercode},
+                        {QStringLiteral("arresrstype"), QStringLiteral("0")},
+                        {QStringLiteral("type"), type},
+                        {QStringLiteral("arrearsorderids"), QString::number(id)},
+                        {QStringLiteral("price"), amount},
+                        {QStringLiteral("paypassword"), QStringLiteral("135790")}},
+                       true, demoToken);
+    };
+    EXPECT_EQ(pay(QStringLiteral("2"), QStringLiteral("澜A12345"), price), QStringLiteral("欠费订单不存在"));
+    EXPECT_EQ(pay(QStringLiteral("1"), kDemoPhone, price), QStringLiteral("欠费订单不存在"));
+    EXPECT_EQ(pay(QStringLiteral("3"), kOtherPlate, price), QStringLiteral("请求参数错误"));
+    EXPECT_EQ(pay(QStringLiteral("2"), kOtherPlate, QStringLiteral("0.01")), QStringLiteral("支付金额与欠费金额不符"));
+    const qint64 before = balance(kDemoPhone, demoToken);
+    EXPECT_EQ(pay(QStringLiteral("2"), kOtherPlate, price), QString());
+    EXPECT_EQ(pay(QStringLiteral("1"), kOtherPhone, price), QStringLiteral("该欠费订单已支付"));
+    EXPECT_EQ(balance(kDemoPhone, demoToken), before - Money::fen(price));
+    EXPECT_EQ(balance(kOtherPhone, otherToken), 0);
+    EXPECT_EQ(page(QStringLiteral("plate"), kOtherPlate, 0, 10).value(QStringLiteral("iTotalRecords")).toInt(), 2);
 }
