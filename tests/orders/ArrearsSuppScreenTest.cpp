@@ -258,6 +258,7 @@ TEST_F(ArrearsSuppTest, ReloadPersonalAndLeaving)
               QStringLiteral("泊车收费时长: 1.50小时"));
     EXPECT_EQ(own->tableView()->cellForRow(2)->findChild<QLabel*>(QStringLiteral("paidLabel"))->text(),
               QStringLiteral("已付金额: 0元"));
+    testsupport::Screenshots::save(window.get(), QStringLiteral("arrears_own_unfolded"));
 
     // Gone from the screen, both pages stop observing.
     QPointer<LMPersonalSuppViewController> page = own;
@@ -383,7 +384,9 @@ TEST_F(ArrearsSuppTest, ProxyPaymentsSendTheKindOfTheirOwnSearch)
                      list({arrears(7, 2, 20002, kOther), arrears(8, QStringLiteral("0.70"), 20002, kOther)}));
 
     // Plate search: type "2", the plate as usercode.
-    choosePlate();
+    tap(proxy->menu()->menuBtn());
+    testsupport::Screenshots::save(window.get(), QStringLiteral("arrears_proxy_drop_down"));
+    tap(proxy->menu()->menuTableView()->findChild<QPushButton*>(QStringLiteral("MenuCell1")));
     tap(proxy->plateButton(2002));
     plateKeys(
         {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")});
