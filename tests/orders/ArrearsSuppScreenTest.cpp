@@ -274,6 +274,31 @@ TEST_F(ArrearsSuppTest, ReloadPersonalAndLeaving)
     }
 }
 
+TEST_F(ArrearsSuppTest, ACoveredPageDropsItsAttemptAndObservesNoMore)
+{
+    open();
+    tick(own, 0);
+    server.setAnswer(appPath("/overage/get_no_pay_money"), freePass("0", "0").late(200));
+    tap(own->payBtn());
+    EXPECT_TRUE(own->isSummit());
+    // Another screen over the container: the attempt ends, the late lookup answer asks for nothing.
+    navigation->pushViewController(new platform::ViewController, false);
+    EXPECT_FALSE(own->isSummit());
+    ASSERT_TRUE(waitUntil([&] { return count("/overage/get_no_pay_money") == 1; }));
+    testsupport::spin(400);
+    EXPECT_FALSE(own->passView() && own->passView()->isShowing());
+    EXPECT_EQ(platform::NotificationCenter::defaultCenter().observerCount(own), 0);
+    EXPECT_EQ(platform::NotificationCenter::defaultCenter().observerCount(proxy), 0);
+
+    // Back on screen, a tap pays again.
+    navigation->popViewController(false);
+    ASSERT_TRUE(waitUntil([&] { return navigation->topViewController() == container; }));
+    server.setAnswer(appPath("/overage/get_no_pay_money"), freePass("0", "0"));
+    tap(own->payBtn());
+    ASSERT_TRUE(waitUntil([&] { return own->passView() && own->passView()->isShowing(); }));
+    EXPECT_EQ(count("/overage/get_no_pay_money"), 2);
+}
+
 TEST_F(ArrearsSuppTest, PhoneInputStartsTheSearchOnlyForAWholeNumber)
 {
     open();
