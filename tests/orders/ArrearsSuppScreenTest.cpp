@@ -297,6 +297,8 @@ TEST_F(ArrearsSuppTest, ACoveredPageDropsItsAttemptAndObservesNoMore)
     tap(own->payBtn());
     ASSERT_TRUE(waitUntil([&] { return own->passView() && own->passView()->isShowing(); }));
     EXPECT_EQ(count("/overage/get_no_pay_money"), 2);
+    own->passView()->dismiss(); // the number pad lets go of the focus while the window is whole
+    testsupport::turnEventLoop();
 }
 
 TEST_F(ArrearsSuppTest, PhoneInputStartsTheSearchOnlyForAWholeNumber)
