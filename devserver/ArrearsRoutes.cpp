@@ -100,9 +100,14 @@ std::optional<ArrearsOwner> arrearsOwner(const RequestParams& params, const QStr
 {
     const QString kind = params.value(QStringLiteral("arresrstype"));
     const QString usercode = params.value(QStringLiteral("usercode"));
-    if (kind == QLatin1String("1") && params.value(QStringLiteral("type")) == QLatin1String("1") && usercode == payer)
+    const QString type = params.value(QStringLiteral("type"));
+    if (kind == QLatin1String("1") && type == QLatin1String("1") && usercode == payer)
         return ArrearsOwner{ArrearsOwner::By::UserCode, usercode};
-    // Paying another's arrears ("arresrstype" "0") is not offered yet.
+    // The payer's wallet settles the arrears of a phone number ("type" "1") or of a plate ("type" "2").
+    if (kind == QLatin1String("0") && type == QLatin1String("1") && Users::isPhoneNumber(usercode))
+        return ArrearsOwner{ArrearsOwner::By::UserCode, usercode};
+    if (kind == QLatin1String("0") && type == QLatin1String("2") && usercode.size() == 7)
+        return ArrearsOwner{ArrearsOwner::By::Plate, usercode};
     return std::nullopt;
 }
 

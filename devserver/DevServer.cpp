@@ -1,6 +1,7 @@
 #include "DevServer.h"
 
 #include "AppMethod.h"
+#include "ArrearsListRoutes.h"
 #include "ArrearsRoutes.h"
 #include "AutoChargingRoutes.h"
 #include "BalanceRoutes.h"
@@ -128,7 +129,7 @@ bool DevServer::start(QString* error)
         !PaymentRoutes::install(server, m_store) || !PlateRoutes::install(server, m_store) ||
         !ComplainRoutes::install(server, m_store) || !PayPasswordRoutes::install(server, m_store) ||
         !ArrearsRoutes::install(server, m_store) || !RechargeRoutes::install(server, m_store) ||
-        !AutoChargingRoutes::install(server, m_store)) {
+        !AutoChargingRoutes::install(server, m_store) || !ArrearsListRoutes::install(server, m_store)) {
         *error = QStringLiteral("cannot make the tables of the store");
         return false;
     }

@@ -67,10 +67,43 @@ void PullTableView::setHeadView(QWidget* head, int height)
     layoutContent(false);
 }
 
+void PullTableView::setRowHeightFunction(RowHeightFunction heights)
+{
+    m_heights = std::move(heights);
+}
+
 void PullTableView::reloadData(int rowCount)
 {
     m_rowCount = std::max(0, rowCount);
+    m_tops.clear();
+    if (m_heights) {
+        m_tops.reserve(m_rowCount + 1);
+        int top = 0;
+        for (int row = 0; row < m_rowCount; ++row) {
+            m_tops.append(top);
+            top += std::max(1, m_heights(row));
+        }
+        m_tops.append(top);
+    }
     layoutContent(true);
+}
+
+int PullTableView::rowTop(int row) const
+{
+    return m_tops.isEmpty() ? row * m_rowHeight : m_tops[std::clamp(row, 0, int(m_tops.size()) - 1)];
+}
+
+int PullTableView::heightOfRow(int row) const
+{
+    return m_tops.isEmpty() ? m_rowHeight : rowTop(row + 1) - rowTop(row);
+}
+
+int PullTableView::rowAt(int y) const
+{
+    if (m_tops.isEmpty())
+        return std::clamp(y / m_rowHeight, 0, m_rowCount - 1);
+    const auto after = std::upper_bound(m_tops.cbegin(), m_tops.cend() - 1, y);
+    return std::clamp(int(after - m_tops.cbegin()) - 1, 0, m_rowCount - 1);
 }
 
 QWidget* PullTableView::cellForRow(int row) const
@@ -217,7 +250,7 @@ bool PullTableView::eventFilter(QObject* watched, QEvent* event)
 
 void PullTableView::updateRange()
 {
-    const int content = refreshHeight() + m_headHeight + m_rowCount * m_rowHeight + footerHeight();
+    const int content = refreshHeight() + m_headHeight + rowTop(m_rowCount) + footerHeight();
     QScrollBar* bar = verticalScrollBar();
     const QSignalBlocker quiet(bar); // a range change is not the user reaching the end
     bar->setRange(0, std::max(0, content - viewport()->height()));
@@ -242,8 +275,8 @@ void PullTableView::layoutContent(bool refill)
     int first = 0;
     int last = -1;
     if (m_rowCount > 0 && m_factory) {
-        first = std::clamp(-rowsTop / m_rowHeight, 0, m_rowCount - 1);
-        last = std::clamp((viewport()->height() - rowsTop - 1) / m_rowHeight, -1, m_rowCount - 1);
+        first = rowAt(std::max(0, -rowsTop));
+        last = rowAt(viewport()->height() - rowsTop - 1);
         if (rowsTop >= viewport()->height())
             last = -1;
     }
@@ -276,13 +309,13 @@ void PullTableView::layoutContent(bool refill)
             }
         }
         if (cell.row >= 0) {
-            cell.widget->setGeometry(0, rowsTop + cell.row * m_rowHeight, width, m_rowHeight);
+            cell.widget->setGeometry(0, rowsTop + rowTop(cell.row), width, heightOfRow(cell.row));
             cell.widget->show();
         } else {
             cell.widget->hide();
         }
     }
     m_footer->setVisible(m_footerOn);
-    m_footer->setGeometry(0, rowsTop + m_rowCount * m_rowHeight, width, kStripHeight);
+    m_footer->setGeometry(0, rowsTop + rowTop(m_rowCount), width, kStripHeight);
     viewport()->update();
 }

@@ -30,6 +30,9 @@ public:
     void setCellConfigurator(CellConfigurator configurator) { m_configure = std::move(configurator); }
     void setRowHeight(int height);
     int rowHeight() const { return m_rowHeight; }
+    // Rows of their own heights (a folded and an unfolded row): asked for every row at each reload.
+    using RowHeightFunction = std::function<int(int row)>;
+    void setRowHeightFunction(RowHeightFunction heights);
     // A view above the rows that scrolls with them (kept, not owned by the caller afterwards).
     void setHeadView(QWidget* head, int height);
     QWidget* headView() const { return m_head; }
@@ -75,6 +78,9 @@ private:
         int row = -1;
     };
     int refreshHeight() const;
+    int rowTop(int row) const;
+    int heightOfRow(int row) const;
+    int rowAt(int y) const; // the row whose span holds y (rows' own coordinates), clamped
     int footerHeight() const;
     void updateRange();
     void layoutContent(bool refill);
@@ -83,6 +89,8 @@ private:
     CellConfigurator m_configure;
     int m_rowHeight = 44;
     int m_rowCount = 0;
+    RowHeightFunction m_heights;
+    QList<int> m_tops; // with m_heights: each row's top, then the end of the last row
     QPointer<QWidget> m_head;
     int m_headHeight = 0;
     QList<Cell> m_cells;

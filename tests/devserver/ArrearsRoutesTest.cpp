@@ -131,7 +131,7 @@ TEST_F(ArrearsRoutesTest, ArrearsArePaidOnceInOneTransaction)
         {"ids not numbers", QStringLiteral("1;2"), "24.00", kPayPassword, "请求参数错误"},
         {"no password over the free limit", both, "24.00", "", "请输入支付密码"},
         {"a wrong password", both, "24.00", "000000", "支付密码错误"},
-        {"another's arrears (not offered yet)", both, "24.00", kPayPassword, "请求参数错误", "0"},
+        {"an unknown payment form", both, "24.00", kPayPassword, "请求参数错误", "2"},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.name);
