@@ -46,6 +46,13 @@ bool Accounts::setWallet(Store& store, const QString& usercode, const Wallet& wa
     return write.run();
 }
 
+QString Accounts::limitText(qint64 fen)
+{
+    // Whole yuan as the offered limits are written ("20"), so that the app's exact-text match ticks the
+    // chosen one; a limit with fen keeps its two decimals.
+    return fen % 100 == 0 ? QString::number(fen / 100) : yuanText(fen);
+}
+
 QString Accounts::yuanText(qint64 fen)
 {
     const char* sign = fen < 0 ? "-" : "";
@@ -68,6 +75,6 @@ QJsonObject Accounts::passwordFreeObject(const QString& usercode, const Wallet& 
 {
     return QJsonObject{{QStringLiteral("userCode"), usercode},
                        {QStringLiteral("isFreePassword"), flag(wallet.passwordFree)},
-                       {QStringLiteral("freeMoney"), yuanText(wallet.passwordFreeLimitFen)},
+                       {QStringLiteral("freeMoney"), limitText(wallet.passwordFreeLimitFen)},
                        {QStringLiteral("isAuto"), flag(wallet.autoDeduct)}};
 }

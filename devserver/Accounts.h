@@ -25,7 +25,8 @@ public:
     static Wallet wallet(Store& store, const QString& usercode);
     static bool setWallet(Store& store, const QString& usercode, const Wallet& wallet);
 
-    static QString yuanText(qint64 fen); // "88.50"
+    static QString yuanText(qint64 fen);  // "88.50"
+    static QString limitText(qint64 fen); // the password-free limit: "20", or "8.40" with fen
     static QJsonObject balanceObject(const QString& usercode, const Wallet& wallet);
     static QJsonObject passwordFreeObject(const QString& usercode, const Wallet& wallet);
 };

@@ -114,7 +114,7 @@ TEST_F(DevServerTest, BalanceAndPasswordFreeStateOfTheDemoUser)
     EXPECT_SUCCESS(state);
     EXPECT_EQ(
         state.value(QStringLiteral("data")).toObject(),
-        QJsonObject({{"userCode", "13800138000"}, {"isFreePassword", "1"}, {"freeMoney", "20.00"}, {"isAuto", "0"}}));
+        QJsonObject({{"userCode", "13800138000"}, {"isFreePassword", "1"}, {"freeMoney", "20"}, {"isAuto", "0"}}));
 
     // The user's money is his own.
     EXPECT_TOKEN_FAILURE(get("/overage/detail_money", {{"userCode", "13800138000"}}));
@@ -133,7 +133,7 @@ TEST_F(DevServerTest, NewUserHasAnEmptyWallet)
     EXPECT_EQ(state.value(QStringLiteral("data")).toObject().value(QStringLiteral("isFreePassword")).toString(),
               QStringLiteral("0"));
     EXPECT_EQ(state.value(QStringLiteral("data")).toObject().value(QStringLiteral("freeMoney")).toString(),
-              QStringLiteral("0.00"));
+              QStringLiteral("0"));
     const QJsonObject balance =
         get("/overage/detail_money", {{"userCode", "13900002222"}}, xToken(QStringLiteral("13900002222"), token));
     EXPECT_EQ(balance.value(QStringLiteral("data")).toObject().value(QStringLiteral("overageprice")).toString(),

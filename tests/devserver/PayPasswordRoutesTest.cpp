@@ -94,7 +94,7 @@ TEST_F(PayPasswordTest, LimitsNeedTheRightPaymentPasswordAndARefusalChangesNothi
     EXPECT_EQ(message(setLimit("135790", "FREE_50", "50")), QStringLiteral("尚未设置支付密码"));
     ASSERT_TRUE(isSuccess(setPassword("135790")));
     ASSERT_TRUE(isSuccess(setLimit("135790", "FREE_20", "20")));
-    ASSERT_EQ(freeState(), QStringLiteral("1|20.00"));
+    ASSERT_EQ(freeState(), QStringLiteral("1|20"));
 
     struct Refusal
     {
@@ -118,20 +118,20 @@ TEST_F(PayPasswordTest, LimitsNeedTheRightPaymentPasswordAndARefusalChangesNothi
     for (const Refusal& refusal : refusals)
         EXPECT_REFUSED(refusal.answer) << refusal.what;
     EXPECT_EQ(message(refusals[0].answer), QStringLiteral("支付密码错误"));
-    EXPECT_EQ(freeState(), QStringLiteral("1|20.00"));
+    EXPECT_EQ(freeState(), QStringLiteral("1|20"));
     EXPECT_TOKEN_FAILURE(get("/overage/close_no_pay", {{"userCode", kUser}}));
-    EXPECT_EQ(freeState(), QStringLiteral("1|20.00"));
+    EXPECT_EQ(freeState(), QStringLiteral("1|20"));
 
     EXPECT_SUCCESS(setLimit("135790", "FREE_50", "50"));
-    EXPECT_EQ(freeState(), QStringLiteral("1|50.00"));
+    EXPECT_EQ(freeState(), QStringLiteral("1|50"));
     EXPECT_SUCCESS(customLimit("135790", "007"));
-    EXPECT_EQ(freeState(), QStringLiteral("1|7.00"));
+    EXPECT_EQ(freeState(), QStringLiteral("1|7"));
     EXPECT_SUCCESS(setLimit("135790", "FREE_0", "0"));
-    EXPECT_EQ(freeState(), QStringLiteral("0|0.00"));
+    EXPECT_EQ(freeState(), QStringLiteral("0|0"));
     EXPECT_SUCCESS(customLimit("135790", 30));
-    EXPECT_EQ(freeState(), QStringLiteral("1|30.00"));
+    EXPECT_EQ(freeState(), QStringLiteral("1|30"));
     EXPECT_SUCCESS(get("/overage/close_no_pay", {{"userCode", kUser}}, header));
-    EXPECT_EQ(freeState(), QStringLiteral("0|0.00"));
+    EXPECT_EQ(freeState(), QStringLiteral("0|0"));
 }
 
 TEST_F(PayPasswordTest, NoPasswordReachesTheRequestLog)

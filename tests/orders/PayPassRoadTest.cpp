@@ -118,7 +118,7 @@ TEST_F(PayPassRoadTest, SetThePasswordThenChooseTwentyThenClose)
     type(alert->textFields().value(0), QStringLiteral("000000"));
     tap(alert->buttonForAction(QStringLiteral("确定")));
     ASSERT_TRUE(waitForToast(QStringLiteral("支付密码错误")));
-    EXPECT_EQ(serverState().freeMoney, QStringLiteral("20.00"));
+    EXPECT_EQ(serverState().freeMoney, QStringLiteral("20"));
 
     platform::Toast::clearRecentTexts();
     tap(screen->switchButton());

@@ -262,6 +262,9 @@ TEST_F(QuickParkRoadTest, PasswordFreeLimitChosenOnItsScreenDecidesWhetherQuickP
     free = new LMPersonalFreeViewController;
     menu->enterViewAction(free);
     ASSERT_TRUE(waitUntil([&] { return free->getFree() && free->switchButton()->isOn(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return free->freeArr().size() == 5; }, 10000));
+    EXPECT_TRUE(free->contentTableView()->cellForRow(1, 2)->hasCheckmark()) << "the limit chosen is ticked";
+    EXPECT_EQ(free->textField()->text(), QStringLiteral("20"));
     QTest::mouseClick(free->switchButton(), Qt::LeftButton);
     ASSERT_TRUE(
         waitUntil([] { return platform::Toast::recentTexts().contains(QStringLiteral("关闭免密支付成功！")); }, 10000));
