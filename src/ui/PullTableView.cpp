@@ -54,6 +54,51 @@ void PullTableView::setRowHeight(int height)
     layoutContent(true);
 }
 
+void PullTableView::setRowHeights(const QList<int>& heights)
+{
+    m_rowTops.clear();
+    if (heights.isEmpty())
+        return;
+    m_rowTops.reserve(heights.size() + 1);
+    int top = 0;
+    m_rowTops.append(top);
+    for (int height : heights)
+        m_rowTops.append(top += std::max(1, height));
+}
+
+int PullTableView::rowTop(int row) const
+{
+    if (m_rowTops.size() > row && row >= 0)
+        return m_rowTops.at(row);
+    if (!m_rowTops.isEmpty())
+        return m_rowTops.last() + (row - int(m_rowTops.size()) + 1) * m_rowHeight;
+    return row * m_rowHeight;
+}
+
+int PullTableView::heightOfRow(int row) const
+{
+    return rowTop(row + 1) - rowTop(row);
+}
+
+int PullTableView::rowAt(int y) const
+{
+    if (m_rowCount <= 0)
+        return -1;
+    if (m_rowTops.isEmpty())
+        return std::clamp(y / m_rowHeight, 0, m_rowCount - 1);
+    // The last row whose top is at or above y.
+    int low = 0;
+    int high = m_rowCount - 1;
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (rowTop(mid) <= y)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return low;
+}
+
 void PullTableView::setHeadView(QWidget* head, int height)
 {
     if (m_head && m_head != head)
@@ -217,7 +262,7 @@ bool PullTableView::eventFilter(QObject* watched, QEvent* event)
 
 void PullTableView::updateRange()
 {
-    const int content = refreshHeight() + m_headHeight + m_rowCount * m_rowHeight + footerHeight();
+    const int content = refreshHeight() + m_headHeight + rowTop(m_rowCount) + footerHeight();
     QScrollBar* bar = verticalScrollBar();
     const QSignalBlocker quiet(bar); // a range change is not the user reaching the end
     bar->setRange(0, std::max(0, content - viewport()->height()));
@@ -242,8 +287,8 @@ void PullTableView::layoutContent(bool refill)
     int first = 0;
     int last = -1;
     if (m_rowCount > 0 && m_factory) {
-        first = std::clamp(-rowsTop / m_rowHeight, 0, m_rowCount - 1);
-        last = std::clamp((viewport()->height() - rowsTop - 1) / m_rowHeight, -1, m_rowCount - 1);
+        first = rowAt(std::max(0, -rowsTop));
+        last = rowAt(viewport()->height() - rowsTop - 1);
         if (rowsTop >= viewport()->height())
             last = -1;
     }
@@ -276,13 +321,13 @@ void PullTableView::layoutContent(bool refill)
             }
         }
         if (cell.row >= 0) {
-            cell.widget->setGeometry(0, rowsTop + cell.row * m_rowHeight, width, m_rowHeight);
+            cell.widget->setGeometry(0, rowsTop + rowTop(cell.row), width, heightOfRow(cell.row));
             cell.widget->show();
         } else {
             cell.widget->hide();
         }
     }
     m_footer->setVisible(m_footerOn);
-    m_footer->setGeometry(0, rowsTop + m_rowCount * m_rowHeight, width, kStripHeight);
+    m_footer->setGeometry(0, rowsTop + rowTop(m_rowCount), width, kStripHeight);
     viewport()->update();
 }

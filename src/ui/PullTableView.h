@@ -30,6 +30,12 @@ public:
     void setCellConfigurator(CellConfigurator configurator) { m_configure = std::move(configurator); }
     void setRowHeight(int height);
     int rowHeight() const { return m_rowHeight; }
+    // Rows of their own heights (one per row, given before the reload that shows them); an empty list
+    // goes back to equal rows.
+    void setRowHeights(const QList<int>& heights);
+    // Where the row starts below the top of the rows, and its height.
+    int rowTop(int row) const;
+    int heightOfRow(int row) const;
     // A view above the rows that scrolls with them (kept, not owned by the caller afterwards).
     void setHeadView(QWidget* head, int height);
     QWidget* headView() const { return m_head; }
@@ -78,11 +84,13 @@ private:
     int footerHeight() const;
     void updateRange();
     void layoutContent(bool refill);
+    int rowAt(int y) const; // the row under a height below the top of the rows, clamped
 
     CellFactory m_factory;
     CellConfigurator m_configure;
     int m_rowHeight = 44;
     int m_rowCount = 0;
+    QList<int> m_rowTops; // prefix sums of the rows' own heights, when they have them
     QPointer<QWidget> m_head;
     int m_headHeight = 0;
     QList<Cell> m_cells;
