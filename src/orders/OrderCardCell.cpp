@@ -1,6 +1,7 @@
 #include "orders/OrderCardCell.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QLabel>
 #include <QPainter>
 
@@ -27,7 +28,22 @@ double addressTextHeight(double width, const QString& address)
 {
     if (address.isEmpty())
         return 0;
-    return QFontMetricsF(systemFont(15)).boundingRect(QRectF(0, 0, width, 1e6), addressFlags(), address).height();
+    // Measuring wrapped text is most of what a long list costs to open; one line needs no wrapping, and
+    // the same road comes back on many orders.
+    static const QFontMetricsF metrics(systemFont(15));
+    static QHash<QPair<QString, double>, double> measured;
+    const QPair<QString, double> key(address, width);
+    if (const auto found = measured.constFind(key); found != measured.cend())
+        return *found;
+    double height = 0;
+    if (!address.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(address) <= width)
+        height = metrics.boundingRect(address).height() > 0 ? metrics.height() : 0;
+    else
+        height = metrics.boundingRect(QRectF(0, 0, width, 1e6), addressFlags(), address).height();
+    if (measured.size() >= 4096)
+        measured.clear();
+    measured.insert(key, height);
+    return height;
 }
 
 } // namespace

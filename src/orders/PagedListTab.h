@@ -112,11 +112,14 @@ protected:
 
     void reloadTable()
     {
-        QList<int> heights;
-        heights.reserve(m_rows.rows().size());
-        for (const Row& row : m_rows.rows())
-            heights.append(OrderCardCell::rowHeight(m_widthBL, m_heightBL, screenWidth(), addressOf(row)));
-        tableView()->setRowHeights(heights);
+        // Rows are measured as they come into view; until then a row counts one line of address.
+        tableView()->setRowHeightFunction(
+            [this](int row) {
+                return row < m_rows.rows().size() ? OrderCardCell::rowHeight(m_widthBL, m_heightBL, screenWidth(),
+                                                                             addressOf(m_rows.rows().at(row)))
+                                                  : 1;
+            },
+            OrderCardCell::rowHeight(m_widthBL, m_heightBL, screenWidth(), QStringLiteral("P")));
         tableView()->reloadData(int(m_rows.rows().size()));
     }
 

@@ -56,6 +56,18 @@ void PullTableView::setRowHeight(int height)
 
 void PullTableView::setRowHeights(const QList<int>& heights)
 {
+    m_heightOf = nullptr;
+    rebuildTops(heights);
+}
+
+void PullTableView::setRowHeightFunction(RowHeightFunction height, int estimate)
+{
+    m_heightOf = std::move(height);
+    m_estimate = std::max(1, estimate);
+}
+
+void PullTableView::rebuildTops(const QList<int>& heights)
+{
     m_rowTops.clear();
     if (heights.isEmpty())
         return;
@@ -64,6 +76,22 @@ void PullTableView::setRowHeights(const QList<int>& heights)
     m_rowTops.append(top);
     for (int height : heights)
         m_rowTops.append(top += std::max(1, height));
+}
+
+bool PullTableView::measureRows(int first, int last)
+{
+    bool changed = false;
+    for (int row = std::max(0, first); row <= last && row < m_measured.size(); ++row) {
+        if (m_measured.at(row))
+            continue;
+        m_measured[row] = true;
+        const int height = std::max(1, m_heightOf(row));
+        changed = changed || height != m_heights.at(row);
+        m_heights[row] = height;
+    }
+    if (changed)
+        rebuildTops(m_heights);
+    return changed;
 }
 
 int PullTableView::rowTop(int row) const
@@ -115,6 +143,11 @@ void PullTableView::setHeadView(QWidget* head, int height)
 void PullTableView::reloadData(int rowCount)
 {
     m_rowCount = std::max(0, rowCount);
+    if (m_heightOf) {
+        m_heights = QList<int>(m_rowCount, m_estimate);
+        m_measured = QList<bool>(m_rowCount, false);
+        rebuildTops(m_heights);
+    }
     layoutContent(true);
 }
 
@@ -287,10 +320,16 @@ void PullTableView::layoutContent(bool refill)
     int first = 0;
     int last = -1;
     if (m_rowCount > 0 && m_factory) {
-        first = rowAt(std::max(0, -rowsTop));
-        last = rowAt(viewport()->height() - rowsTop - 1);
-        if (rowsTop >= viewport()->height())
-            last = -1;
+        // Rows measured now may show more or fewer rows: measure until the visible ones are all measured.
+        for (int pass = 0; pass < 8; ++pass) {
+            first = rowAt(std::max(0, -rowsTop));
+            last = rowAt(viewport()->height() - rowsTop - 1);
+            if (rowsTop >= viewport()->height())
+                last = -1;
+            if (!m_heightOf || !measureRows(first, last))
+                break;
+            updateRange();
+        }
     }
     const int needed = std::max(0, last - first + 1);
     while (m_cells.size() < needed) {

@@ -33,6 +33,10 @@ public:
     // Rows of their own heights (one per row, given before the reload that shows them); an empty list
     // goes back to equal rows.
     void setRowHeights(const QList<int>& heights);
+    // Rows measured only as they come into view: until then a row counts the estimate, so that a long
+    // list costs what its visible rows cost to open. Each reload measures afresh.
+    using RowHeightFunction = std::function<int(int row)>;
+    void setRowHeightFunction(RowHeightFunction height, int estimate);
     // Where the row starts below the top of the rows, and its height.
     int rowTop(int row) const;
     int heightOfRow(int row) const;
@@ -85,12 +89,18 @@ private:
     void updateRange();
     void layoutContent(bool refill);
     int rowAt(int y) const; // the row under a height below the top of the rows, clamped
+    void rebuildTops(const QList<int>& heights);
+    bool measureRows(int first, int last); // true when a height changed
 
     CellFactory m_factory;
     CellConfigurator m_configure;
     int m_rowHeight = 44;
     int m_rowCount = 0;
     QList<int> m_rowTops; // prefix sums of the rows' own heights, when they have them
+    RowHeightFunction m_heightOf;
+    int m_estimate = 44;
+    QList<int> m_heights;
+    QList<bool> m_measured;
     QPointer<QWidget> m_head;
     int m_headHeight = 0;
     QList<Cell> m_cells;

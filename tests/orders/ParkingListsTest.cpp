@@ -345,6 +345,14 @@ TEST_F(ParkingListsTest, HistoryPagesWithTotalsAndOpensTheDetail)
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(second->text(), QStringLiteral("预付金额: 6.5元"));
     testsupport::Screenshots::save(window.get(), QStringLiteral("parking_finished_detail"));
+
+    // Back on the list the history asks for the totals again, not for its orders.
+    server.setAnswer(kTotals, success(QJsonObject{{"consume", 130}, {"sum", "1.5"}}));
+    const int pages = requestsTo(kFinished);
+    navigation->popViewController(false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return history()->label_totalMoney()->text().contains(">1.5<"); }));
+    EXPECT_TRUE(history()->label_MebOverage()->text().contains(">130<"));
+    EXPECT_EQ(requestsTo(kFinished), pages);
 }
 
 TEST(ParkingListRowTexts, ToRenewAndArrearsRows)
