@@ -11,6 +11,7 @@
 #include "Envelope.h"
 #include "FileRoutes.h"
 #include "MapRoutes.h"
+#include "OrderListRoutes.h"
 #include "PageRoutes.h"
 #include "ParkingRoutes.h"
 #include "PayPasswordRoutes.h"
@@ -129,7 +130,8 @@ bool DevServer::start(QString* error)
         !PaymentRoutes::install(server, m_store) || !PlateRoutes::install(server, m_store) ||
         !ComplainRoutes::install(server, m_store) || !PayPasswordRoutes::install(server, m_store) ||
         !ArrearsRoutes::install(server, m_store) || !RechargeRoutes::install(server, m_store) ||
-        !AutoChargingRoutes::install(server, m_store) || !ArrearsListRoutes::install(server, m_store)) {
+        !AutoChargingRoutes::install(server, m_store) || !ArrearsListRoutes::install(server, m_store) ||
+        !OrderListRoutes::install(server, m_store)) {
         *error = QStringLiteral("cannot make the tables of the store");
         return false;
     }

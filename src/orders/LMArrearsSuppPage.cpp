@@ -40,7 +40,8 @@ void LMArrearsSuppPage::initList(const QRect& tableFrame, QWidget* footView, con
     m_tableView->viewport()->setObjectName(QStringLiteral("tableViewport"));
     m_tableView->viewport()->setStyleSheet(QStringLiteral("#tableViewport { background: rgb(236, 236, 236); }"));
     const ArrearsSuppCell::Metrics metrics = m_metrics;
-    m_tableView->setRowHeightFunction([this, metrics](int row) { return metrics.sectionHeight(isCellShow(row)); });
+    m_tableView->setRowHeightFunction([this, metrics](int row) { return metrics.sectionHeight(isCellShow(row)); },
+                                      metrics.sectionHeight(false));
     m_tableView->setCellFactory([this, metrics](QWidget* parent) {
         auto* cell = new ArrearsSuppCell(metrics, m_selectImage, m_selectedImage, parent);
         connect(cell, &ArrearsSuppCell::checkClicked, this, &LMArrearsSuppPage::checkBtnClick);

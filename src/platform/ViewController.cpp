@@ -66,7 +66,17 @@ NavigationItem* ViewController::navigationItem()
 
 NavigationController* ViewController::navigationController() const
 {
+    if (!m_navigationController && m_parentViewController && m_isChild)
+        return m_parentViewController->navigationController();
     return m_navigationController;
+}
+
+void ViewController::addChildViewController(ViewController* child)
+{
+    if (!child || child == this)
+        return;
+    child->m_parentViewController = this;
+    child->m_isChild = true;
 }
 
 ViewController* ViewController::containerRoot()

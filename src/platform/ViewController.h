@@ -40,8 +40,13 @@ public:
     void setTitle(const QString& title);
     NavigationItem* navigationItem();
 
+    // A child screen has its parent's navigation controller.
     NavigationController* navigationController() const;
     ViewController* parentViewController() const { return m_parentViewController; }
+    // Makes a screen shown inside this one (a page of a pager) its child: it reaches this screen's
+    // navigation controller and presents from this screen's container. Its appearance calls are the
+    // parent's to forward.
+    void addChildViewController(ViewController* child);
 
     // Presents from the outermost container of this screen (or from what it already presents).
     void presentViewController(ViewController* controller, bool animated, Completion completion = {});
@@ -89,6 +94,7 @@ private:
 
     bool m_viewLoaded = false;
     bool m_contained = false;
+    bool m_isChild = false; // a child screen of m_parentViewController
     bool m_lastAnimated = false;
     Appearance m_appearance = Appearance::Disappeared;
     ModalPresentationStyle m_modalStyle = ModalPresentationStyle::FullScreen;

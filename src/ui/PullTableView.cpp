@@ -54,6 +54,79 @@ void PullTableView::setRowHeight(int height)
     layoutContent(true);
 }
 
+void PullTableView::setRowHeights(const QList<int>& heights)
+{
+    m_heightOf = nullptr;
+    rebuildTops(heights);
+}
+
+void PullTableView::setRowHeightFunction(RowHeightFunction height, int estimate)
+{
+    m_heightOf = std::move(height);
+    m_estimate = std::max(1, estimate);
+}
+
+void PullTableView::rebuildTops(const QList<int>& heights)
+{
+    m_rowTops.clear();
+    if (heights.isEmpty())
+        return;
+    m_rowTops.reserve(heights.size() + 1);
+    int top = 0;
+    m_rowTops.append(top);
+    for (int height : heights)
+        m_rowTops.append(top += std::max(1, height));
+}
+
+bool PullTableView::measureRows(int first, int last)
+{
+    bool changed = false;
+    for (int row = std::max(0, first); row <= last && row < m_measured.size(); ++row) {
+        if (m_measured.at(row))
+            continue;
+        m_measured[row] = true;
+        const int height = std::max(1, m_heightOf(row));
+        changed = changed || height != m_heights.at(row);
+        m_heights[row] = height;
+    }
+    if (changed)
+        rebuildTops(m_heights);
+    return changed;
+}
+
+int PullTableView::rowTop(int row) const
+{
+    if (m_rowTops.size() > row && row >= 0)
+        return m_rowTops.at(row);
+    if (!m_rowTops.isEmpty())
+        return m_rowTops.last() + (row - int(m_rowTops.size()) + 1) * m_rowHeight;
+    return row * m_rowHeight;
+}
+
+int PullTableView::heightOfRow(int row) const
+{
+    return rowTop(row + 1) - rowTop(row);
+}
+
+int PullTableView::rowAt(int y) const
+{
+    if (m_rowCount <= 0)
+        return -1;
+    if (m_rowTops.isEmpty())
+        return std::clamp(y / m_rowHeight, 0, m_rowCount - 1);
+    // The last row whose top is at or above y.
+    int low = 0;
+    int high = m_rowCount - 1;
+    while (low < high) {
+        const int mid = (low + high + 1) / 2;
+        if (rowTop(mid) <= y)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return low;
+}
+
 void PullTableView::setHeadView(QWidget* head, int height)
 {
     if (m_head && m_head != head)
@@ -67,43 +140,15 @@ void PullTableView::setHeadView(QWidget* head, int height)
     layoutContent(false);
 }
 
-void PullTableView::setRowHeightFunction(RowHeightFunction heights)
-{
-    m_heights = std::move(heights);
-}
-
 void PullTableView::reloadData(int rowCount)
 {
     m_rowCount = std::max(0, rowCount);
-    m_tops.clear();
-    if (m_heights) {
-        m_tops.reserve(m_rowCount + 1);
-        int top = 0;
-        for (int row = 0; row < m_rowCount; ++row) {
-            m_tops.append(top);
-            top += std::max(1, m_heights(row));
-        }
-        m_tops.append(top);
+    if (m_heightOf) {
+        m_heights = QList<int>(m_rowCount, m_estimate);
+        m_measured = QList<bool>(m_rowCount, false);
+        rebuildTops(m_heights);
     }
     layoutContent(true);
-}
-
-int PullTableView::rowTop(int row) const
-{
-    return m_tops.isEmpty() ? row * m_rowHeight : m_tops[std::clamp(row, 0, int(m_tops.size()) - 1)];
-}
-
-int PullTableView::heightOfRow(int row) const
-{
-    return m_tops.isEmpty() ? m_rowHeight : rowTop(row + 1) - rowTop(row);
-}
-
-int PullTableView::rowAt(int y) const
-{
-    if (m_tops.isEmpty())
-        return std::clamp(y / m_rowHeight, 0, m_rowCount - 1);
-    const auto after = std::upper_bound(m_tops.cbegin(), m_tops.cend() - 1, y);
-    return std::clamp(int(after - m_tops.cbegin()) - 1, 0, m_rowCount - 1);
 }
 
 QWidget* PullTableView::cellForRow(int row) const
@@ -275,10 +320,16 @@ void PullTableView::layoutContent(bool refill)
     int first = 0;
     int last = -1;
     if (m_rowCount > 0 && m_factory) {
-        first = rowAt(std::max(0, -rowsTop));
-        last = rowAt(viewport()->height() - rowsTop - 1);
-        if (rowsTop >= viewport()->height())
-            last = -1;
+        // Rows measured now may show more or fewer rows: measure until the visible ones are all measured.
+        for (int pass = 0; pass < 8; ++pass) {
+            first = rowAt(std::max(0, -rowsTop));
+            last = rowAt(viewport()->height() - rowsTop - 1);
+            if (rowsTop >= viewport()->height())
+                last = -1;
+            if (!m_heightOf || !measureRows(first, last))
+                break;
+            updateRange();
+        }
     }
     const int needed = std::max(0, last - first + 1);
     while (m_cells.size() < needed) {

@@ -30,9 +30,16 @@ public:
     void setCellConfigurator(CellConfigurator configurator) { m_configure = std::move(configurator); }
     void setRowHeight(int height);
     int rowHeight() const { return m_rowHeight; }
-    // Rows of their own heights (a folded and an unfolded row): asked for every row at each reload.
+    // Rows of their own heights (one per row, given before the reload that shows them); an empty list
+    // goes back to equal rows.
+    void setRowHeights(const QList<int>& heights);
+    // Rows measured only as they come into view: until then a row counts the estimate, so that a long
+    // list costs what its visible rows cost to open. Each reload measures afresh.
     using RowHeightFunction = std::function<int(int row)>;
-    void setRowHeightFunction(RowHeightFunction heights);
+    void setRowHeightFunction(RowHeightFunction height, int estimate);
+    // Where the row starts below the top of the rows, and its height.
+    int rowTop(int row) const;
+    int heightOfRow(int row) const;
     // A view above the rows that scrolls with them (kept, not owned by the caller afterwards).
     void setHeadView(QWidget* head, int height);
     QWidget* headView() const { return m_head; }
@@ -78,19 +85,22 @@ private:
         int row = -1;
     };
     int refreshHeight() const;
-    int rowTop(int row) const;
-    int heightOfRow(int row) const;
-    int rowAt(int y) const; // the row whose span holds y (rows' own coordinates), clamped
     int footerHeight() const;
     void updateRange();
     void layoutContent(bool refill);
+    int rowAt(int y) const; // the row under a height below the top of the rows, clamped
+    void rebuildTops(const QList<int>& heights);
+    bool measureRows(int first, int last); // true when a height changed
 
     CellFactory m_factory;
     CellConfigurator m_configure;
     int m_rowHeight = 44;
     int m_rowCount = 0;
-    RowHeightFunction m_heights;
-    QList<int> m_tops; // with m_heights: each row's top, then the end of the last row
+    QList<int> m_rowTops; // prefix sums of the rows' own heights, when they have them
+    RowHeightFunction m_heightOf;
+    int m_estimate = 44;
+    QList<int> m_heights;
+    QList<bool> m_measured;
     QPointer<QWidget> m_head;
     int m_headHeight = 0;
     QList<Cell> m_cells;

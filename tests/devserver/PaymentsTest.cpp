@@ -149,9 +149,10 @@ TEST_F(PaymentsTest, PlateListNeedsTheUsersOwnToken)
     EXPECT_EQ(plates.at(0).toObject().value(QStringLiteral("plate")).toString(), QStringLiteral("澜A12345"));
     EXPECT_EQ(plates.at(1).toObject().value(QStringLiteral("plate")).toString(), QStringLiteral("澜B8K618"));
     EXPECT_TOKEN_FAILURE(get("/plate/list", {{"userCode", kUser.toStdString()}}));
-    // Nor does a stay start for someone without his token.
+    // Nor does a stay start for someone without his token (the demo data holds past orders).
+    const qint64 orders = orderCount();
     EXPECT_TOKEN_FAILURE(post("/post/pay", {{"phoneNumber", kUser}, {"plate", "澜A12345"}, {"berthCode", "100104"}}));
-    EXPECT_EQ(orderCount(), 0);
+    EXPECT_EQ(orderCount(), orders);
 }
 
 TEST_F(PaymentsTest, PreBuyTable)

@@ -12,6 +12,7 @@
 #include <QUrlQuery>
 
 #include <httplib.h>
+#include <sqlite3.h>
 
 #include "account/LMLoginViewController.h"
 #include "app/LMMainViewController.h"
@@ -46,6 +47,14 @@ protected:
     {
         platform::Clock::setNow(QDateTime(QDate(2026, 12, 12), QTime(10, 0), QTimeZone("Asia/Shanghai")));
         AppRoadTest::SetUp();
+        // The road makes its own arrears: the demo user's seeded history of arrears is set aside.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(devserver.databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
+                  SQLITE_OK);
+        sqlite3_busy_timeout(db, 5000);
+        EXPECT_EQ(sqlite3_exec(db, "DELETE FROM orders WHERE ocode LIKE 'DEMO-AR-%'", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close_v2(db);
     }
 
     LMMainViewController* logIn()

@@ -1,0 +1,36 @@
+#include "orders/ListPageRequest.h"
+
+#include <QJsonObject>
+
+#include "services/LMLocalDataGet.h"
+#include "services/LMServerDataRequest.h"
+#include "services/ValueText.h"
+
+void ListPageRequest::readPage(const QJsonValue& data, QList<QJsonObject>& rows, qint64& total)
+{
+    rows.clear();
+    const QJsonObject object = data.toObject();
+    for (const QJsonValue& row : object.value(QStringLiteral("aaData")).toArray()) {
+        if (row.isObject())
+            rows.append(row.toObject());
+    }
+    total = ValueText::integerValue(object.value(QStringLiteral("iTotalRecords")));
+}
+
+void ListPageRequest::request(const QString& method, int page, int pagesize, QObject* context, Answer answer,
+                              Failure failed)
+{
+    const QJsonObject params{{QStringLiteral("usercode"), LMLocalDataGet::shared().account()},
+                             {QStringLiteral("draw"), QStringLiteral("0")},
+                             {QStringLiteral("start"), QString::number(page)},
+                             {QStringLiteral("length"), QString::number(pagesize)}};
+    LMServerDataRequest::shared().requestWithMethod(
+        method, params, LMRequestTypeGET,
+        [answer](const QJsonValue& data, int, const QString&) {
+            QList<QJsonObject> rows;
+            qint64 total = 0;
+            readPage(data, rows, total);
+            answer(rows, total);
+        },
+        [failed](const QString& explain) { failed(explain); }, context);
+}

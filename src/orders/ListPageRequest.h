@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+// One page of a paged order list: GET the method with "usercode", "draw" "0", "start" the page number and
+// "length" the page size. The answer is read leniently: data that is not an object, or "aaData" that is
+// not an array, is an empty page; rows that are not objects are skipped; a missing "iTotalRecords" is 0.
+// Both callbacks are bound to the context and dropped when it is gone.
+class ListPageRequest
+{
+public:
+    using Answer = std::function<void(const QList<QJsonObject>& rows, qint64 total)>;
+    using Failure = std::function<void(const QString& explain)>;
+
+    static void request(const QString& method, int page, int pagesize, QObject* context, Answer answer, Failure failed);
+    static void readPage(const QJsonValue& data, QList<QJsonObject>& rows, qint64& total);
+};

@@ -1,0 +1,71 @@
+// The order lists on the operator's side: pages by page number, the demo history, the totals, and the
+// refusals of bad pages and of requests without the user's token.
+#include "DevServerClient.h"
+
+#include "DemoData.h"
+
+#include <QJsonArray>
+#include <QSet>
+
+namespace {
+
+const QString kUser = DemoData::kUser;
+
+class OrderListRoutesTest : public DevServerTest
+{
+protected:
+    void SetUp() override
+    {
+        DevServerTest::SetUp();
+        token = login(kUser, DemoData::kPassword);
+        ASSERT_FALSE(token.isEmpty());
+    }
+    QJsonObject page(const char* method, const std::string& start, const std::string& length)
+    {
+        return get(method, {{"usercode", kUser.toStdString()}, {"draw", "0"}, {"start", start}, {"length", length}},
+                   xToken(kUser, token));
+    }
+    static QJsonObject data(const QJsonObject& answer) { return answer.value(QStringLiteral("data")).toObject(); }
+
+    QString token;
+};
+
+} // namespace
+
+TEST_F(OrderListRoutesTest, FinishedOrdersPageByPageNumber)
+{
+    QSet<QString> seen;
+    QSet<int> statuses;
+    for (const auto& [start, rows] : {std::pair{"0", 20}, {"1", 20}, {"2", 8}, {"3", 0}}) {
+        const QJsonObject answer = page("/traacom/orderlist", start, "20");
+        EXPECT_SUCCESS(answer);
+        EXPECT_EQ(data(answer).value(QStringLiteral("iTotalRecords")).toInt(), 48);
+        const QJsonArray list = data(answer).value(QStringLiteral("aaData")).toArray();
+        EXPECT_EQ(list.size(), rows) << start;
+        for (const QJsonValue& row : list) {
+            seen.insert(row[QStringLiteral("ocode")].toString());
+            statuses.insert(row[QStringLiteral("status")].toInt());
+        }
+    }
+    EXPECT_EQ(seen.size(), 48) << "no row on two pages";
+    EXPECT_EQ(statuses, (QSet<int>{-1, 0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(data(page("/traarrears/orderrecordlist", "0", "20")).value(QStringLiteral("iTotalRecords")).toInt(), 0);
+
+    const QJsonObject totals = get("/consume/total", {{"phoneNum", kUser.toStdString()}}, xToken(kUser, token));
+    EXPECT_SUCCESS(totals);
+    EXPECT_EQ(data(totals).value(QStringLiteral("consume")).toString(), QStringLiteral("0.00"));
+    EXPECT_EQ(data(totals).value(QStringLiteral("sum")).toString(), QStringLiteral("88.50"));
+}
+
+TEST_F(OrderListRoutesTest, BadPagesAndForeignTokensAreRefused)
+{
+    for (const auto& [start, length] : {std::pair{"-1", "20"}, {"x", "20"}, {"0", "0"}, {"0", "1001"}, {"", "20"}}) {
+        const QJsonObject answer = page("/traacom/orderlist", start, length);
+        EXPECT_FALSE(isSuccess(answer)) << start << " " << length;
+    }
+    EXPECT_TOKEN_FAILURE(
+        get("/traarrears/orderrecordlist", {{"usercode", kUser.toStdString()}, {"start", "0"}, {"length", "20"}}));
+    EXPECT_TOKEN_FAILURE(get("/consume/total", {{"phoneNum", kUser.toStdString()}}));
+    EXPECT_TOKEN_FAILURE(get("/traacom/orderlist", {{"usercode", "13900139000"}, {"start", "0"}, {"length", "20"}},
+                             xToken(kUser, token)));
+}
