@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
@@ -92,10 +93,12 @@ protected:
             QTest::mouseClick(park->findChild<QPushButton*>(QStringLiteral("addNumBtn")), Qt::LeftButton);
         platform::Toast::clearRecentTexts();
         tapTag(park, LMParkNewViewController::PayMoneyBtnTag);
+        // A payment without the password closes the screen, which is deleted soon after.
+        const QPointer<LMParkNewViewController> screen = park;
         bool asked = false;
         EXPECT_TRUE(waitUntil(
             [&] {
-                asked = park->passView() && park->passView()->isShowing();
+                asked = screen && screen->passView() && screen->passView()->isShowing();
                 return asked || platform::Toast::recentTexts().contains(QStringLiteral("预买成功"));
             },
             10000));
