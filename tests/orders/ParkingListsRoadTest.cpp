@@ -10,6 +10,7 @@
 
 #include "account/LMLoginViewController.h"
 #include "app/LMMainViewController.h"
+#include "orders/LMParkingArrearsNotCompletedViewController.h"
 #include "orders/LMParkingFinishedViewController.h"
 #include "orders/LMParkingListViewController.h"
 #include "orders/LMParkingNotCompletedViewController.h"
@@ -24,10 +25,14 @@
 #include "platform/ViewTag.h"
 #include "services/LMLocalDataSet.h"
 #include "services/LMServerDataRequest.h"
+#include "services/Money.h"
 #include "services/ValueText.h"
 #include "support/AppRoadTest.h"
 #include "support/Screenshots.h"
+#include "ui/LMInputPass.h"
 #include "ui/PullTableView.h"
+#include "ui/WSPaymentView.h"
+#include "ui/WXInputView.h"
 
 using testsupport::waitUntil;
 
@@ -173,4 +178,57 @@ TEST_F(ParkingListsRoadTest, PreBoughtStayRenewedFromTheListAndHistoryPagedWithT
     for (const CompletedOrder& order : history->arrayData())
         statuses.insert(order.statusValue());
     EXPECT_EQ(statuses, (QSet<int>{-1, 0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST_F(ParkingListsRoadTest, ArrearsPaidFromTheirDetailLeaveTheArrearsTab)
+{
+    ASSERT_NE(logIn(), nullptr);
+    const auto balance = [&] {
+        return Money::fen(
+            call(QStringLiteral("/overage/detail_money"), {{QStringLiteral("userCode"), kDemoPhone}}, LMRequestTypeGET)
+                .toObject()
+                .value(QStringLiteral("overageprice")));
+    };
+    const qint64 before = balance();
+
+    // The demo user's arrears, listed on the second tab.
+    auto* list = new LMParkingListViewController;
+    navigation()->pushViewController(list, false);
+    QTest::mouseClick(list->pager()->tabButton(1), Qt::LeftButton);
+    LMParkingArrearsNotCompletedViewController* arrears = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            arrears = qobject_cast<LMParkingArrearsNotCompletedViewController*>(list->pager()->page(1));
+            return arrears && !arrears->arrayData().isEmpty();
+        },
+        10000));
+    const int owedBefore = int(arrears->arrayData().size());
+    const ArrearsModel first = arrears->arrayData().at(0);
+    testsupport::Screenshots::save(&window, QStringLiteral("parking_lists_road_arrears"));
+
+    // Its detail → 去支付 (with the payment password when above the limit) → back on the tab, reloaded.
+    QWidget* cell = arrears->tableView()->cellForRow(0);
+    ASSERT_NE(cell, nullptr);
+    QTest::mouseClick(cell, Qt::LeftButton);
+    auto* detail = waitForTop<LMPrakingInfoViewController>();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(ValueText::text(detail->data().arrearsorderid), ValueText::text(first.arrearsorderid));
+    auto* pay = detail->findChild<QPushButton*>(QStringLiteral("payButton"));
+    ASSERT_NE(pay, nullptr);
+    QTest::mouseClick(pay, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            if (detail->passView() && detail->passView()->isShowing())
+                return true;
+            return platform::Toast::recentTexts().contains(QStringLiteral("补交成功"));
+        },
+        10000));
+    if (!platform::Toast::recentTexts().contains(QStringLiteral("补交成功")))
+        QTest::keyClicks(detail->passView()->paymentPasswordView()->inputView()->textField(), QStringLiteral("135790"));
+    ASSERT_TRUE(waitUntil([] { return platform::Toast::recentTexts().contains(QStringLiteral("补交成功")); }, 10000));
+    ASSERT_EQ(waitForTop<LMParkingListViewController>(), list);
+    ASSERT_TRUE(waitUntil([&] { return arrears->arrayData().size() == owedBefore - 1; }, 10000));
+    for (const ArrearsModel& owed : arrears->arrayData())
+        EXPECT_NE(ValueText::text(owed.arrearsorderid), ValueText::text(first.arrearsorderid));
+    EXPECT_EQ(balance(), before - Money::fen(first.arrearprice));
 }
