@@ -46,8 +46,8 @@ TEST(Application, LifecycleReachesTheDelegateInOrderAndOnlyOnChange)
     EXPECT_EQ(delegate.calls.join(QLatin1Char(' ')), QStringLiteral("launch:1 resign background foreground active"));
 
     const QUrl url(QStringLiteral("wx0123://pay/?returnKey=&ret=0"));
-    EXPECT_TRUE(app.openURL(url, {{QStringLiteral("sourceApplication"), QStringLiteral("com.tencent.xin")}}));
-    EXPECT_EQ(delegate.calls.last(), QStringLiteral("open:wx0123://pay/?returnKey=&ret=0:com.tencent.xin"));
+    EXPECT_TRUE(app.openURL(url, {{QStringLiteral("sourceApplication"), QStringLiteral("chenglan.payapp")}}));
+    EXPECT_EQ(delegate.calls.last(), QStringLiteral("open:wx0123://pay/?returnKey=&ret=0:chenglan.payapp"));
 
     app.setDelegate(nullptr);
     EXPECT_FALSE(app.openURL(url));
