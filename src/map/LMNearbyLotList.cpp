@@ -1,5 +1,6 @@
 #include "map/LMNearbyLotList.h"
 
+#include <QCborMap>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -14,6 +15,14 @@ bool sameLot(const LMParklotsForTAVL& a, const LMParklotsForTAVL& b)
 {
     return a.emptyNum == b.emptyNum && a.lat == b.lat && a.lon == b.lon && a.totalNum == b.totalNum &&
            a.code == b.code && a.curPrice == b.curPrice && a.name == b.name && a.address == b.address;
+}
+
+// The same object sent again. Compared as the container both share, element by element, which is
+// cheaper than comparing them as JSON values; it is also stricter (3 and 3.0 differ), and a lot that
+// differs only so is read again, as any changed lot is.
+bool sameObject(const QJsonObject& a, const QJsonObject& b)
+{
+    return QCborMap::fromJsonObject(a).compare(QCborMap::fromJsonObject(b)) == 0;
 }
 
 } // namespace
@@ -36,7 +45,7 @@ void LMNearbyLotList::append(const QJsonValue& data, const platform::Coordinate&
         // An answer from the same place mostly repeats the last one in the same order: the lot at this
         // place last time is tried first, and an unchanged lot is neither looked up nor read again.
         const qsizetype guess = order.size() < m_lastOrder.size() ? m_lastOrder.at(order.size()) : -1;
-        if (guess >= 0 && m_entries.at(guess).measuredFrom == user && m_entries.at(guess).raw == raw)
+        if (guess >= 0 && m_entries.at(guess).measuredFrom == user && sameObject(m_entries.at(guess).raw, raw))
             order.append(guess);
         else
             order.append(take(std::move(raw), user));
@@ -53,14 +62,18 @@ qsizetype LMNearbyLotList::take(QJsonObject raw, const platform::Coordinate& use
     // Most lots come back as they were, seen from the same place: their record and marker stay.
     // The object sent is compared first, so an unchanged lot is not read into a record at all.
     const bool measuredHere = found != m_index.constEnd() && m_entries.at(*found).measuredFrom == user;
-    if (measuredHere && m_entries.at(*found).raw == raw)
+    if (measuredHere && sameObject(m_entries.at(*found).raw, raw))
         return *found;
     LMParklotsForTAVL lot = LMParklotsForTAVL::initWithData(raw);
     if (measuredHere && sameLot(m_lots.at(*found), lot)) {
         m_entries[*found].raw = std::move(raw);
         return *found;
     }
-    lot.setDistance(LMNearbyPageViewController::distanceText(user, {double(lot.lat), double(lot.lon)}));
+    // A lot that stayed where it was, seen from the same place, keeps its distance.
+    if (measuredHere && m_lots.at(*found).lat == lot.lat && m_lots.at(*found).lon == lot.lon)
+        lot.setDistance(m_lots.at(*found).distance);
+    else
+        lot.setDistance(LMNearbyPageViewController::distanceText(user, {double(lot.lat), double(lot.lon)}));
     auto marker = ClusterAnnotation::initWithCoordinate({double(lot.lat), double(lot.lon)}, lot.emptyNum);
     marker->setPark(lot);
     if (!coded)
