@@ -1,9 +1,10 @@
 // A lot answer of 10,000 lots applied to the nearby map already holding the markers of 10,000 lots, of
 // which 1,000 come back with another free count, against a plain hash-set difference of the same
 // identities.
-// Method: the map side is the screen's whole update from the answer's "data" to the markers: every
-// lot record built and its distance measured, the lot list merged by code, one marker per lot made,
-// the difference with the map's markers taken by identity and applied (adds, then removes). The
+// Method: the map side is the screen's whole update from the answer's "data" to the markers
+// (LMNearbyLotList::append, then the marker step): every lot of the answer compared with the one the
+// list keeps, each changed lot read into a record with its distance and marker and merged by code, the
+// difference with the map's markers taken by identity and applied (adds, then removes). The
 // plain side takes the two identity lists and computes both differences with std::unordered_set.
 // Each call swaps between the two answers, so every call changes 1,000 markers each way.
 // A second figure times the marker step alone (markers of the lot list, difference, apply), the part

@@ -1,15 +1,20 @@
 #include "map/ClusterAnnotationDiff.h"
 
-#include <unordered_set>
+#include <QSet>
 
 namespace {
 
+// A marker in a set by its identity; the set keeps its entries in flat spans, not a node each.
 struct ByIdentity
 {
-    size_t operator()(const ClusterAnnotation* marker) const { return marker->hash(); }
-    bool operator()(const ClusterAnnotation* a, const ClusterAnnotation* b) const { return a == b || a->isEqual(*b); }
+    const ClusterAnnotation* marker;
+    bool operator==(const ByIdentity& other) const { return marker == other.marker || marker->isEqual(*other.marker); }
 };
-using MarkerSet = std::unordered_set<const ClusterAnnotation*, ByIdentity, ByIdentity>;
+size_t qHash(const ByIdentity& key, size_t seed = 0)
+{
+    return key.marker->hash() ^ seed;
+}
+using MarkerSet = QSet<ByIdentity>;
 
 } // namespace
 
@@ -17,17 +22,19 @@ ClusterAnnotationDiff ClusterAnnotationDiff::between(const QList<std::shared_ptr
                                                      const QList<std::shared_ptr<ClusterAnnotation>>& wanted)
 {
     ClusterAnnotationDiff diff;
-    MarkerSet next(size_t(wanted.size()) * 2);
+    MarkerSet next;
+    next.reserve(wanted.size());
     for (const auto& marker : wanted)
-        next.insert(marker.get());
+        next.insert({marker.get()});
 
-    MarkerSet present(size_t(onMap.size()) * 2);
+    MarkerSet present;
+    present.reserve(onMap.size());
     for (const auto& annotation : onMap) {
         const auto* marker = dynamic_cast<const ClusterAnnotation*>(annotation.get());
         if (!marker)
             continue;
-        if (next.count(marker)) {
-            present.insert(marker);
+        if (next.contains({marker})) {
+            present.insert({marker});
             ++diff.kept;
         } else {
             diff.toRemove.append(annotation);
@@ -35,7 +42,9 @@ ClusterAnnotationDiff ClusterAnnotationDiff::between(const QList<std::shared_ptr
     }
     for (const auto& marker : wanted) {
         // Inserting marks it present, so an equal later one is not added twice.
-        if (present.insert(marker.get()).second)
+        const qsizetype before = present.size();
+        present.insert({marker.get()});
+        if (present.size() != before)
             diff.toAdd.append(marker);
     }
     return diff;

@@ -1,5 +1,6 @@
 #include "map/LMNearbyLotList.h"
 
+#include <QCborMap>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -16,44 +17,86 @@ bool sameLot(const LMParklotsForTAVL& a, const LMParklotsForTAVL& b)
            a.code == b.code && a.curPrice == b.curPrice && a.name == b.name && a.address == b.address;
 }
 
+// The same object sent again. Compared as the container both share, element by element, which is
+// cheaper than comparing them as JSON values; it is also stricter (3 and 3.0 differ), and a lot that
+// differs only so is read again, as any changed lot is.
+bool sameObject(const QJsonObject& a, const QJsonObject& b)
+{
+    return QCborMap::fromJsonObject(a).compare(QCborMap::fromJsonObject(b)) == 0;
+}
+
 } // namespace
 
 void LMNearbyLotList::append(const QJsonValue& data, const platform::Coordinate& user)
 {
     const QJsonArray elements = data.toArray();
-    const LMTool& tool = LMTool::sharedServer();
+    m_lots.reserve(m_lots.size() + elements.size());
+    m_entries.reserve(m_entries.size() + elements.size());
+    m_markers.reserve(m_markers.size() + elements.size());
+    m_index.reserve(m_index.size() + elements.size());
+    QList<qsizetype> order;
+    order.reserve(elements.size());
     for (const QJsonValue& element : elements) {
-        if (!element.isObject())
-            continue;
-        LMParklotsForTAVL lot = LMParklotsForTAVL::initWithData(element.toObject());
-        const bool coded = !tool.checkStringisNULL(lot.code);
-        const QString codeText = coded ? ValueText::text(lot.code) : QString();
-        auto found = coded ? m_index.constFind(codeText) : m_index.constEnd();
-        // Most lots come back as they were, seen from the same place: their record and marker stay.
-        if (found != m_index.constEnd() && m_entries.at(*found).measuredFrom == user && sameLot(m_lots.at(*found), lot))
-            continue;
-        lot.setDistance(LMNearbyPageViewController::distanceText(user, {double(lot.lat), double(lot.lon)}));
-        auto marker = ClusterAnnotation::initWithCoordinate({double(lot.lat), double(lot.lon)}, lot.emptyNum);
-        marker->setPark(lot);
-        if (!coded)
-            found = m_index.constFind(QStringLiteral("@") + marker->identity());
-        if (found == m_index.constEnd()) {
-            m_index.insert(coded ? codeText : QStringLiteral("@") + marker->identity(), m_lots.size());
-            m_lots.append(std::move(lot));
-            m_markers.append(marker);
-            m_entries.append(Entry{user, std::move(marker)});
+        if (!element.isObject()) {
+            order.append(-1);
             continue;
         }
-        Entry& entry = m_entries[*found];
-        // Same position and count: the marker on the map stays, carrying the newest record.
-        if (entry.marker->isEqual(*marker))
-            entry.marker->setPark(lot);
+        QJsonObject raw = element.toObject();
+        // An answer from the same place mostly repeats the last one in the same order: the lot at this
+        // place last time is tried first, and an unchanged lot is neither looked up nor read again.
+        const qsizetype guess = order.size() < m_lastOrder.size() ? m_lastOrder.at(order.size()) : -1;
+        if (guess >= 0 && m_entries.at(guess).measuredFrom == user && sameObject(m_entries.at(guess).raw, raw))
+            order.append(guess);
         else
-            entry.marker = std::move(marker);
-        entry.measuredFrom = user;
-        m_markers[*found] = entry.marker;
-        m_lots[*found] = std::move(lot);
+            order.append(take(std::move(raw), user));
     }
+    m_lastOrder = std::move(order);
+}
+
+qsizetype LMNearbyLotList::take(QJsonObject raw, const platform::Coordinate& user)
+{
+    const QJsonValue code = raw.value(QLatin1StringView("sectioncode"));
+    const bool coded = !LMTool::sharedServer().checkStringisNULL(code);
+    const QString codeText = coded ? ValueText::text(code) : QString();
+    auto found = coded ? m_index.constFind(codeText) : m_index.constEnd();
+    // Most lots come back as they were, seen from the same place: their record and marker stay.
+    // The object sent is compared first, so an unchanged lot is not read into a record at all.
+    const bool measuredHere = found != m_index.constEnd() && m_entries.at(*found).measuredFrom == user;
+    if (measuredHere && sameObject(m_entries.at(*found).raw, raw))
+        return *found;
+    LMParklotsForTAVL lot = LMParklotsForTAVL::initWithData(raw);
+    if (measuredHere && sameLot(m_lots.at(*found), lot)) {
+        m_entries[*found].raw = std::move(raw);
+        return *found;
+    }
+    // A lot that stayed where it was, seen from the same place, keeps its distance.
+    if (measuredHere && m_lots.at(*found).lat == lot.lat && m_lots.at(*found).lon == lot.lon)
+        lot.setDistance(m_lots.at(*found).distance);
+    else
+        lot.setDistance(LMNearbyPageViewController::distanceText(user, {double(lot.lat), double(lot.lon)}));
+    auto marker = ClusterAnnotation::initWithCoordinate({double(lot.lat), double(lot.lon)}, lot.emptyNum);
+    marker->setPark(lot);
+    if (!coded)
+        found = m_index.constFind(QStringLiteral("@") + marker->identity());
+    if (found == m_index.constEnd()) {
+        const qsizetype at = m_lots.size();
+        m_index.insert(coded ? codeText : QStringLiteral("@") + marker->identity(), at);
+        m_lots.append(std::move(lot));
+        m_markers.append(marker);
+        m_entries.append(Entry{std::move(raw), user, std::move(marker)});
+        return at;
+    }
+    Entry& entry = m_entries[*found];
+    // Same position and count: the marker on the map stays, carrying the newest record.
+    if (entry.marker->isEqual(*marker))
+        entry.marker->setPark(lot);
+    else
+        entry.marker = std::move(marker);
+    entry.measuredFrom = user;
+    entry.raw = std::move(raw);
+    m_markers[*found] = entry.marker;
+    m_lots[*found] = std::move(lot);
+    return *found;
 }
 
 void LMNearbyLotList::clear()
@@ -62,4 +105,5 @@ void LMNearbyLotList::clear()
     m_markers.clear();
     m_entries.clear();
     m_index.clear();
+    m_lastOrder.clear();
 }

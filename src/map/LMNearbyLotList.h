@@ -28,8 +28,12 @@ public:
     const QList<std::shared_ptr<ClusterAnnotation>>& annotations() const { return m_markers; }
 
 private:
+    // Adds or updates one lot of an answer; returns its place in the list.
+    qsizetype take(QJsonObject raw, const platform::Coordinate& user);
+
     struct Entry
     {
+        QJsonObject raw; // the lot as the server last sent it
         platform::Coordinate measuredFrom;
         std::shared_ptr<ClusterAnnotation> marker;
     };
@@ -37,4 +41,5 @@ private:
     QList<Entry> m_entries;
     QList<std::shared_ptr<ClusterAnnotation>> m_markers;
     QHash<QString, qsizetype> m_index;
+    QList<qsizetype> m_lastOrder; // the list place of each element of the last answer (-1: skipped)
 };

@@ -55,6 +55,8 @@ public:
     CustomCalloutView* calloutView() const { return m_calloutView; }
     QPushButton* locationButton() const { return m_locationButton; }
     QWidget* titleBox() const { return m_titleBox.box(); }
+    // Guidance inside this screen, made on the first 导航 (null before).
+    LMNaviGuidance* guidance() const { return m_guidance; }
 
     void showSearchVC();
     void locationButtonAction();

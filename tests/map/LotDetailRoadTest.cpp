@@ -3,12 +3,12 @@
 // and the route preview.
 #include <gtest/gtest.h>
 
-#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
+#include "RoadSpeech.h"
 #include "map/LMNaviGuidance.h"
 #include "map/LMParklotsDetailViewController.h"
 #include "map/LMRoutePlanningViewController.h"
@@ -26,19 +26,7 @@ using testsupport::waitUntil;
 
 namespace {
 
-const QString kArrival = QStringLiteral("您已到达目的地附近，本次导航结束");
-
-// The real synthesizer, noting every text it is given.
-class RecordingSynthesizer : public platform::SpeechSynthesizer
-{
-public:
-    void startSpeaking(const QString& text) override
-    {
-        texts->append(text);
-        SpeechSynthesizer::startSpeaking(text);
-    }
-    std::shared_ptr<QStringList> texts;
-};
+using roadspeech::kArrival;
 
 class LotDetailRoadTest : public testsupport::AppRoadTest
 {
@@ -47,14 +35,8 @@ protected:
     {
         AppRoadTest::SetUp();
         platform::Config::shared().setPlaceServer(devserver.baseUrl());
-        ASSERT_TRUE(wavDir.isValid());
-        qputenv("CHENGLAN_SPEECH_WAV_DIR", wavDir.path().toUtf8());
-        platform::SpeechSynthesizer::reset();
-        platform::SpeechSynthesizer::setFactory([texts = spoken] {
-            auto made = std::shared_ptr<RecordingSynthesizer>(new RecordingSynthesizer);
-            made->texts = texts;
-            return made;
-        });
+        ASSERT_TRUE(speech.wavDir.isValid());
+        speech.install();
         root = new platform::ViewController;
         navigationController = new platform::NavigationController(root);
         window.setRootViewController(navigationController);
@@ -64,9 +46,7 @@ protected:
     {
         window.setRootViewController(nullptr);
         testsupport::turnEventLoop();
-        platform::SpeechSynthesizer::setFactory({});
-        platform::SpeechSynthesizer::reset();
-        qunsetenv("CHENGLAN_SPEECH_WAV_DIR");
+        speech.uninstall();
         AppRoadTest::TearDown();
     }
 
@@ -87,10 +67,7 @@ protected:
         navigationController->pushViewController(screen, true);
         return screen;
     }
-    QStringList wavFiles() const
-    {
-        return QDir(wavDir.path()).entryList({QStringLiteral("*.wav")}, QDir::Files, QDir::Name);
-    }
+    QStringList wavFiles() const { return speech.wavFiles(); }
     static QStringList texts(QWidget* screen, const char* name)
     {
         QStringList found;
@@ -104,8 +81,8 @@ protected:
         QTest::mouseClick(widget, Qt::LeftButton);
     }
 
-    QTemporaryDir wavDir;
-    std::shared_ptr<QStringList> spoken = std::make_shared<QStringList>();
+    roadspeech::RoadSpeech speech;
+    std::shared_ptr<QStringList> spoken = speech.spoken;
     platform::ViewController* root = nullptr;
     platform::NavigationController* navigationController = nullptr;
 };
@@ -137,21 +114,10 @@ TEST_F(LotDetailRoadTest, RulesThenGuidanceToTheLotWithSpokenPromptsThenThePrevi
     ASSERT_TRUE(waitUntil([&] { return !spoken->isEmpty(); }));
     EXPECT_TRUE(spoken->first().startsWith(QStringLiteral("开始导航"))) << spoken->first().toStdString();
 
-    // The car is moved on faster than it drives, a little at a time so that each prompt is made.
-    bool shot = false;
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            if (!shot && spoken->size() >= 2) {
-                testsupport::spin(300); // tiles arrive
-                testsupport::Screenshots::save(&window, QStringLiteral("lot-detail-guidance"));
-                shot = true;
-            }
-            if (guidance->driveManager())
-                guidance->driveManager()->advanceSimulation(2);
-            testsupport::spin(100);
-            return spoken->contains(kArrival);
-        },
-        90000));
+    ASSERT_TRUE(speech.driveToArrival(guidance, [&] {
+        testsupport::spin(300); // tiles arrive
+        testsupport::Screenshots::save(&window, QStringLiteral("lot-detail-guidance"));
+    }));
     EXPECT_EQ(spoken->last(), kArrival);
     EXPECT_EQ(spoken->count(kArrival), 1);
     for (const QString& text : *spoken)
@@ -159,7 +125,7 @@ TEST_F(LotDetailRoadTest, RulesThenGuidanceToTheLotWithSpokenPromptsThenThePrevi
     // Real sound from the engine for what was said.
     ASSERT_TRUE(waitUntil([&] { return wavFiles().size() >= 2; }, 10000));
     for (const QString& file : wavFiles())
-        EXPECT_GT(QFileInfo(wavDir.filePath(file)).size(), 44) << file.toStdString();
+        EXPECT_GT(QFileInfo(speech.wavDir.filePath(file)).size(), 44) << file.toStdString();
 
     // Closing, once the arrival has been said: the farewell is spoken in full, then the engine is released.
     ASSERT_TRUE(waitUntil([&] { return !guidance->synthesizer()->isSpeaking(); }, 20000));

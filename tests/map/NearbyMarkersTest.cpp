@@ -202,3 +202,38 @@ TEST(LotList, OneEntryPerCodeAndAnUnchangedLotKeepsItsMarkerWithTheNewestRecord)
     list.append(QJsonObject{}, {});
     EXPECT_EQ(list.lots().size(), 2);
 }
+
+TEST(LotList, AnswersInAnotherOrderFromAnotherPlaceOrWithACodeTwiceEndAsTheyWouldReadAfresh)
+{
+    auto lot = [](const QString& code, double lat, int free) {
+        return QJsonObject{{QStringLiteral("sectioncode"), code},
+                           {QStringLiteral("lat"), lat},
+                           {QStringLiteral("lng"), 120.15},
+                           {QStringLiteral("emptyberth"), free}};
+    };
+    const platform::Coordinate here{30.27, 120.15};
+    LMNearbyLotList list;
+    list.append(QJsonArray{lot("A", 30.27, 5), lot("B", 30.28, 3), lot("C", 30.29, 1)}, here);
+    const auto markers = list.annotations();
+
+    // Reordered, one count changed: the list keeps its order and the unchanged lots their markers.
+    list.append(QJsonArray{lot("B", 30.28, 3), lot("C", 30.29, 2), lot("A", 30.27, 5)}, here);
+    ASSERT_EQ(list.lots().size(), 3);
+    EXPECT_EQ(list.annotations().at(0), markers.at(0));
+    EXPECT_EQ(list.annotations().at(1), markers.at(1));
+    EXPECT_EQ(list.lots().at(2).emptyNum, 2);
+    EXPECT_EQ(list.lots().at(1).distance, QStringLiteral("1.11"));
+
+    // The same answer seen from elsewhere: every distance is measured again.
+    list.append(QJsonArray{lot("B", 30.28, 3), lot("C", 30.29, 2), lot("A", 30.27, 5)}, {30.28, 120.15});
+    EXPECT_EQ(list.lots().at(1).distance, QStringLiteral("0.00"));
+    EXPECT_EQ(list.lots().at(0).distance, QStringLiteral("1.11"));
+
+    // A code twice in one answer: the later one holds, also when the answer comes again.
+    for (int round = 0; round < 2; ++round) {
+        list.append(QJsonArray{lot("A", 30.27, 5), lot("A", 30.27, 7)}, here);
+        EXPECT_EQ(list.lots().at(0).emptyNum, 7) << round;
+        EXPECT_EQ(list.annotations().at(0)->count(), 7) << round;
+    }
+    EXPECT_EQ(list.lots().size(), 3);
+}

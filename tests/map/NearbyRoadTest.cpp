@@ -1,5 +1,6 @@
 // The nearby map end to end against the devserver in a real window: login, the main menu's nearby
-// entry, the lots around the demo position, a lot's callout, and a destination found by search.
+// entry, the lots around the demo position, a lot's callout, a destination found by search, and from
+// the callout the lot detail, the route preview and spoken guidance to the lot.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -9,12 +10,16 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include "RoadSpeech.h"
 #include "account/LMLoginViewController.h"
 #include "app/LMMainViewController.h"
 #include "map/ClusterAnnotation.h"
 #include "map/CustomCalloutView.h"
 #include "map/LMNearbyPageViewController.h"
 #include "map/LMNearbySearchViewController.h"
+#include "map/LMParklotsDetailViewController.h"
+#include "map/LMRoutePlanningViewController.h"
+#include "platform/DriveView.h"
 #include "platform/FakeLocationService.h"
 #include "platform/MapTileCache.h"
 #include "platform/MapView.h"
@@ -41,6 +46,8 @@ protected:
         platform::UserDefaults::standard().setBoolean(QStringLiteral("everLaunched"), true);
         platform::FakeLocationService::install();
         platform::FakeLocationService::setPosition(kDemo);
+        ASSERT_TRUE(speech.wavDir.isValid());
+        speech.install();
     }
     void TearDown() override
     {
@@ -49,7 +56,47 @@ protected:
             focus->clearFocus();
         platform::FakeLocationService::uninstall();
         AppRoadTest::TearDown();
+        speech.uninstall();
     }
+
+    // Logs in and opens the main menu's nearby map.
+    LMNearbyPageViewController* openNearby()
+    {
+        if (!platform::Application::shared().launch())
+            return nullptr;
+        auto* login = waitForTop<LMLoginViewController>();
+        if (!login)
+            return nullptr;
+        type(qobject_cast<QLineEdit*>(platform::viewWithTag(login, LMLoginViewController::PhoneTag)),
+             QStringLiteral("13800138000"));
+        type(qobject_cast<QLineEdit*>(platform::viewWithTag(login, LMLoginViewController::PasswordTag)),
+             QStringLiteral("123456"));
+        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("loginBtn")), Qt::LeftButton);
+        auto* menu = waitForTop<LMMainViewController>();
+        if (!menu)
+            return nullptr;
+        QTest::mouseClick(qobject_cast<QAbstractButton*>(platform::viewWithTag(menu, 1001)), Qt::LeftButton);
+        return waitForTop<LMNearbyPageViewController>();
+    }
+    // The lot's marker selected, its callout shown (once the lot is on the map).
+    static CustomCalloutView* openCallout(LMNearbyPageViewController* nearby, const QString& code)
+    {
+        platform::MapView* map = nearby->mapView();
+        if (!waitUntil([&] { return markerOf(map, code) != nullptr; }, 10000))
+            return nullptr;
+        map->deselectAnnotation(markerOf(map, code), false);
+        map->selectAnnotation(markerOf(map, code));
+        CustomCalloutView* callout = nearby->calloutView();
+        return waitUntil([&] { return callout->isVisible() && callout->park().code.toString() == code; }) ? callout
+                                                                                                          : nullptr;
+    }
+    static void tap(QWidget* widget)
+    {
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseClick(widget, Qt::LeftButton);
+    }
+
+    roadspeech::RoadSpeech speech;
 
     static QString labelText(QWidget* root, int tag)
     {
@@ -80,19 +127,7 @@ protected:
 
 TEST_F(NearbyRoadTest, LotsAroundTheDriverACalloutAndADestination)
 {
-    ASSERT_TRUE(platform::Application::shared().launch());
-    auto* login = waitForTop<LMLoginViewController>();
-    ASSERT_NE(login, nullptr);
-    type(qobject_cast<QLineEdit*>(platform::viewWithTag(login, LMLoginViewController::PhoneTag)),
-         QStringLiteral("13800138000"));
-    type(qobject_cast<QLineEdit*>(platform::viewWithTag(login, LMLoginViewController::PasswordTag)),
-         QStringLiteral("123456"));
-    QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("loginBtn")), Qt::LeftButton);
-    auto* menu = waitForTop<LMMainViewController>();
-    ASSERT_NE(menu, nullptr);
-
-    QTest::mouseClick(qobject_cast<QAbstractButton*>(platform::viewWithTag(menu, 1001)), Qt::LeftButton);
-    auto* nearby = waitForTop<LMNearbyPageViewController>();
+    auto* nearby = openNearby();
     ASSERT_NE(nearby, nullptr);
     platform::MapView* map = nearby->mapView();
 
@@ -144,4 +179,80 @@ TEST_F(NearbyRoadTest, LotsAroundTheDriverACalloutAndADestination)
     EXPECT_GE(nearby->parklotsMutArray().size(), before);
     waitForTiles(map);
     testsupport::Screenshots::save(&window, QStringLiteral("map/nearby_destination"));
+}
+
+TEST_F(NearbyRoadTest, FromACalloutToTheRulesTheRouteAndSpokenGuidance)
+{
+    auto* nearby = openNearby();
+    ASSERT_NE(nearby, nullptr);
+    const QString lot = QStringLiteral("CL0001");
+
+    // 详情: the lot detail with its charging rules.
+    CustomCalloutView* callout = openCallout(nearby, lot);
+    ASSERT_NE(callout, nullptr);
+    tap(callout->findChild<QWidget*>(QStringLiteral("ClusterCell")));
+    auto* detail = waitForTop<LMParklotsDetailViewController>();
+    ASSERT_NE(detail, nullptr);
+    ASSERT_TRUE(detail->parklotsForTAVL().has_value());
+    EXPECT_EQ(detail->parklotsForTAVL()->code.toString(), lot);
+    const auto rules = [&](const char* name) {
+        QStringList found;
+        for (QLabel* label : detail->findChildren<QLabel*>(QLatin1String(name)))
+            found.append(label->text());
+        return found;
+    };
+    ASSERT_TRUE(waitUntil([&] { return rules("feeLabel").size() == 3; }, 10000));
+    EXPECT_EQ(rules("timeLabel"), (QStringList{QStringLiteral("08:00-19:59"), QStringLiteral("20:00-23:59"),
+                                               QStringLiteral("00:00-07:59")}));
+    EXPECT_EQ(rules("feeLabel").constLast(), QStringLiteral("免费"));
+    detail->returnBtnAction();
+    ASSERT_EQ(waitForTop<LMNearbyPageViewController>(), nearby);
+
+    // 路线: the route preview shows a route and guides nowhere.
+    callout = openCallout(nearby, lot);
+    ASSERT_NE(callout, nullptr);
+    tap(platform::viewWithTag(callout, 200));
+    auto* preview = waitForTop<LMRoutePlanningViewController>();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return preview->naviDriveView() && preview->naviDriveView()->isVisible(); }, 10000));
+    EXPECT_FALSE(preview->naviDriveView()->route().isEmpty());
+    EXPECT_FALSE(preview->driveManager()->isNavigating());
+    preview->returnBtnAction();
+    ASSERT_EQ(waitForTop<LMNearbyPageViewController>(), nearby);
+    EXPECT_TRUE(speech.spoken->isEmpty());
+
+    // 导航: guidance along the demo streets over the map, the simulated car driven to the lot.
+    callout = openCallout(nearby, lot);
+    ASSERT_NE(callout, nullptr);
+    tap(platform::viewWithTag(callout, 202));
+    ASSERT_TRUE(waitUntil([&] { return nearby->guidance() && nearby->guidance()->isGuiding(); }, 10000));
+    LMNaviGuidance* guidance = nearby->guidance();
+    platform::DriveManager* manager = guidance->driveManager();
+    ASSERT_TRUE(manager->isSimulating());
+    ASSERT_GE(manager->route().steps.size(), 2);
+    EXPECT_FALSE(manager->route().steps.first().road.isEmpty());
+    EXPECT_TRUE(guidance->naviDriveView()->isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !speech.spoken->isEmpty(); }));
+    EXPECT_TRUE(speech.spoken->first().startsWith(QStringLiteral("开始导航"))) << speech.spoken->first().toStdString();
+    ASSERT_TRUE(speech.driveToArrival(
+        guidance, [&] { testsupport::Screenshots::save(&window, QStringLiteral("map/nearby_guidance")); }));
+    // Every prompt said once in the order made, ending in the arrival; real sound for each.
+    const QStringList said = *speech.spoken;
+    EXPECT_EQ(said.constLast(), roadspeech::kArrival);
+    EXPECT_EQ(said.count(roadspeech::kArrival), 1);
+    EXPECT_GE(said.size(), 3);
+    for (const QString& text : said)
+        EXPECT_FALSE(text.isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return speech.wavFiles().size() >= 2; }, 10000));
+    for (const QString& file : speech.wavFiles())
+        EXPECT_GT(QFileInfo(speech.wavDir.filePath(file)).size(), 44) << file.toStdString();
+
+    // Closing: the farewell is spoken in full and the map is back.
+    ASSERT_TRUE(waitUntil([&] { return !guidance->synthesizer()->isSpeaking(); }, 20000));
+    const qsizetype soundsBefore = speech.wavFiles().size();
+    tap(guidance->naviDriveView()->findChild<QPushButton*>(QStringLiteral("closeButton")));
+    EXPECT_EQ(speech.spoken->constLast(), LMNaviGuidance::farewell);
+    EXPECT_EQ(guidance->driveManager(), nullptr);
+    EXPECT_EQ(top(), nearby);
+    EXPECT_TRUE(waitUntil([&] { return speech.wavFiles().size() == soundsBefore + 1; }, 20000));
 }
