@@ -94,8 +94,9 @@ void LMPersonalAccountViewController::viewDidLoad()
     connect(m_loginOutButton, &QPushButton::clicked, this, &LMPersonalAccountViewController::loginOutBtnAction);
 
     auto& center = platform::NotificationCenter::defaultCenter();
-    for (const auto& [name, text] : confirmations()) {
-        center.addObserver(this, name, [this, text](const platform::Notification&) {
+    for (const auto& confirmation : confirmations()) {
+        const QString text = confirmation.second;
+        center.addObserver(this, confirmation.first, [this, text](const platform::Notification&) {
             LMTool::sharedServer().showNSStringWithContentView(this, text, kToastKeyboard);
         });
     }

@@ -19,7 +19,6 @@
 namespace {
 
 constexpr double kToastKeyboard = 50;
-const QColor kBlue(45, 166, 236);
 const QString kBlueCss = QStringLiteral("rgb(45, 166, 236)");
 
 QWidget* whitePanel(QWidget* parent, int tag, const QRectF& frame)
