@@ -3,6 +3,8 @@
 // demo user's finished orders with the totals.
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -216,15 +218,17 @@ TEST_F(ParkingListsRoadTest, ArrearsPaidFromTheirDetailLeaveTheArrearsTab)
     auto* pay = detail->findChild<QPushButton*>(QStringLiteral("payButton"));
     ASSERT_NE(pay, nullptr);
     QTest::mouseClick(pay, Qt::LeftButton);
+    // A payment without the password closes the detail, which is deleted soon after.
+    const QPointer<LMPrakingInfoViewController> screen = detail;
     ASSERT_TRUE(waitUntil(
         [&] {
-            if (detail->passView() && detail->passView()->isShowing())
+            if (screen && screen->passView() && screen->passView()->isShowing())
                 return true;
             return platform::Toast::recentTexts().contains(QStringLiteral("补交成功"));
         },
         10000));
-    if (!platform::Toast::recentTexts().contains(QStringLiteral("补交成功")))
-        QTest::keyClicks(detail->passView()->paymentPasswordView()->inputView()->textField(), QStringLiteral("135790"));
+    if (!platform::Toast::recentTexts().contains(QStringLiteral("补交成功")) && screen)
+        QTest::keyClicks(screen->passView()->paymentPasswordView()->inputView()->textField(), QStringLiteral("135790"));
     ASSERT_TRUE(waitUntil([] { return platform::Toast::recentTexts().contains(QStringLiteral("补交成功")); }, 10000));
     ASSERT_EQ(waitForTop<LMParkingListViewController>(), list);
     ASSERT_TRUE(waitUntil([&] { return arrears->arrayData().size() == owedBefore - 1; }, 10000));
