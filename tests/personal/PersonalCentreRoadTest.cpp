@@ -20,6 +20,7 @@
 #include "platform/AlertController.h"
 #include "platform/Application.h"
 #include "platform/HttpClient.h"
+#include "platform/Config.h"
 #include "platform/ImagePicker.h"
 #include "platform/ProgressHUD.h"
 #include "platform/Toast.h"
@@ -135,7 +136,7 @@ TEST_F(PersonalCentreRoadTest, NicknameAvatarPlatesAndLogout)
     EXPECT_EQ(info->detailLabel(1)->text(), QStringLiteral("停车达人"));
 
     // A new avatar from a file: uploaded, and shown by the information row and the centre.
-    const QString picked = QDir::temp().filePath(QStringLiteral("road-avatar.png"));
+    const QString picked = QDir(platform::Config::shared().home()).filePath(QStringLiteral("road-avatar.png"));
     QImage picture(240, 240, QImage::Format_RGB32);
     picture.fill(Qt::green);
     ASSERT_TRUE(picture.save(picked, "PNG"));
