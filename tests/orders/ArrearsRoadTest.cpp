@@ -57,21 +57,6 @@ protected:
         sqlite3_close_v2(db);
     }
 
-    LMMainViewController* logIn()
-    {
-        LMLocalDataSet::shared().notFirstRunApp(true);
-        platform::UserDefaults::standard().setBoolean(QStringLiteral("everLaunched"), true);
-        EXPECT_TRUE(platform::Application::shared().launch());
-        auto* login = waitForTop<LMLoginViewController>();
-        if (!login)
-            return nullptr;
-        type(qobject_cast<QLineEdit*>(platform::viewWithTag(login, LMLoginViewController::PhoneTag)), kDemoPhone);
-        type(qobject_cast<QLineEdit*>(platform::viewWithTag(login, LMLoginViewController::PasswordTag)),
-             QStringLiteral("123456"));
-        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("loginBtn")), Qt::LeftButton);
-        return waitForTop<LMMainViewController>();
-    }
-
     // A devserver call made directly, as another phone would make it; its data.
     QJsonValue direct(const char* method, const QJsonObject& params, bool post, const QString& xtoken = {})
     {

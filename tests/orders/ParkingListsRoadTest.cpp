@@ -51,39 +51,6 @@ protected:
         AppRoadTest::SetUp();
     }
 
-    LMMainViewController* logIn()
-    {
-        LMLocalDataSet::shared().notFirstRunApp(true);
-        platform::UserDefaults::standard().setBoolean(QStringLiteral("everLaunched"), true);
-        EXPECT_TRUE(platform::Application::shared().launch());
-        auto* login = waitForTop<LMLoginViewController>();
-        if (!login)
-            return nullptr;
-        type(qobject_cast<QLineEdit*>(platform::viewWithTag(login, LMLoginViewController::PhoneTag)), kDemoPhone);
-        type(qobject_cast<QLineEdit*>(platform::viewWithTag(login, LMLoginViewController::PasswordTag)),
-             QStringLiteral("123456"));
-        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("loginBtn")), Qt::LeftButton);
-        return waitForTop<LMMainViewController>();
-    }
-
-    QJsonValue call(const QString& method, const QJsonObject& params, LMRequestType type)
-    {
-        bool done = false;
-        QJsonValue answer;
-        LMServerDataRequest::shared().requestWithMethod(
-            method, params, type,
-            [&](const QJsonValue& data, int, const QString&) {
-                answer = data;
-                done = true;
-            },
-            [&](const QString& explain) {
-                ADD_FAILURE() << method.toStdString() << ": " << explain.toStdString();
-                done = true;
-            });
-        EXPECT_TRUE(waitUntil([&] { return done; }, 10000));
-        return answer;
-    }
-
     // The row of the to-renew tab for the order, -1 while it is not there.
     static int rowOf(LMParkingNotCompletedViewController* tab, const QJsonValue& recordId)
     {

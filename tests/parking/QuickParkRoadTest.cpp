@@ -69,18 +69,6 @@ protected:
         AppRoadTest::TearDown();
     }
 
-    LMMainViewController* logIn()
-    {
-        EXPECT_TRUE(platform::Application::shared().launch());
-        auto* login = waitForTop<LMLoginViewController>();
-        if (!login)
-            return nullptr;
-        type(qobject_cast<QLineEdit*>(platform::viewWithTag(login, LMLoginViewController::PhoneTag)), kDemoPhone);
-        type(qobject_cast<QLineEdit*>(platform::viewWithTag(login, LMLoginViewController::PasswordTag)),
-             QStringLiteral("123456"));
-        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("loginBtn")), Qt::LeftButton);
-        return waitForTop<LMMainViewController>();
-    }
     // Pre-buy on the berth for the hours, then "确认支付": whether the payment-password sheet was asked for.
     bool preBuyAsksForThePassword(LMMainViewController* menu, const QString& berth, int hours)
     {

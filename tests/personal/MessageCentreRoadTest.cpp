@@ -55,25 +55,6 @@ protected:
         QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
     }
 
-    // A later launch, logged out, then the demo user's password login: the main menu.
-    LMMainViewController* logIn()
-    {
-        LMLocalDataSet::shared().notFirstRunApp(true);
-        platform::UserDefaults::standard().setBoolean(QStringLiteral("everLaunched"), true);
-        EXPECT_TRUE(platform::Application::shared().launch());
-        auto* login = waitForTop<LMLoginViewController>();
-        if (!login)
-            return nullptr;
-        for (const auto& [tag, text] : {std::pair{int(LMLoginViewController::PhoneTag), kDemoPhone},
-                                        std::pair{int(LMLoginViewController::PasswordTag), QStringLiteral("123456")}}) {
-            auto* field = qobject_cast<QLineEdit*>(platform::viewWithTag(login, tag));
-            field->setFocus();
-            QTest::keyClicks(field, text);
-        }
-        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("loginBtn")), Qt::LeftButton);
-        return waitForTop<LMMainViewController>();
-    }
-
     // The id that the devserver announced for the newest complaint of the demo user.
     QString announcedComplaint()
     {

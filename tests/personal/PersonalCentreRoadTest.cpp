@@ -19,8 +19,8 @@
 #include "platform/ActionSheet.h"
 #include "platform/AlertController.h"
 #include "platform/Application.h"
-#include "platform/HttpClient.h"
 #include "platform/Config.h"
+#include "platform/HttpClient.h"
 #include "platform/ImagePicker.h"
 #include "platform/ProgressHUD.h"
 #include "platform/Toast.h"
@@ -79,19 +79,7 @@ protected:
     // A later launch, logged out, then the demo user's password login: the main menu with its record.
     LMMainViewController* logIn()
     {
-        LMLocalDataSet::shared().notFirstRunApp(true);
-        platform::UserDefaults::standard().setBoolean(QStringLiteral("everLaunched"), true);
-        if (!top()) {
-            EXPECT_TRUE(platform::Application::shared().launch());
-        }
-        auto* login = waitForTop<LMLoginViewController>();
-        if (!login)
-            return nullptr;
-        for (const auto& [tag, text] : {std::pair{int(LMLoginViewController::PhoneTag), kDemoPhone},
-                                        std::pair{int(LMLoginViewController::PasswordTag), QStringLiteral("123456")}})
-            type(qobject_cast<QLineEdit*>(platform::viewWithTag(login, tag)), text);
-        tap(login->findChild<QPushButton*>(QStringLiteral("loginBtn")));
-        auto* menu = waitForTop<LMMainViewController>();
+        auto* menu = AppRoadTest::logIn();
         if (menu)
             waitUntil([&] { return menu->userInfo() && QFile::exists(LMMyPageAvatar::pngPath()); }, 10000);
         return menu;

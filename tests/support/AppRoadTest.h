@@ -2,18 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonObject>
+#include <QJsonValue>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
 
+#include "account/LMLoginViewController.h"
 #include "app/AppDelegate.h"
+#include "app/LMMainViewController.h"
 #include "platform/Application.h"
 #include "platform/Config.h"
 #include "platform/FakeReachability.h"
 #include "platform/NavigationController.h"
+#include "platform/UserDefaults.h"
+#include "platform/ViewTag.h"
 #include "platform/Window.h"
+#include "services/LMLocalDataSet.h"
 #include "services/LMNet.h"
+#include "services/LMServerDataRequest.h"
 #include "support/DevServerProcess.h"
 #include "support/Wait.h"
 
@@ -58,6 +67,45 @@ protected:
         ASSERT_NE(edit, nullptr);
         edit->setFocus();
         QTest::keyClicks(edit, text);
+    }
+
+    // The demo user (13800138000, 123456) logged in through the login screen: the app launched past the
+    // guide when nothing is shown yet; the main menu, or null.
+    LMMainViewController* logIn()
+    {
+        LMLocalDataSet::shared().notFirstRunApp(true);
+        platform::UserDefaults::standard().setBoolean(QStringLiteral("everLaunched"), true);
+        if (!top()) {
+            EXPECT_TRUE(platform::Application::shared().launch());
+        }
+        auto* login = waitForTop<LMLoginViewController>();
+        if (!login)
+            return nullptr;
+        type(qobject_cast<QLineEdit*>(platform::viewWithTag(login, LMLoginViewController::PhoneTag)),
+             QStringLiteral("13800138000"));
+        type(qobject_cast<QLineEdit*>(platform::viewWithTag(login, LMLoginViewController::PasswordTag)),
+             QStringLiteral("123456"));
+        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("loginBtn")), Qt::LeftButton);
+        return waitForTop<LMMainViewController>();
+    }
+    // A call through the app's own request client (with the logged-in user's X-Token); its data (an empty
+    // object when the answer has none), or a test failure.
+    QJsonValue call(const QString& method, const QJsonObject& params, LMRequestType type)
+    {
+        bool done = false;
+        QJsonValue answer;
+        LMServerDataRequest::shared().requestWithMethod(
+            method, params, type,
+            [&](const QJsonValue& data, int, const QString&) {
+                answer = data.isUndefined() ? QJsonValue(QJsonObject{}) : data;
+                done = true;
+            },
+            [&](const QString& explain) {
+                ADD_FAILURE() << method.toStdString() << ": " << explain.toStdString();
+                done = true;
+            });
+        EXPECT_TRUE(waitUntil([&] { return done; }, 10000)) << method.toStdString();
+        return answer;
     }
 
     DevServerProcess devserver; // a fresh data folder
