@@ -80,6 +80,13 @@ QJsonArray Lots::rules(Store& store, const QString& sectionCode)
     return list;
 }
 
+qint64 Lots::demoEntry(qint64 minutesAgo)
+{
+    // From the start of the current minute, so that answers within one minute agree to the second.
+    const qint64 now = ServerClock::nowSecs();
+    return now - now % 60 - minutesAgo * 60;
+}
+
 QJsonObject Lots::berth(Store& store, const QString& berthCode)
 {
     auto guard = store.lock();
@@ -88,11 +95,10 @@ QJsonObject Lots::berth(Store& store, const QString& berthCode)
     row.bindText(1, berthCode);
     if (!row.next())
         return {};
-    const qint64 now = ServerClock::nowSecs();
     QString entered;
     QString paidUntil;
     if (!row.isNull(1)) {
-        const qint64 entry = now - row.integer(1) * 60;
+        const qint64 entry = demoEntry(row.integer(1));
         entered = dateTimeText(entry);
         if (!row.isNull(2))
             paidUntil = dateTimeText(entry + row.integer(2) * 60);

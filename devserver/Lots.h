@@ -26,6 +26,9 @@ public:
     static QJsonArray rules(Store& store, const QString& sectionCode);
     // A berth as "/charge_rules/berth_price" answers it; empty when there is no such berth.
     static QJsonObject berth(Store& store, const QString& berthCode);
+    // When a demo car that came in the given minutes ago entered: counted from the start of the current
+    // minute of the server's clock.
+    static qint64 demoEntry(qint64 minutesAgo);
 
     // Tariffs travel as JSON numbers of yuan (3, 1.5); money held by accounts as texts with two decimals.
     static QJsonValue yuanNumber(qint64 fen);

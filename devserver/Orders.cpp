@@ -1,5 +1,6 @@
 #include "Orders.h"
 
+#include "Lots.h"
 #include "ServerClock.h"
 #include "Store.h"
 
@@ -108,7 +109,7 @@ std::optional<qint64> Orders::carEnteredAt(Store& store, const QString& berthCod
     row.bindText(1, berthCode);
     if (!row.next() || row.isNull(0))
         return std::nullopt;
-    return ServerClock::nowSecs() - row.integer(0) * 60;
+    return Lots::demoEntry(row.integer(0));
 }
 
 bool Orders::hasPaidOrRunningStay(Store& store, const QString& berthCode)
