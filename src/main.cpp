@@ -31,7 +31,7 @@ int main(int argc, char** argv)
                              << "could not be made private";
 
     // Guidance follows the positioning service where it is live, and drives a simulated car otherwise.
-    platform::LocationDrivePositionSource positionSource(platform::LocationService::create());
+    platform::LocationDrivePositionSource positionSource({&platform::LocationService::create});
     platform::DriveManager::setDefaultPositionSource(&positionSource);
 
     platform::Window window;

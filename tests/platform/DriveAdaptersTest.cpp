@@ -56,6 +56,19 @@ TEST(LocationDrivePositionSource, LiveOnlyForAReceiverOrATrack)
     track.stopUpdates();
 }
 
+TEST(LocationDrivePositionSource, MadeOnFirstUseMakesItsServiceOnlyWhenAsked)
+{
+    int made = 0;
+    LocationDrivePositionSource lazy({[&made] {
+        ++made;
+        return trackService();
+    }});
+    EXPECT_EQ(made, 0);
+    EXPECT_TRUE(lazy.isLive());
+    EXPECT_TRUE(lazy.isLive());
+    EXPECT_EQ(made, 1);
+}
+
 TEST(MapDriveBackdrop, PlacesCoordinatesAtTheScaleItIsAimedAt)
 {
     MapDriveBackdrop backdrop(nullptr);
