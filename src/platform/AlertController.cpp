@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include "platform/SoftKeyboard.h"
+
 namespace platform {
 
 namespace {
@@ -36,6 +38,9 @@ AlertController::AlertController(const QString& title, const QString& message, Q
     setAutoFillBackground(false);
     setAttribute(Qt::WA_TranslucentBackground);
     setObjectName(QStringLiteral("alertController"));
+    // A field of the alert raises the phone's keyboard: the card moves into the room above it.
+    connect(&SoftKeyboard::shared(), &SoftKeyboard::willShow, this, &AlertController::placeCard);
+    connect(&SoftKeyboard::shared(), &SoftKeyboard::willHide, this, &AlertController::placeCard);
 }
 
 void AlertController::addAction(const AlertAction& action)
@@ -177,7 +182,8 @@ void AlertController::placeCard()
         return;
     m_card->setFixedWidth(width() > kCardWidth + 20 ? kCardWidth : qMax(100, width() - 20));
     m_card->adjustSize();
-    m_card->move((width() - m_card->width()) / 2, (height() - m_card->height()) / 2);
+    const int room = height() - (SoftKeyboard::shared().isShown() ? SoftKeyboard::keyboardHeight : 0);
+    m_card->move((width() - m_card->width()) / 2, qMax(0, (room - m_card->height()) / 2));
 }
 
 void AlertController::resizeEvent(QResizeEvent* event)

@@ -212,6 +212,12 @@ TEST_F(PersonalFreeTest, ListedChoiceGoesThroughTheAlert)
     ASSERT_NE(alert(), nullptr);
     EXPECT_EQ(alert()->title(), QStringLiteral("提示"));
     EXPECT_EQ(alert()->message(), QStringLiteral("注：输入6位数字支付密码"));
+    // Its field raised the phone's keyboard: the whole card stands above it.
+    ASSERT_TRUE(testsupport::waitUntil([] { return platform::SoftKeyboard::shared().isShown(); }));
+    const QWidget* card = alert()->buttonForAction(QStringLiteral("确定"));
+    ASSERT_NE(card, nullptr);
+    EXPECT_LE(card->mapTo(alert(), QPoint(0, card->height())).y(),
+              alert()->height() - platform::SoftKeyboard::keyboardHeight);
     testsupport::Screenshots::save(window.get(), QStringLiteral("orders_personal_free_alert"));
     answerAlert(QStringLiteral("111111"), QStringLiteral("取消"));
     testsupport::spin(50);
