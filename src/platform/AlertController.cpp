@@ -43,6 +43,13 @@ AlertController::AlertController(const QString& title, const QString& message, Q
     connect(&SoftKeyboard::shared(), &SoftKeyboard::willHide, this, &AlertController::placeCard);
 }
 
+AlertController::~AlertController()
+{
+    // The keyboard may announce itself while the base classes tear the alert down (its field losing the
+    // focus): the card is not placed any more by then.
+    disconnect(&SoftKeyboard::shared(), nullptr, this, nullptr);
+}
+
 void AlertController::addAction(const AlertAction& action)
 {
     m_actions.append(action);

@@ -32,6 +32,7 @@ class AlertController : public ViewController
     Q_OBJECT
 public:
     AlertController(const QString& title, const QString& message, QWidget* parent = nullptr);
+    ~AlertController() override;
 
     QString message() const { return m_message; }
     void addAction(const AlertAction& action);
