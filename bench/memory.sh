@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Peak memory of a tour of every live screen (bench_screen_tour) against an empty Qt window of the same size
 # (bench_startup_empty), both offscreen.
-#   bench/memory.sh [build-dir] [rounds] [warm-up rounds]      (default: build/release, 7, 1)
+#   bench/memory.sh [build-dir] [rounds] [warm-up rounds]      (default: build/release, 11, 2)
 #
 # Method. The peak is the process's maximum resident set (VmHWM): the tour reads its own at the end and
 # prints it ("peak-rss-kb"; its devserver is another process and does not count), the empty window's is
@@ -14,8 +14,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build/release}
-rounds=${2:-7}
-warmup=${3:-1}
+rounds=${2:-11}
+warmup=${3:-2}
 tour="$build/bench/bench_screen_tour"
 empty="$build/bench/bench_startup_empty"
 for binary in "$tour" "$empty"; do
