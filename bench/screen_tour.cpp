@@ -160,11 +160,12 @@ public:
         const auto stack = navigation()->viewControllers();
         need(stack.size() >= 2, QStringLiteral("a screen to go back to"));
         platform::ViewController* below = stack.at(stack.size() - 2);
+        const QString leaving = QString::fromLatin1(stack.last()->metaObject()->className());
         if (auto* screen = qobject_cast<LMNaviBaseViewController*>(top()))
             screen->returnBtnAction();
         else
             navigation()->popViewController(true);
-        need(waitUntil([&] { return top() == below; }, kWaitMs), QStringLiteral("back from a screen"));
+        need(waitUntil([&] { return top() == below; }, kWaitMs), QStringLiteral("back from ") + leaving);
     }
     void picture(const QString& name) { testsupport::Screenshots::save(&m_window, name); }
     int screens() const { return m_screens; }
