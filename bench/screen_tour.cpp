@@ -45,6 +45,7 @@
 #include "orders/LMArrearsSuppViewController.h"
 #include "orders/LMMyWalletViewController.h"
 #include "orders/LMParkingArrearsNotCompletedViewController.h"
+#include "orders/LMParkingCompletedInfoViewController.h"
 #include "orders/LMParkingFinishedViewController.h"
 #include "orders/LMParkingListViewController.h"
 #include "orders/LMParkingNotCompletedViewController.h"
@@ -56,6 +57,7 @@
 #include "parking/LMParkNewViewController.h"
 #include "parking/LMParkingPayViewController.h"
 #include "parking/LMPrakingInfoViewController.h"
+#include "parking/LMRuleInfoViewController.h"
 #include "personal/LMMoreServerMsgViewController.h"
 #include "personal/LMMoreServerViewController.h"
 #include "personal/LMMyPageAvatar.h"
@@ -78,6 +80,7 @@
 #include "platform/NavigationController.h"
 #include "platform/NoticeBanner.h"
 #include "platform/PaymentSheet.h"
+#include "platform/PopupController.h"
 #include "platform/PushService.h"
 #include "platform/Toast.h"
 #include "platform/ViewTag.h"
@@ -182,6 +185,15 @@ void type(QWidget* field, const QString& text)
     QTest::keyClicks(field, text);
 }
 
+// A web page opened by the control, once it shows its text.
+void webPage(Tour& tour, QWidget* control, const QString& name)
+{
+    auto* page = tour.open<LMWebViewController>(control, name);
+    Tour::shows([&] { return !page->webView()->isLoading() && !page->webView()->toPlainText().isEmpty(); },
+                name + QStringLiteral(" loaded"));
+    tour.back();
+}
+
 // Guide, registration and the demo user's login: the main menu with its user.
 LMMainViewController* enterTheApp(Tour& tour)
 {
@@ -194,8 +206,9 @@ LMMainViewController* enterTheApp(Tour& tour)
                 QStringLiteral("the guide's last page"));
     auto* login = tour.open<LMLoginViewController>(guide->enterMainPageBtn(), QStringLiteral("login"));
 
-    tour.open<LMRegisterViewController>(login->findChild<QPushButton*>(QStringLiteral("serverBtn")),
-                                        QStringLiteral("registration"));
+    auto* registration = tour.open<LMRegisterViewController>(
+        login->findChild<QPushButton*>(QStringLiteral("serverBtn")), QStringLiteral("registration"));
+    webPage(tour, registration->findChild<QPushButton*>(QStringLiteral("serverBtn")), QStringLiteral("user agreement"));
     tour.back();
     type(platform::viewWithTag(login, LMLoginViewController::PhoneTag), QStringLiteral("13800138000"));
     type(platform::viewWithTag(login, LMLoginViewController::PasswordTag), QStringLiteral("123456"));
@@ -218,6 +231,19 @@ void quickPark(Tour& tour, LMMainViewController* menu)
     Tour::tap(park, LMParkNewViewController::PreBuyTag, QStringLiteral("pre-buy"));
     Tour::tap(park->findChild<QPushButton*>(QStringLiteral("addNumBtn")), QStringLiteral("a second hour"));
     tour.picture(QStringLiteral("quick_park"));
+    webPage(tour, park->findChild<QWidget*>(QStringLiteral("viewPayStyle")), QStringLiteral("pay styles page"));
+    Tour::tap(park->findChild<QWidget*>(QStringLiteral("viewChargingRules")), QStringLiteral("charging rules"));
+    platform::PopupController* popup = nullptr;
+    Tour::shows(
+        [&] {
+            popup = platform::Window::keyWindow()->findChild<platform::PopupController*>();
+            return popup && popup->findChild<LMRuleInfoViewController*>();
+        },
+        QStringLiteral("charging rules"));
+    tour.visited(QStringLiteral("charging rules"));
+    QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(3, 3)); // a tap beside the card closes it
+    Tour::shows([] { return !platform::Window::keyWindow()->findChild<platform::PopupController*>(); },
+                QStringLiteral("the rules closed"));
     Tour::tap(park, LMParkNewViewController::PayMoneyBtnTag, QStringLiteral("pay"));
     Tour::shows([&] { return tour.top() == menu; }, QStringLiteral("the pre-buy paid"));
 }
@@ -317,19 +343,23 @@ void wallet(Tour& tour, LMMainViewController* menu)
     tour.back();
 }
 
-// A tab of the parking lists, once it shows its rows.
-template<typename Page> void showTab(LMParkingListViewController* lists, int index, const QString& name)
+// A tab of the parking lists once it shows its rows, and the detail of its first row.
+template<typename Page, typename Detail>
+void tabAndDetail(Tour& tour, LMParkingListViewController* lists, int index, const QString& name)
 {
     Tour::tap(lists->pager()->tabButton(index), name);
+    Page* page = nullptr;
     Tour::shows(
         [&] {
-            auto* page = qobject_cast<Page*>(lists->pager()->page(index));
+            page = qobject_cast<Page*>(lists->pager()->page(index));
             return page && !page->arrayData().isEmpty();
         },
         name);
+    tour.open<Detail>(page->tableView()->cellForRow(0), name + QStringLiteral(" detail"));
+    tour.back();
 }
 
-// 停车清单: the stay to renew, its detail and renewal, the arrears and the history.
+// 停车清单: the stay to renew, its detail and renewal, the arrears and the history with their details.
 void parkingLists(Tour& tour, LMMyPageViewController* centre)
 {
     auto* lists = tour.open<LMParkingListViewController>(centre->gridItem(1), QStringLiteral("parking lists"));
@@ -343,8 +373,10 @@ void parkingLists(Tour& tour, LMMyPageViewController* centre)
     tour.back();
     tour.back();
 
-    showTab<LMParkingArrearsNotCompletedViewController>(lists, 1, QStringLiteral("the arrears"));
-    showTab<LMParkingFinishedViewController>(lists, 2, QStringLiteral("the history"));
+    tabAndDetail<LMParkingArrearsNotCompletedViewController, LMPrakingInfoViewController>(tour, lists, 1,
+                                                                                          QStringLiteral("arrears"));
+    tabAndDetail<LMParkingFinishedViewController, LMParkingCompletedInfoViewController>(tour, lists, 2,
+                                                                                        QStringLiteral("history"));
     tour.back();
 }
 
@@ -403,14 +435,6 @@ void pushAlert(Tour& tour)
     Tour::shows([] { return !platform::NoticeBanner::isVisible(); }, QStringLiteral("the banner gone"));
 }
 
-void webPage(Tour& tour, QWidget* control, const QString& name)
-{
-    auto* page = tour.open<LMWebViewController>(control, name);
-    Tour::shows([&] { return !page->webView()->isLoading() && !page->webView()->toPlainText().isEmpty(); },
-                name + QStringLiteral(" loaded"));
-    tour.back();
-}
-
 // More services: the message centre, arrears of one's own and of others, and the service pages; then the
 // main menu's value-added services page.
 void moreServices(Tour& tour, LMMainViewController* menu)
@@ -428,7 +452,7 @@ void moreServices(Tour& tour, LMMainViewController* menu)
     tour.back();
 
     auto* arrears = tour.open<LMArrearsSuppViewController>(
-        platform::viewWithTag(more, LMMoreServerViewController::ArrearsTag), QStringLiteral("arrears"));
+        platform::viewWithTag(more, LMMoreServerViewController::ArrearsTag), QStringLiteral("arrears payment"));
     Tour::shows([&] { return arrears->personalSupp()->selection().count() > 0; }, QStringLiteral("own arrears"));
     arrears->segmentSelect(1);
     Tour::shows([&] { return arrears->headerSegment()->selectedSegmentIndex() == 1; },

@@ -26,6 +26,17 @@ const char* const kValue = "<p>澄岚停车为车主提供以下增值服务：<
                            "</ul>\n"
                            "<p>更多服务正在陆续开通，敬请期待。</p>\n";
 
+const char* const kPurchase =
+    "<p>快速停车时可选择以下三种支付方式：</p>\n"
+    "<h3>自动付费</h3>\n"
+    "<p>停车时不付款，车辆驶离后按收费规则自动从钱包扣除停车费；余额不足时记为欠费。</p>\n"
+    "<h3>预买时</h3>\n"
+    "<p>按小时预先购买停车时长，确认支付时从钱包扣款。超出预买时长继续停放的，超时部分记为欠费；"
+    "到期前可在停车清单中续费。</p>\n"
+    "<h3>后付费</h3>\n"
+    "<p>停车时不付款，车辆驶离后停车费记为欠费，请在停车清单或更多服务的欠费补交中支付。</p>\n"
+    "<p>开启便捷支付后，不超过免密金额的支付无需输入支付密码。</p>\n";
+
 } // namespace
 
 std::string PageRoutes::page(const char* title, const char* body)
@@ -39,10 +50,14 @@ void PageRoutes::install(httplib::Server& server)
 {
     const std::string protocol = page("用户条款和隐私条款", kProtocol);
     const std::string value = page("增值服务", kValue);
+    const std::string purchase = page("购买方式说明", kPurchase);
     server.Get(R"(/pages/protocol\.html)", [protocol](const httplib::Request&, httplib::Response& response) {
         response.set_content(protocol, "text/html; charset=utf-8");
     });
     server.Get(R"(/pages/value\.html)", [value](const httplib::Request&, httplib::Response& response) {
         response.set_content(value, "text/html; charset=utf-8");
+    });
+    server.Get(R"(/pages/purchase\.html)", [purchase](const httplib::Request&, httplib::Response& response) {
+        response.set_content(purchase, "text/html; charset=utf-8");
     });
 }

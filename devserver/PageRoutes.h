@@ -6,7 +6,8 @@ namespace httplib {
 class Server;
 }
 
-// The static web pages under "/pages/": the user agreement and the value-added services page.
+// The static web pages under "/pages/": the user agreement, the value-added services page and the
+// explanation of quick park's pay styles.
 class PageRoutes
 {
 public:

@@ -135,7 +135,9 @@ TEST_F(DevServerTest, PagesAndUnknownPaths)
     {
         const char* path;
         const char* title;
-    } pages[] = {{"/pages/protocol.html", "用户条款和隐私条款"}, {"/pages/value.html", "增值服务"}};
+    } pages[] = {{"/pages/protocol.html", "用户条款和隐私条款"},
+                 {"/pages/value.html", "增值服务"},
+                 {"/pages/purchase.html", "购买方式说明"}};
     for (const auto& page : pages) {
         const auto result = client->Get(page.path);
         ASSERT_TRUE(result) << page.path;
