@@ -10,6 +10,7 @@
 # on both; the first rounds warm the file cache and are thrown away. Each round gives the ratio of the tour's
 # peak to the empty window's of the same round; printed are the median peak of each side, the median ratio
 # and its spread (the 25th to 75th percentile, and the smallest to the largest). Target: at most 2.5.
+# Guidance's prompts are made but not played (CHENGLAN_SPEECH_OUTPUT=none), as on a machine without sound.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
