@@ -68,6 +68,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", "Asia/Shanghai");
+    // A test that names no server reaches none: not a devserver that scripts/run keeps on the default port
+    // (its data would change under the developer, and its answers would change the test's).
+    if (qEnvironmentVariableIsEmpty("CHENGLAN_APP_SERVER"))
+        qputenv("CHENGLAN_APP_SERVER", "http://127.0.0.1:9");
     ::testing::InitGoogleMock(&argc, argv);
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale::c());
