@@ -79,17 +79,6 @@ protected:
             << method << ": " << answer.value(QStringLiteral("resultMsg")).toString().toStdString();
         return answer.value(QStringLiteral("data"));
     }
-    QJsonObject staff(const char* path, const QJsonObject& body)
-    {
-        httplib::Client client("127.0.0.1", devserver.port());
-        const httplib::Result result =
-            client.Post(path, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
-        EXPECT_TRUE(result && result->status == 200) << path;
-        const QJsonObject answer =
-            result ? QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object() : QJsonObject();
-        EXPECT_EQ(answer.value(QStringLiteral("resultCode")).toString(), QStringLiteral("000000")) << path;
-        return answer.value(QStringLiteral("data")).toObject();
-    }
     // Registers the user and signs him in; his X-Token.
     QString registerAndSignIn(const QString& phone)
     {
@@ -139,10 +128,10 @@ protected:
     void stayIntoArrears(const QString& phone, const QString& plate, const QString& berth, const QString& xtoken)
     {
         direct("/post/pay", QuickParkPayment::startBody(phone, plate, berth), true, xtoken);
-        staff("/dev/berth/leave",
-              {{QStringLiteral("berthCode"), berth},
-               {QStringLiteral("leaveTime"),
-                devserver.now().addSecs(10 * 3600 - 60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}});
+        devserver.staff("/dev/berth/leave",
+                        {{QStringLiteral("berthCode"), berth},
+                         {QStringLiteral("leaveTime"),
+                          devserver.now().addSecs(10 * 3600 - 60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}});
     }
     qint64 balance(const QString& phone, const QString& xtoken)
     {
@@ -152,7 +141,7 @@ protected:
     }
     int orderStatus(const QJsonValue& id)
     {
-        return staff("/dev/order/record", {{QStringLiteral("recordId"), id}})
+        return devserver.staff("/dev/order/record", {{QStringLiteral("recordId"), id}})
             .value(QStringLiteral("orderstatus"))
             .toInt();
     }
