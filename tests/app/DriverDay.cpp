@@ -19,6 +19,8 @@
 
 #include <httplib.h>
 
+#include <httplib.h>
+
 #include "account/LMLoginViewController.h"
 #include "account/LMRegisterViewController.h"
 #include "app/LMMainViewController.h"
@@ -127,7 +129,30 @@ bool typePlateKeys(WSPaymentView* sheet, const QString& keys)
     return true;
 }
 
-[[maybe_unused]] std::shared_ptr<ClusterAnnotation> markerOf(platform::MapView* map, const QString& code)
+// The row's cell, the list scrolled to it first as the wheel scrolls it when it is out of sight.
+QWidget* cellInSight(PullTableView* table, int row)
+{
+    if (!table->cellForRow(row)) {
+        table->verticalScrollBar()->setValue(table->rowTop(row));
+        testsupport::turnEventLoop();
+    }
+    QWidget* cell = table->cellForRow(row);
+    EXPECT_NE(cell, nullptr) << "row " << row;
+    return cell;
+}
+
+// Ticks the row of an arrears list.
+bool tick(PullTableView* table, int row)
+{
+    QWidget* cell = cellInSight(table, row);
+    QPushButton* check = cell ? cell->findChild<QPushButton*>(QStringLiteral("checkBtn")) : nullptr;
+    if (!check)
+        return false;
+    QTest::mouseClick(check, Qt::LeftButton);
+    return true;
+}
+
+std::shared_ptr<ClusterAnnotation> markerOf(platform::MapView* map, const QString& code)
 {
     for (const auto& annotation : map->annotations()) {
         auto marker = std::dynamic_pointer_cast<ClusterAnnotation>(annotation);
@@ -211,11 +236,17 @@ bool DriverDay::goBack()
     return back;
 }
 
-bool DriverDay::enterPayPassword(WSPaymentView* sheet)
+bool DriverDay::enterPayPassword(const std::function<WSPaymentView*()>& sheet)
 {
-    const QPointer<WSPaymentView> shown = sheet;
-    if (!waitUntil([&] { return shown && shown->isShowing(); }, 10000)) {
-        ADD_FAILURE() << "no payment-password sheet";
+    QPointer<WSPaymentView> shown;
+    if (!waitUntil(
+            [&] {
+                shown = sheet();
+                return shown && shown->isShowing();
+            },
+            10000)) {
+        ADD_FAILURE() << "no payment-password sheet; toasts: "
+                      << platform::Toast::recentTexts().join(u'|').toStdString();
         return false;
     }
     QTest::keyClicks(shown->paymentPasswordView()->inputView()->textField(), kPayPassword);
@@ -248,21 +279,38 @@ qint64 DriverDay::shownBalance(LMMyWalletViewController* wallet)
     return match.hasMatch() ? Money::fen(match.captured(1).remove(u',')) : -1;
 }
 
-bool DriverDay::walletShowsTheLedger()
+bool DriverDay::walletShowsTheLedger(const QString& usercode)
 {
     if (!onMainMenu()) {
         ADD_FAILURE() << "not on the main menu";
         return false;
     }
-    tap(platform::viewWithTag(menu, 1002));
-    auto* wallet = waitForTop<LMMyWalletViewController>();
-    EXPECT_NE(wallet, nullptr);
+    auto* wallet = opened<LMMyWalletViewController>(platform::viewWithTag(menu, 1002));
     if (!wallet)
         return false;
-    const qint64 expected = ledger->balanceFen(kPhone);
+    const qint64 expected = ledger->balanceFen(usercode);
     const bool agrees = waitUntil([&] { return shownBalance(wallet) == expected; }, 10000);
     EXPECT_TRUE(agrees) << "the wallet shows " << shownBalance(wallet) << " fen, the ledger holds " << expected;
     return goBack() && agrees;
+}
+
+LMMyPageViewController* DriverDay::openPersonalCentre()
+{
+    return opened<LMMyPageViewController>(platform::viewWithTag(menu, 1003));
+}
+
+LMParkingListViewController* DriverDay::openParkingList()
+{
+    auto* centre = openPersonalCentre();
+    return centre ? opened<LMParkingListViewController>(centre->gridItem(1)) : nullptr; // 停车清单
+}
+
+LMArrearsSuppViewController* DriverDay::openArrearsPayment()
+{
+    auto* more = opened<LMMoreServerViewController>(platform::viewWithTag(menu, 1004));
+    return more ? opened<LMArrearsSuppViewController>(
+                      platform::viewWithTag(more, LMMoreServerViewController::ArrearsTag))
+                : nullptr;
 }
 
 // ---- the day
@@ -284,16 +332,12 @@ bool DriverDay::firstStartGuideAndRegistration()
         ADD_FAILURE() << "the guide's last page has no way in";
         return false;
     }
-    tap(guide->enterMainPageBtn());
-    auto* login = waitForTop<LMLoginViewController>();
-    EXPECT_NE(login, nullptr);
+    auto* login = opened<LMLoginViewController>(guide->enterMainPageBtn());
     if (!login)
         return false;
 
     // 注册: the number, a password, the code the devserver "sent" by SMS.
-    tap(login->findChild<QPushButton*>(QStringLiteral("serverBtn")));
-    auto* registration = waitForTop<LMRegisterViewController>();
-    EXPECT_NE(registration, nullptr);
+    auto* registration = opened<LMRegisterViewController>(login->findChild<QPushButton*>(QStringLiteral("serverBtn")));
     if (!registration)
         return false;
     type(field(registration, LMRegisterViewController::PhoneTag), kPhone);
@@ -315,43 +359,46 @@ bool DriverDay::firstStartGuideAndRegistration()
 
 bool DriverDay::logInAsTheNewDriver()
 {
+    if (!logInWithPassword(kPhone, kPassword))
+        return false;
+    testsupport::Screenshots::save(&window, QStringLiteral("day/03_main_menu"));
+    return true;
+}
+
+bool DriverDay::logInWithPassword(const QString& phone, const QString& password)
+{
     auto* login = waitForTop<LMLoginViewController>();
     EXPECT_NE(login, nullptr);
     if (!login)
         return false;
     tap(login->findChild<QPushButton*>(QStringLiteral("passLoginBuuton")));
-    QLineEdit* phone = field(login, LMLoginViewController::PhoneTag);
-    QLineEdit* password = field(login, LMLoginViewController::PasswordTag);
-    if (!phone || !password)
+    QLineEdit* phoneField = field(login, LMLoginViewController::PhoneTag);
+    QLineEdit* passwordField = field(login, LMLoginViewController::PasswordTag);
+    if (!phoneField || !passwordField)
         return false;
-    phone->clear();
-    password->clear();
-    type(phone, kPhone);
-    type(password, kPassword);
+    phoneField->clear();
+    passwordField->clear();
+    type(phoneField, phone);
+    type(passwordField, password);
     tap(login->findChild<QPushButton*>(QStringLiteral("loginBtn")));
     menu = waitForTop<LMMainViewController>();
-    EXPECT_NE(menu, nullptr);
+    EXPECT_NE(menu, nullptr) << phone.toStdString();
     if (!menu)
         return false;
     const bool loaded = waitUntil([&] { return menu->userInfo() != nullptr; }, 10000);
     EXPECT_TRUE(loaded);
     EXPECT_TRUE(LMLocalDataGet::shared().loginStatus());
-    EXPECT_EQ(LMLocalDataGet::shared().account(), kPhone);
-    testsupport::Screenshots::save(&window, QStringLiteral("day/03_main_menu"));
+    EXPECT_EQ(LMLocalDataGet::shared().account(), phone);
     return loaded;
 }
 
 bool DriverDay::setNicknameAndAvatar()
 {
-    tap(platform::viewWithTag(menu, 1003));
-    auto* centre = waitForTop<LMMyPageViewController>();
-    EXPECT_NE(centre, nullptr);
+    auto* centre = openPersonalCentre();
     if (!centre)
         return false;
     EXPECT_EQ(centre->phoneLabel()->text(), kPhone);
-    tap(centre->userInfoButton());
-    auto* info = waitForTop<LMPersonalInfoViewController>();
-    EXPECT_NE(info, nullptr);
+    auto* info = opened<LMPersonalInfoViewController>(centre->userInfoButton());
     if (!info)
         return false;
 
@@ -405,14 +452,10 @@ bool DriverDay::setNicknameAndAvatar()
 
 bool DriverDay::bindPlate()
 {
-    tap(platform::viewWithTag(menu, 1003));
-    auto* centre = waitForTop<LMMyPageViewController>();
-    EXPECT_NE(centre, nullptr);
+    auto* centre = openPersonalCentre();
     if (!centre)
         return false;
-    tap(centre->gridItem(0));
-    auto* plates = waitForTop<LMPersonalPlateBindViewController>();
-    EXPECT_NE(plates, nullptr);
+    auto* plates = opened<LMPersonalPlateBindViewController>(centre->gridItem(0));
     if (!plates)
         return false;
     // The boxes hold the province and the letter already; the five after them are typed on the plate keys.
@@ -440,19 +483,13 @@ bool DriverDay::bindPlate()
 
 bool DriverDay::setPaymentPassword()
 {
-    tap(platform::viewWithTag(menu, 1003));
-    auto* centre = waitForTop<LMMyPageViewController>();
-    EXPECT_NE(centre, nullptr);
+    auto* centre = openPersonalCentre();
     if (!centre)
         return false;
-    tap(centre->accountManageButton());
-    auto* account = waitForTop<LMPersonalAccountViewController>();
-    EXPECT_NE(account, nullptr);
+    auto* account = opened<LMPersonalAccountViewController>(centre->accountManageButton());
     if (!account)
         return false;
-    tap(account->rowButton(0)); // 设置支付密码
-    auto* setPass = waitForTop<LMPersonalSetPassViewController>();
-    EXPECT_NE(setPass, nullptr);
+    auto* setPass = opened<LMPersonalSetPassViewController>(account->rowButton(0)); // 设置支付密码
     if (!setPass)
         return false;
     type(setPass->findChild<QLineEdit*>(QStringLiteral("textField_setPayPass")), kPayPassword);
@@ -466,9 +503,7 @@ bool DriverDay::setPaymentPassword()
 
 bool DriverDay::choosePasswordFreeLimit()
 {
-    tap(platform::viewWithTag(menu, 1003));
-    auto* centre = waitForTop<LMMyPageViewController>();
-    EXPECT_NE(centre, nullptr);
+    auto* centre = openPersonalCentre();
     if (!centre)
         return false;
     tap(centre->gridItem(2)); // 便捷支付
@@ -505,9 +540,8 @@ bool DriverDay::recharge(const QString& amount, int method)
     const qint64 before = shownBalance(wallet);
     EXPECT_EQ(before, ledger->balanceFen(kPhone));
     platform::Toast::clearRecentTexts();
-    tap(wallet->findChild<QPushButton*>(QStringLiteral("rechargeButton")));
-    auto* screen = waitForTop<LMAccountRechargeViewController>();
-    EXPECT_NE(screen, nullptr);
+    auto* screen =
+        opened<LMAccountRechargeViewController>(wallet->findChild<QPushButton*>(QStringLiteral("rechargeButton")));
     if (!screen)
         return false;
     type(screen->amountField(), amount);
@@ -532,52 +566,417 @@ bool DriverDay::recharge(const QString& amount, int method)
 
 bool DriverDay::findLotAndReadRules()
 {
-    return false;
+    auto* nearby = opened<LMNearbyPageViewController>(platform::viewWithTag(menu, 1001));
+    if (!nearby)
+        return false;
+    // The lots around the driver; the one by the square selected on the map shows its callout.
+    platform::MapView* map = nearby->mapView();
+    if (!waitUntil([&] { return markerOf(map, kLot) != nullptr; }, 10000)) {
+        ADD_FAILURE() << "no marker of " << kLot.toStdString();
+        return false;
+    }
+    map->selectAnnotation(markerOf(map, kLot));
+    CustomCalloutView* callout = nearby->calloutView();
+    if (!waitUntil([&] { return callout->isVisible() && callout->park().code.toString() == kLot; })) {
+        ADD_FAILURE() << "no callout of " << kLot.toStdString();
+        return false;
+    }
+    testsupport::Screenshots::save(&window, QStringLiteral("day/07_nearby_callout"));
+
+    // 详情: the lot's charging rules.
+    auto* detail = opened<LMParklotsDetailViewController>(callout->findChild<QWidget*>(QStringLiteral("ClusterCell")));
+    if (!detail)
+        return false;
+    const auto texts = [&](const char* name) {
+        QStringList found;
+        for (QLabel* label : detail->findChildren<QLabel*>(QLatin1String(name)))
+            found.append(label->text());
+        return found;
+    };
+    if (!waitUntil([&] { return texts("feeLabel").size() == 3; }, 10000)) {
+        ADD_FAILURE() << "the rules are not shown";
+        return false;
+    }
+    EXPECT_EQ(texts("timeLabel"), (QStringList{QStringLiteral("08:00-19:59"), QStringLiteral("20:00-23:59"),
+                                               QStringLiteral("00:00-07:59")}));
+    EXPECT_EQ(texts("feeLabel"), (QStringList{QStringLiteral("3元/小时   每天30元封顶"),
+                                              QStringLiteral("1元/小时   每天5元封顶"), QStringLiteral("免费")}));
+    testsupport::Screenshots::save(&window, QStringLiteral("day/08_lot_rules"));
+    return true;
 }
 
 bool DriverDay::guideToTheLot()
 {
-    return false;
+    auto* detail = qobject_cast<LMParklotsDetailViewController*>(top());
+    EXPECT_NE(detail, nullptr) << "not on the lot's detail";
+    if (!detail)
+        return false;
+    // 导航: a route along the demo streets, the simulated car driven on fast, every prompt heard.
+    tap(platform::viewWithTag(detail->findChild<QWidget*>(QStringLiteral("bottomBar")), 202));
+    const QPointer<LMNaviGuidance> guidance = detail->guidance();
+    if (!waitUntil([&] { return guidance && guidance->isGuiding(); }, 10000)) {
+        ADD_FAILURE() << "guidance did not start";
+        return false;
+    }
+    EXPECT_TRUE(guidance->driveManager()->isSimulating());
+    EXPECT_GE(guidance->driveManager()->route().steps.size(), 2);
+    if (!waitUntil([&] { return !speech.spoken->isEmpty(); }))
+        return false;
+    EXPECT_TRUE(speech.spoken->first().startsWith(QStringLiteral("开始导航"))) << speech.spoken->first().toStdString();
+    const bool arrived = speech.driveToArrival(
+        guidance, [&] { testsupport::Screenshots::save(&window, QStringLiteral("day/09_guidance")); });
+    EXPECT_TRUE(arrived);
+    if (!arrived)
+        return false;
+    EXPECT_EQ(speech.spoken->constLast(), roadspeech::kArrival);
+    EXPECT_EQ(speech.spoken->count(roadspeech::kArrival), 1);
+    EXPECT_GE(speech.spoken->size(), 3);
+    EXPECT_TRUE(waitUntil([&] { return speech.wavFiles().size() >= 2; }, 10000)) << "no sound was made";
+
+    // Closed once the arrival has been said: the farewell, and the detail is back.
+    if (!waitUntil([&] { return guidance && !guidance->synthesizer()->isSpeaking(); }, 20000))
+        return false;
+    tap(guidance->naviDriveView()->findChild<QPushButton*>(QStringLiteral("closeButton")));
+    EXPECT_EQ(speech.spoken->constLast(), LMNaviGuidance::farewell);
+    EXPECT_EQ(top(), detail);
+    return goBack() && goBack() && onMainMenu();
 }
 
 bool DriverDay::preBuyTwoHours()
 {
-    return false;
+    const qint64 before = ledger->balanceFen(kPhone);
+    auto* park = opened<LMParkNewViewController>(platform::viewWithTag(menu, 1000));
+    if (!park)
+        return false;
+    // The bound plate in the boxes, the wallet on the screen as the ledger holds it.
+    EXPECT_TRUE(waitUntil([&] { return park->plateArray().join(QString()) == kPlate; }, 10000));
+    const QString wallet = QStringLiteral("账户金额：%1元").arg(Money::text(before));
+    EXPECT_TRUE(waitUntil(
+        [&] { return plainText(park->findChild<QLabel*>(QStringLiteral("label_MebOverage"))->text()) == wallet; },
+        10000))
+        << plainText(park->findChild<QLabel*>(QStringLiteral("label_MebOverage"))->text()).toStdString();
+    type(park->berthTextField(), kBerth);
+    if (!waitUntil([&] { return park->hasValidBerth(); }, 10000)) {
+        ADD_FAILURE() << "berth " << kBerth.toStdString() << " not found";
+        return false;
+    }
+    tap(platform::viewWithTag(park, LMParkNewViewController::PreBuyTag));
+    tap(park->findChild<QPushButton*>(QStringLiteral("addNumBtn")));
+    const qint64 amount = park->totalMoney();
+    EXPECT_EQ(amount, 800) << "two hours of the lot: 5 for the first, 3 for the second";
+    EXPECT_LE(amount, 2000) << "within the password-free limit";
+    testsupport::Screenshots::save(&window, QStringLiteral("day/10_quick_park"));
+    platform::Toast::clearRecentTexts();
+    tap(platform::viewWithTag(park, LMParkNewViewController::PayMoneyBtnTag));
+    // Paid without the password, the screen closes (and is deleted soon after).
+    const QPointer<LMParkNewViewController> screen = park;
+    bool asked = false;
+    waitUntil(
+        [&] {
+            asked = screen && screen->passView() && screen->passView()->isShowing();
+            return asked || platform::Toast::recentTexts().contains(QStringLiteral("预买成功"));
+        },
+        10000);
+    EXPECT_FALSE(asked) << "the password was asked within the limit";
+    if (asked || !toastShown(QStringLiteral("预买成功")))
+        return false;
+    if (waitForTop<LMMainViewController>() != menu)
+        return false;
+    EXPECT_EQ(ledger->number(QStringLiteral("SELECT COUNT(*) FROM orders WHERE usercode = '%1' AND berth_code = '%2'"
+                                            " AND status = 0 AND applytype = 0 AND prepaid_minutes = 120"
+                                            " AND paid_fen = %3 AND plate = '%4'")
+                                 .arg(kPhone, kBerth)
+                                 .arg(amount)
+                                 .arg(kPlate)),
+              1);
+    EXPECT_EQ(ledger->balanceFen(kPhone), before - amount);
+    return ledger->balanceFen(kPhone) == before - amount;
 }
 
 bool DriverDay::renewOneHourFromTheList()
 {
-    return false;
+    const qint64 recordId = ledger->number(
+        QStringLiteral("SELECT id FROM orders WHERE usercode = '%1' AND berth_code = '%2' AND status = 0")
+            .arg(kPhone, kBerth));
+    EXPECT_GT(recordId, 0) << "no running stay";
+    const qint64 before = ledger->balanceFen(kPhone);
+    auto* list = openParkingList();
+    if (!list)
+        return false;
+    const auto toRenew = [list] { return qobject_cast<LMParkingNotCompletedViewController*>(list->pager()->page(0)); };
+    const auto rowOf = [&] {
+        for (int i = 0; toRenew() && i < toRenew()->arrayData().size(); ++i) {
+            if (ValueText::text(toRenew()->arrayData().at(i).arrearsorderid) == QString::number(recordId))
+                return i;
+        }
+        return -1;
+    };
+    if (!waitUntil([&] { return rowOf() >= 0; }, 10000)) {
+        ADD_FAILURE() << "the stay is not listed to renew";
+        return false;
+    }
+    EXPECT_EQ(LMParkingNotCompletedViewController::durationLine(toRenew()->arrayData().at(rowOf())),
+              QStringLiteral("预付时长: 2.00小时"));
+    testsupport::Screenshots::save(&window, QStringLiteral("day/11_to_renew"));
+
+    // Its detail → 续费 → one hour → 确定, with the password when above the limit.
+    auto* detail = opened<LMPrakingInfoViewController>(cellInSight(toRenew()->tableView(), rowOf()));
+    if (!detail)
+        return false;
+    auto* renewal = opened<LMParkingPayViewController>(detail->findChild<QPushButton*>(QStringLiteral("stateButton")));
+    if (!renewal)
+        return false;
+    const qint64 amount = renewal->totalMoney();
+    EXPECT_EQ(amount, 300) << "the third hour of the lot";
+    platform::Toast::clearRecentTexts();
+    tap(renewal->findChild<QPushButton*>(QStringLiteral("confirmButton")));
+    if (amount > 2000 && !enterPayPassword([&] { return renewal->passView(); }))
+        return false;
+    if (!toastShown(QStringLiteral("续费成功")) || waitForTop<LMPrakingInfoViewController>() != detail)
+        return false;
+    EXPECT_EQ(ledger->balanceFen(kPhone), before - amount);
+    if (!goBack() || top() != list)
+        return false;
+    const bool longer = waitUntil(
+        [&] {
+            const int row = rowOf();
+            return row >= 0 && LMParkingNotCompletedViewController::durationLine(toRenew()->arrayData().at(row)) ==
+                                   QStringLiteral("预付时长: 3.00小时");
+        },
+        10000);
+    EXPECT_TRUE(longer) << "the list does not show the added hour";
+    return longer && ledger->balanceFen(kPhone) == before - amount && goBack() && goBack() && onMainMenu();
 }
 
 bool DriverDay::devserverEndsTheStayWithOvertime()
 {
-    return false;
+    // The driver comes back at two in the afternoon, an hour past the paid time: both clocks move on.
+    const qint64 before = ledger->balanceFen(kPhone);
+    platform::Clock::setNow(QDateTime(QDate(2026, 12, 12), QTime(14, 0), QTimeZone("Asia/Shanghai")));
+    if (!restartDevserver())
+        return false;
+    devserver.staff("/dev/berth/leave", {{QStringLiteral("berthCode"), kBerth}});
+    ownArrearsFen = ledger->number(
+        QStringLiteral("SELECT arrears_fen FROM orders WHERE usercode = '%1' AND berth_code = '%2' AND status = 4")
+            .arg(kPhone, kBerth));
+    EXPECT_GT(ownArrearsFen, 0) << "the overtime is owed";
+    EXPECT_EQ(ledger->balanceFen(kPhone), before) << "nothing is taken when the stay ends";
+    return ownArrearsFen > 0;
 }
 
 bool DriverDay::arrearsListed()
 {
-    return false;
+    auto* list = openParkingList();
+    if (!list)
+        return false;
+    tap(list->pager()->tabButton(1));
+    LMParkingArrearsNotCompletedViewController* arrears = nullptr;
+    const bool listed = waitUntil(
+        [&] {
+            arrears = qobject_cast<LMParkingArrearsNotCompletedViewController*>(list->pager()->page(1));
+            return arrears && arrears->arrayData().size() == 1;
+        },
+        10000);
+    EXPECT_TRUE(listed) << "the arrears are not listed";
+    if (!listed)
+        return false;
+    EXPECT_EQ(Money::fen(arrears->arrayData().first().arrearprice), ownArrearsFen);
+    EXPECT_EQ(ValueText::text(arrears->arrayData().first().berthcode), kBerth);
+    testsupport::Screenshots::save(&window, QStringLiteral("day/12_arrears_listed"));
+    return goBack() && goBack() && onMainMenu();
 }
 
 bool DriverDay::payOwnArrears()
 {
-    return false;
+    const qint64 before = ledger->balanceFen(kPhone);
+    auto* container = openArrearsPayment();
+    if (!container)
+        return false;
+    LMPersonalSuppViewController* own = container->personalSupp();
+    if (!waitUntil([&] { return own->selection().count() == 1; }, 10000)) {
+        ADD_FAILURE() << "the arrears are not offered to pay";
+        return false;
+    }
+    if (!tick(own->tableView(), 0))
+        return false;
+    EXPECT_EQ(own->selection().totalFen(), ownArrearsFen);
+    testsupport::Screenshots::save(&window, QStringLiteral("day/13_own_arrears"));
+    platform::Toast::clearRecentTexts();
+    tap(own->payBtn());
+    if (ownArrearsFen > 2000 && !enterPayPassword([&] { return own->passView(); }))
+        return false;
+    if (!toastShown(QStringLiteral("补交成功")))
+        return false;
+    EXPECT_TRUE(waitUntil([&] { return own->selection().count() == 0; }, 10000)) << "the paid arrears stay listed";
+    EXPECT_EQ(ledger->number(QStringLiteral("SELECT status FROM orders WHERE usercode = '%1' AND berth_code = '%2'")
+                                 .arg(kPhone, kBerth)),
+              5);
+    EXPECT_EQ(ledger->balanceFen(kPhone), before - ownArrearsFen);
+    return ledger->balanceFen(kPhone) == before - ownArrearsFen && goBack() && goBack() && onMainMenu();
 }
 
 bool DriverDay::payFriendsArrearsByPlate()
 {
-    return false;
+    const qint64 before = ledger->balanceFen(kPhone);
+    const qint64 friendBefore = ledger->balanceFen(kFriend);
+    auto* container = openArrearsPayment();
+    if (!container)
+        return false;
+    tap(container->headerSegment()->findChild<QPushButton*>(QStringLiteral("segment1")));
+    LMProxySuppViewController* proxy = container->proxySupp();
+
+    // By plate: 澜 stays in the first box, the rest typed on the plate keys; the search runs on the last.
+    tap(proxy->menu()->menuBtn());
+    if (!waitUntil([&] { return proxy->menu()->menuTableView() != nullptr; }))
+        return false;
+    tap(proxy->menu()->menuTableView()->findChild<QPushButton*>(QStringLiteral("MenuCell1")));
+    tap(proxy->plateButton(LMProxySuppViewController::kFirstKey + 1));
+    if (!typePlateKeys(proxy->paymentView(), kFriendPlate.mid(1)))
+        return false;
+    const int owed = int(ledger->number(
+        QStringLiteral("SELECT COUNT(*) FROM orders WHERE plate = '%1' AND status = 4").arg(kFriendPlate)));
+    if (!waitUntil([&] { return proxy->selection().count() == owed && owed >= 6; }, 10000)) {
+        ADD_FAILURE() << "the friend's arrears are not listed: " << proxy->selection().count() << " of " << owed;
+        return false;
+    }
+    // The newest six: more than the password-free limit, so the password is asked.
+    for (int row = 0; row < 6; ++row) {
+        if (!tick(proxy->tableView(), row))
+            return false;
+    }
+    friendArrearsFen = proxy->selection().totalFen();
+    friendOrdersPaid = 6;
+    QStringList paidIds;
+    for (int row = 0; row < 6; ++row)
+        paidIds.append(ValueText::text(proxy->selection().row(row).arrearsorderid));
+    EXPECT_GT(friendArrearsFen, 2000);
+    EXPECT_EQ(
+        friendArrearsFen,
+        ledger->number(QStringLiteral("SELECT SUM(arrears_fen) FROM orders WHERE id IN (%1)").arg(paidIds.join(u','))));
+    testsupport::Screenshots::save(&window, QStringLiteral("day/14_friends_arrears"));
+    platform::Toast::clearRecentTexts();
+    tap(proxy->payBtn());
+    if (!enterPayPassword([&] { return proxy->passView(); }) || !toastShown(QStringLiteral("补交成功")))
+        return false;
+    EXPECT_TRUE(waitUntil([&] { return proxy->selection().count() == owed - 6; }, 10000))
+        << "the paid arrears stay listed";
+    EXPECT_EQ(
+        ledger->number(
+            QStringLiteral("SELECT COUNT(*) FROM orders WHERE id IN (%1) AND status = 5").arg(paidIds.join(u','))),
+        6);
+    EXPECT_EQ(ledger->balanceFen(kPhone), before - friendArrearsFen);
+    EXPECT_EQ(ledger->balanceFen(kFriend), friendBefore) << "the owner's wallet is untouched";
+    return ledger->balanceFen(kPhone) == before - friendArrearsFen && goBack() && goBack() && onMainMenu();
 }
 
 bool DriverDay::complaintAnsweredWithPush()
 {
-    return false;
+    static const QString kComplaint = QStringLiteral("中心广场停车场的出口指示牌被树挡住了。");
+    static const QString kReply = QStringLiteral("您好，已安排修剪树木，感谢反馈。");
+    static const QString kAlert = QStringLiteral("您的投诉已有回复，请在消息中心查看");
+
+    // 投诉建议, written and sent.
+    auto* centre = openPersonalCentre();
+    if (!centre)
+        return false;
+    auto* form = opened<LMPersonalComplainViewController>(centre->gridItem(3));
+    if (!form)
+        return false;
+    tap(form->contentTextView()->viewport());
+    QInputMethodEvent typed;
+    typed.setCommitString(kComplaint);
+    QCoreApplication::sendEvent(form->contentTextView(), &typed);
+    platform::Toast::clearRecentTexts();
+    tap(form->submitBtn());
+    if (!toastShown(QStringLiteral("投诉建议提交成功！")) || waitForTop<LMMyPageViewController>() != centre)
+        return false;
+
+    // The operator's staff answer it through the loopback reply route.
+    const QString id = devserver.announcedComplaint(kPhone);
+    EXPECT_FALSE(id.isEmpty()) << "the devserver announced no complaint";
+    if (id.isEmpty())
+        return false;
+    httplib::Client ops("127.0.0.1", devserver.port());
+    const auto answer =
+        ops.Post("/ops/complain/reply",
+                 QJsonDocument(QJsonObject{{QStringLiteral("comorderid"), id}, {QStringLiteral("text"), kReply}})
+                     .toJson(QJsonDocument::Compact)
+                     .toStdString(),
+                 "application/json");
+    EXPECT_TRUE(answer && answer->status == 200);
+    if (!answer || answer->status != 200)
+        return false;
+
+    // A push alert reaches the running app through its socket: the banner shows it.
+    const QString socketPath = platform::Config::shared().home() + QStringLiteral("/push.sock");
+    EXPECT_TRUE(platform::PushService::shared().listen(socketPath));
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    EXPECT_TRUE(socket.waitForConnected(5000));
+    socket.write(QJsonDocument(QJsonObject{{QStringLiteral("aps"), QJsonObject{{QStringLiteral("alert"), kAlert}}}})
+                     .toJson(QJsonDocument::Compact) +
+                 "\n");
+    socket.flush();
+    const bool banner = waitUntil([&] {
+        auto* message = platform::NoticeBanner::view()
+                            ? platform::NoticeBanner::view()->findChild<QLabel*>(QStringLiteral("noticeBannerMessage"))
+                            : nullptr;
+        return platform::NoticeBanner::isVisible() && message && message->text() == kAlert;
+    });
+    EXPECT_TRUE(banner) << "no banner for the push";
+    testsupport::Screenshots::save(&window, QStringLiteral("day/15_push_banner"));
+    if (!goBack() || !onMainMenu())
+        return false;
+
+    // 更多服务 → 消息中心: the push, and the complaint with its reply.
+    auto* more = opened<LMMoreServerViewController>(platform::viewWithTag(menu, 1004));
+    if (!more)
+        return false;
+    auto* messages =
+        opened<LMMoreServerMsgViewController>(platform::viewWithTag(more, LMMoreServerViewController::MessageTag));
+    if (!messages)
+        return false;
+    if (!waitUntil([&] { return messages->pushRows().size() == 1; })) {
+        ADD_FAILURE() << "the push is not listed";
+        return false;
+    }
+    auto* pushText = qobject_cast<QLabel*>(
+        platform::viewWithTag(messages->pushRows().first(), LMMoreServerMsgViewController::kPushMessageLabelTag));
+    EXPECT_EQ(pushText ? pushText->text() : QString(), kAlert);
+    tap(messages->titleSegmented()->findChild<QPushButton*>(QStringLiteral("segment1")));
+    if (!waitUntil([&] { return messages->sysMsgViewMutArray().size() == 1; }, 10000)) {
+        ADD_FAILURE() << "the complaint is not listed";
+        return false;
+    }
+    QWidget* newest = messages->sysMsgViewMutArray().first();
+    const auto labelTexts = [&](const char* name) {
+        QStringList texts;
+        for (QLabel* label : newest->findChildren<QLabel*>(QLatin1String(name)))
+            texts.append(label->text());
+        return texts;
+    };
+    EXPECT_EQ(labelTexts("questionLabel"), QStringList{QStringLiteral("我：\n    ") + kComplaint});
+    EXPECT_EQ(labelTexts("answerLabel"), QStringList{QStringLiteral("回复：\n    ") + kReply});
+    testsupport::Screenshots::save(&window, QStringLiteral("day/16_message_centre"));
+    return goBack() && goBack() && onMainMenu();
 }
 
 bool DriverDay::logOut()
 {
-    return false;
+    auto* centre = openPersonalCentre();
+    if (!centre)
+        return false;
+    auto* account = opened<LMPersonalAccountViewController>(centre->accountManageButton());
+    if (!account)
+        return false;
+    tap(account->loginOutButton());
+    const bool out = waitForTop<LMLoginViewController>() != nullptr;
+    EXPECT_TRUE(out);
+    menu = nullptr;
+    EXPECT_FALSE(LMLocalDataGet::shared().loginStatus());
+    EXPECT_TRUE(platform::HttpClient::shared().header("X-Token").isEmpty());
+    testsupport::Screenshots::save(&window, QStringLiteral("day/17_logged_out"));
+    return out && !LMLocalDataGet::shared().loginStatus();
 }
 
 } // namespace daytest

@@ -3,13 +3,17 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "map/RoadSpeech.h"
 #include "support/AppRoadTest.h"
 #include "support/DevLedger.h"
 
+class LMArrearsSuppViewController;
 class LMMainViewController;
+class LMMyPageViewController;
+class LMParkingListViewController;
 class LMMyWalletViewController;
 class WSPaymentView;
 
@@ -30,7 +34,7 @@ protected:
     static inline const QString kFriend = QStringLiteral("13800138000"); // the demo user
     static inline const QString kFriendPlate = QStringLiteral("澜A12345");
     static inline const QString kLot = QStringLiteral("CL0001");
-    static inline const QString kBerth = QStringLiteral("100103"); // an empty berth of that lot
+    static inline const QString kBerth = QStringLiteral("100101"); // a car in for 25 minutes on that lot
 
     void SetUp() override;
     void TearDown() override;
@@ -56,19 +60,33 @@ protected:
     bool logOut(); // ends on the login screen
 
     // The wallet the app shows (opened from the main menu) against the devserver's ledger, to the fen.
-    bool walletShowsTheLedger();
+    bool walletShowsTheLedger(const QString& usercode = kPhone);
+    // From the login screen, a password login to the main menu.
+    bool logInWithPassword(const QString& phone, const QString& password);
     // Whether the screen on top is the main menu.
     bool onMainMenu();
 
     // Restarts the devserver on its data folder (the app's clock as it is now) and points the app at it.
     bool restartDevserver();
 
+    // Taps the control and returns the screen it opens on top (null, with a test failure, when none comes).
+    template<typename Screen> Screen* opened(QWidget* control)
+    {
+        tap(control);
+        Screen* screen = waitForTop<Screen>();
+        EXPECT_NE(screen, nullptr) << Screen::staticMetaObject.className() << " did not open";
+        return screen;
+    }
+    // From the main menu: 个人中心; 个人中心 → 停车清单; 更多服务 → 欠费补交.
+    LMMyPageViewController* openPersonalCentre();
+    LMParkingListViewController* openParkingList();
+    LMArrearsSuppViewController* openArrearsPayment();
     // The wallet the app shows, in fen (-1 while it shows none).
     static qint64 shownBalance(LMMyWalletViewController* wallet);
     // The back control of the screen on top, as the user taps it; true once the screen below is on top.
     bool goBack();
-    // Types the payment password into a password sheet once it shows.
-    bool enterPayPassword(WSPaymentView* sheet);
+    // Types the payment password into the screen's password sheet once it shows.
+    bool enterPayPassword(const std::function<WSPaymentView*()>& sheet);
     static void tap(QWidget* widget);
     static bool toastShown(const QString& text, int timeoutMs = 10000);
 

@@ -143,6 +143,23 @@ QString DevServerProcess::takeSmsCode(const QString& phone, int timeoutMs)
     }
 }
 
+QString DevServerProcess::announcedComplaint(const QString& phone, int timeoutMs)
+{
+    const QRegularExpression line(QRegularExpression::anchoredPattern(QStringLiteral("Complaint (\\d+) from ") +
+                                                                      QRegularExpression::escape(phone)));
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        QString id;
+        for (const QString& text : lines()) {
+            if (const auto match = line.match(text); match.hasMatch())
+                id = match.captured(1);
+        }
+        if (!id.isEmpty() || deadline.hasExpired() || !isRunning())
+            return id;
+        m_process->waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 100)));
+    }
+}
+
 QJsonObject DevServerProcess::staff(const char* path, const QJsonObject& body) const
 {
     httplib::Client client("127.0.0.1", m_port);
