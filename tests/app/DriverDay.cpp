@@ -236,21 +236,23 @@ bool DriverDay::goBack()
     return back;
 }
 
-bool DriverDay::enterPayPassword(const std::function<WSPaymentView*()>& sheet)
+bool DriverDay::paid(const std::function<WSPaymentView*()>& sheet, bool passwordExpected, const QString& success)
 {
-    QPointer<WSPaymentView> shown;
-    if (!waitUntil(
-            [&] {
-                shown = sheet();
-                return shown && shown->isShowing();
-            },
-            10000)) {
-        ADD_FAILURE() << "no payment-password sheet; toasts: "
-                      << platform::Toast::recentTexts().join(u'|').toStdString();
-        return false;
+    // Either the password sheet comes up or the payment goes through without it.
+    bool asked = false;
+    waitUntil(
+        [&] {
+            WSPaymentView* shown = sheet();
+            asked = shown && shown->isShowing();
+            return asked || platform::Toast::recentTexts().contains(success);
+        },
+        10000);
+    EXPECT_EQ(asked, passwordExpected) << (asked ? "the password was asked" : "the password was not asked");
+    if (asked) {
+        WSPaymentView* shown = sheet();
+        QTest::keyClicks(shown->paymentPasswordView()->inputView()->textField(), kPayPassword);
     }
-    QTest::keyClicks(shown->paymentPasswordView()->inputView()->textField(), kPayPassword);
-    return true;
+    return toastShown(success) && asked == passwordExpected;
 }
 
 bool DriverDay::restartDevserver()
@@ -324,10 +326,9 @@ bool DriverDay::firstStartGuideAndRegistration()
     if (!guide)
         return false;
     testsupport::Screenshots::save(&window, QStringLiteral("day/01_guide"));
-    QScrollBar* pages = guide->contentScrollView()->horizontalScrollBar();
-    const int pageWidth = guide->contentScrollView()->viewport()->width();
+    guide->setFocus();
     for (int page = 1; page <= 2; ++page)
-        pages->setValue(page * pageWidth);
+        QTest::keyClick(guide, Qt::Key_Right);
     if (!waitUntil([&] { return guide->enterMainPageBtn() && guide->enterMainPageBtn()->isVisible(); })) {
         ADD_FAILURE() << "the guide's last page has no way in";
         return false;
@@ -651,10 +652,9 @@ bool DriverDay::preBuyTwoHours()
     // The bound plate in the boxes, the wallet on the screen as the ledger holds it.
     EXPECT_TRUE(waitUntil([&] { return park->plateArray().join(QString()) == kPlate; }, 10000));
     const QString wallet = QStringLiteral("账户金额：%1元").arg(Money::text(before));
-    EXPECT_TRUE(waitUntil(
-        [&] { return plainText(park->findChild<QLabel*>(QStringLiteral("label_MebOverage"))->text()) == wallet; },
-        10000))
-        << plainText(park->findChild<QLabel*>(QStringLiteral("label_MebOverage"))->text()).toStdString();
+    const QPointer<QLabel> walletLabel = park->findChild<QLabel*>(QStringLiteral("label_MebOverage"));
+    EXPECT_TRUE(waitUntil([&] { return walletLabel && plainText(walletLabel->text()) == wallet; }, 10000))
+        << (walletLabel ? plainText(walletLabel->text()).toStdString() : "no wallet label");
     type(park->berthTextField(), kBerth);
     if (!waitUntil([&] { return park->hasValidBerth(); }, 10000)) {
         ADD_FAILURE() << "berth " << kBerth.toStdString() << " not found";
@@ -670,15 +670,7 @@ bool DriverDay::preBuyTwoHours()
     tap(platform::viewWithTag(park, LMParkNewViewController::PayMoneyBtnTag));
     // Paid without the password, the screen closes (and is deleted soon after).
     const QPointer<LMParkNewViewController> screen = park;
-    bool asked = false;
-    waitUntil(
-        [&] {
-            asked = screen && screen->passView() && screen->passView()->isShowing();
-            return asked || platform::Toast::recentTexts().contains(QStringLiteral("预买成功"));
-        },
-        10000);
-    EXPECT_FALSE(asked) << "the password was asked within the limit";
-    if (asked || !toastShown(QStringLiteral("预买成功")))
+    if (!paid([&] { return screen ? screen->passView() : nullptr; }, false, QStringLiteral("预买成功")))
         return false;
     if (waitForTop<LMMainViewController>() != menu)
         return false;
@@ -730,9 +722,9 @@ bool DriverDay::renewOneHourFromTheList()
     EXPECT_EQ(amount, 300) << "the third hour of the lot";
     platform::Toast::clearRecentTexts();
     tap(renewal->findChild<QPushButton*>(QStringLiteral("confirmButton")));
-    if (amount > 2000 && !enterPayPassword([&] { return renewal->passView(); }))
-        return false;
-    if (!toastShown(QStringLiteral("续费成功")) || waitForTop<LMPrakingInfoViewController>() != detail)
+    const QPointer<LMParkingPayViewController> screen = renewal;
+    if (!paid([&] { return screen ? screen->passView() : nullptr; }, amount > 2000, QStringLiteral("续费成功")) ||
+        waitForTop<LMPrakingInfoViewController>() != detail)
         return false;
     EXPECT_EQ(ledger->balanceFen(kPhone), before - amount);
     if (!goBack() || top() != list)
@@ -803,9 +795,8 @@ bool DriverDay::payOwnArrears()
     testsupport::Screenshots::save(&window, QStringLiteral("day/13_own_arrears"));
     platform::Toast::clearRecentTexts();
     tap(own->payBtn());
-    if (ownArrearsFen > 2000 && !enterPayPassword([&] { return own->passView(); }))
-        return false;
-    if (!toastShown(QStringLiteral("补交成功")))
+    const QPointer<LMPersonalSuppViewController> page = own;
+    if (!paid([&] { return page ? page->passView() : nullptr; }, ownArrearsFen > 2000, QStringLiteral("补交成功")))
         return false;
     EXPECT_TRUE(waitUntil([&] { return own->selection().count() == 0; }, 10000)) << "the paid arrears stay listed";
     EXPECT_EQ(ledger->number(QStringLiteral("SELECT status FROM orders WHERE usercode = '%1' AND berth_code = '%2'")
@@ -821,6 +812,8 @@ bool DriverDay::payFriendsArrearsByPlate()
     const qint64 friendBefore = ledger->balanceFen(kFriend);
     auto* container = openArrearsPayment();
     if (!container)
+        return false;
+    if (!container->headerSegment())
         return false;
     tap(container->headerSegment()->findChild<QPushButton*>(QStringLiteral("segment1")));
     LMProxySuppViewController* proxy = container->proxySupp();
@@ -839,7 +832,7 @@ bool DriverDay::payFriendsArrearsByPlate()
         ADD_FAILURE() << "the friend's arrears are not listed: " << proxy->selection().count() << " of " << owed;
         return false;
     }
-    // The newest six: more than the password-free limit, so the password is asked.
+    // The first six listed: more than the password-free limit, so the password is asked.
     for (int row = 0; row < 6; ++row) {
         if (!tick(proxy->tableView(), row))
             return false;
@@ -856,7 +849,8 @@ bool DriverDay::payFriendsArrearsByPlate()
     testsupport::Screenshots::save(&window, QStringLiteral("day/14_friends_arrears"));
     platform::Toast::clearRecentTexts();
     tap(proxy->payBtn());
-    if (!enterPayPassword([&] { return proxy->passView(); }) || !toastShown(QStringLiteral("补交成功")))
+    const QPointer<LMProxySuppViewController> page = proxy;
+    if (!paid([&] { return page ? page->passView() : nullptr; }, true, QStringLiteral("补交成功")))
         return false;
     EXPECT_TRUE(waitUntil([&] { return proxy->selection().count() == owed - 6; }, 10000))
         << "the paid arrears stay listed";

@@ -55,7 +55,7 @@ protected:
     bool devserverEndsTheStayWithOvertime(); // both clocks moved on, the devserver restarted
     bool arrearsListed();
     bool payOwnArrears();
-    bool payFriendsArrearsByPlate(); // the newest six of the friend's demo arrears, with the password
+    bool payFriendsArrearsByPlate(); // six of the friend's demo arrears, with the password
     bool complaintAnsweredWithPush();
     bool logOut(); // ends on the login screen
 
@@ -85,8 +85,9 @@ protected:
     static qint64 shownBalance(LMMyWalletViewController* wallet);
     // The back control of the screen on top, as the user taps it; true once the screen below is on top.
     bool goBack();
-    // Types the payment password into the screen's password sheet once it shows.
-    bool enterPayPassword(const std::function<WSPaymentView*()>& sheet);
+    // After a pay button: the payment-password sheet (as sheet() finds it) answered with the password when
+    // it comes up, then the success toast. Whether the sheet came up must be as expected.
+    bool paid(const std::function<WSPaymentView*()>& sheet, bool passwordExpected, const QString& success);
     static void tap(QWidget* widget);
     static bool toastShown(const QString& text, int timeoutMs = 10000);
 
