@@ -12,7 +12,6 @@
 #include <QUrlQuery>
 
 #include <httplib.h>
-#include <sqlite3.h>
 
 #include "account/LMLoginViewController.h"
 #include "app/LMMainViewController.h"
@@ -28,6 +27,7 @@
 #include "services/LMServerDataRequest.h"
 #include "services/Money.h"
 #include "support/AppRoadTest.h"
+#include "support/DevLedger.h"
 #include "support/Screenshots.h"
 #include "ui/LMInputPass.h"
 #include "ui/WXInputView.h"
@@ -48,13 +48,8 @@ protected:
         platform::Clock::setNow(QDateTime(QDate(2026, 12, 12), QTime(10, 0), QTimeZone("Asia/Shanghai")));
         AppRoadTest::SetUp();
         // The road makes its own arrears: the demo user's seeded history of arrears is set aside.
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(devserver.databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
-                  SQLITE_OK);
-        sqlite3_busy_timeout(db, 5000);
-        EXPECT_EQ(sqlite3_exec(db, "DELETE FROM orders WHERE ocode LIKE 'DEMO-AR-%'", nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close_v2(db);
+        EXPECT_TRUE(testsupport::DevLedger(devserver.databasePath())
+                        .exec(QStringLiteral("DELETE FROM orders WHERE ocode LIKE 'DEMO-AR-%'")));
     }
 
     // A devserver call made directly, as another phone would make it; its data.
