@@ -188,6 +188,7 @@ void DriverDay::TearDown()
     platform::ImagePicker::setChooser(nullptr);
     platform::FakeLocationService::uninstall();
     platform::PushService::shared().reset();
+    platform::NoticeBanner::dismiss();
     ledger.reset();
     AppRoadTest::TearDown();
     speech.uninstall();
@@ -271,14 +272,25 @@ bool DriverDay::restartDevserver()
     return true;
 }
 
-qint64 DriverDay::shownBalance(LMMyWalletViewController* wallet)
+qint64 DriverDay::shownFen(const QLabel* label)
 {
-    auto* label = qobject_cast<QLabel*>(platform::viewWithTag(wallet->headView(), 887));
     if (!label)
         return -1;
     static const QRegularExpression figure(QStringLiteral("^[^0-9]*([0-9][0-9,]*\\.[0-9]{2})"));
     const auto match = figure.match(plainText(label->text()));
     return match.hasMatch() ? Money::fen(match.captured(1).remove(u',')) : -1;
+}
+
+qint64 DriverDay::shownBalance(LMMyWalletViewController* wallet)
+{
+    return shownFen(qobject_cast<QLabel*>(platform::viewWithTag(wallet->headView(), 887)));
+}
+
+qint64 DriverDay::debitedFen(const QString& kind) const
+{
+    return -ledger->number(
+        QStringLiteral("SELECT COALESCE(SUM(amount_fen), 0) FROM movements WHERE usercode = '%1' AND kind = '%2'")
+            .arg(kPhone, kind));
 }
 
 bool DriverDay::walletShowsTheLedger(const QString& usercode)
@@ -664,6 +676,7 @@ bool DriverDay::preBuyTwoHours()
     tap(park->findChild<QPushButton*>(QStringLiteral("addNumBtn")));
     const qint64 amount = park->totalMoney();
     EXPECT_EQ(amount, 800) << "two hours of the lot: 5 for the first, 3 for the second";
+    EXPECT_EQ(shownFen(park->findChild<QLabel*>(QStringLiteral("label_totalMoney"))), amount);
     EXPECT_LE(amount, 2000) << "within the password-free limit";
     testsupport::Screenshots::save(&window, QStringLiteral("day/10_quick_park"));
     platform::Toast::clearRecentTexts();
@@ -681,6 +694,7 @@ bool DriverDay::preBuyTwoHours()
                                  .arg(amount)
                                  .arg(kPlate)),
               1);
+    EXPECT_EQ(debitedFen(QStringLiteral("prebuy")), amount) << "what was shown is what was taken";
     EXPECT_EQ(ledger->balanceFen(kPhone), before - amount);
     return ledger->balanceFen(kPhone) == before - amount;
 }
@@ -720,12 +734,15 @@ bool DriverDay::renewOneHourFromTheList()
         return false;
     const qint64 amount = renewal->totalMoney();
     EXPECT_EQ(amount, 300) << "the third hour of the lot";
+    EXPECT_EQ(shownFen(renewal->findChild<QLabel*>(QStringLiteral("label_price"))), amount);
+    const qint64 renewedBefore = debitedFen(QStringLiteral("renewal"));
     platform::Toast::clearRecentTexts();
     tap(renewal->findChild<QPushButton*>(QStringLiteral("confirmButton")));
     const QPointer<LMParkingPayViewController> screen = renewal;
     if (!paid([&] { return screen ? screen->passView() : nullptr; }, amount > 2000, QStringLiteral("续费成功")) ||
         waitForTop<LMPrakingInfoViewController>() != detail)
         return false;
+    EXPECT_EQ(debitedFen(QStringLiteral("renewal")) - renewedBefore, amount) << "what was shown is what was taken";
     EXPECT_EQ(ledger->balanceFen(kPhone), before - amount);
     if (!goBack() || top() != list)
         return false;
@@ -792,6 +809,8 @@ bool DriverDay::payOwnArrears()
     if (!tick(own->tableView(), 0))
         return false;
     EXPECT_EQ(own->selection().totalFen(), ownArrearsFen);
+    EXPECT_EQ(shownFen(own->totalLabel()), ownArrearsFen);
+    const qint64 arrearsBefore = debitedFen(QStringLiteral("arrears"));
     testsupport::Screenshots::save(&window, QStringLiteral("day/13_own_arrears"));
     platform::Toast::clearRecentTexts();
     tap(own->payBtn());
@@ -802,6 +821,7 @@ bool DriverDay::payOwnArrears()
     EXPECT_EQ(ledger->number(QStringLiteral("SELECT status FROM orders WHERE usercode = '%1' AND berth_code = '%2'")
                                  .arg(kPhone, kBerth)),
               5);
+    EXPECT_EQ(debitedFen(QStringLiteral("arrears")) - arrearsBefore, ownArrearsFen);
     EXPECT_EQ(ledger->balanceFen(kPhone), before - ownArrearsFen);
     return ledger->balanceFen(kPhone) == before - ownArrearsFen && goBack() && goBack() && onMainMenu();
 }
@@ -843,6 +863,8 @@ bool DriverDay::payFriendsArrearsByPlate()
     for (int row = 0; row < 6; ++row)
         paidIds.append(ValueText::text(proxy->selection().row(row).arrearsorderid));
     EXPECT_GT(friendArrearsFen, 2000);
+    EXPECT_EQ(shownFen(proxy->totalLabel()), friendArrearsFen);
+    const qint64 arrearsBefore = debitedFen(QStringLiteral("arrears"));
     EXPECT_EQ(
         friendArrearsFen,
         ledger->number(QStringLiteral("SELECT SUM(arrears_fen) FROM orders WHERE id IN (%1)").arg(paidIds.join(u','))));
@@ -858,6 +880,7 @@ bool DriverDay::payFriendsArrearsByPlate()
         ledger->number(
             QStringLiteral("SELECT COUNT(*) FROM orders WHERE id IN (%1) AND status = 5").arg(paidIds.join(u','))),
         6);
+    EXPECT_EQ(debitedFen(QStringLiteral("arrears")) - arrearsBefore, friendArrearsFen);
     EXPECT_EQ(ledger->balanceFen(kPhone), before - friendArrearsFen);
     EXPECT_EQ(ledger->balanceFen(kFriend), friendBefore) << "the owner's wallet is untouched";
     return ledger->balanceFen(kPhone) == before - friendArrearsFen && goBack() && goBack() && onMainMenu();

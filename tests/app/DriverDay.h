@@ -11,6 +11,7 @@
 #include "support/DevLedger.h"
 
 class LMArrearsSuppViewController;
+class QLabel;
 class LMMainViewController;
 class LMMyPageViewController;
 class LMParkingListViewController;
@@ -83,6 +84,10 @@ protected:
     LMArrearsSuppViewController* openArrearsPayment();
     // The wallet the app shows, in fen (-1 while it shows none).
     static qint64 shownBalance(LMMyWalletViewController* wallet);
+    // The first amount ("8.00", "1,234.50") in the label's text, in fen; -1 when it shows none.
+    static qint64 shownFen(const QLabel* label);
+    // What the ledger took from the driver's wallet for movements of that kind, in fen.
+    qint64 debitedFen(const QString& kind) const;
     // The back control of the screen on top, as the user taps it; true once the screen below is on top.
     bool goBack();
     // After a pay button: the payment-password sheet (as sheet() finds it) answered with the password when
