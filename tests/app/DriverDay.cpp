@@ -34,6 +34,7 @@
 #include "orders/LMArrearsSuppViewController.h"
 #include "orders/LMMyWalletViewController.h"
 #include "orders/LMParkingArrearsNotCompletedViewController.h"
+#include "orders/LMParkingFinishedViewController.h"
 #include "orders/LMParkingListViewController.h"
 #include "orders/LMParkingNotCompletedViewController.h"
 #include "orders/LMPersonalFreeViewController.h"
@@ -886,6 +887,45 @@ bool DriverDay::payFriendsArrearsByPlate()
     return ledger->balanceFen(kPhone) == before - friendArrearsFen && goBack() && goBack() && onMainMenu();
 }
 
+bool DriverDay::historyShowsTheDaysPayments()
+{
+    auto* list = openParkingList();
+    if (!list)
+        return false;
+    tap(list->pager()->tabButton(2));
+    const QPointer<LMParkingFinishedViewController> history =
+        qobject_cast<LMParkingFinishedViewController*>(list->pager()->page(2));
+    EXPECT_NE(history, nullptr);
+    if (!history)
+        return false;
+    // One row for each payment of the day: the pre-buy, the renewal, the own arrears and the friend's.
+    const qint64 rows = ledger->number(
+        QStringLiteral("SELECT COUNT(*) FROM movements WHERE usercode = '%1' AND order_id != 0 AND amount_fen < 0")
+            .arg(kPhone));
+    const bool listed = waitUntil([&] { return history && history->arrayData().size() == rows; }, 10000);
+    EXPECT_TRUE(listed) << history->arrayData().size() << " rows listed, " << rows << " payments booked";
+    if (!listed)
+        return false;
+    qint64 listedFen = 0;
+    for (const CompletedOrder& row : history->arrayData())
+        listedFen += Money::fen(row.actualprice);
+    const qint64 spent = debitedFen(QStringLiteral("prebuy")) + debitedFen(QStringLiteral("renewal")) +
+                         debitedFen(QStringLiteral("arrears"));
+    EXPECT_EQ(listedFen, spent);
+    // The totals above the list: all paid for orders, and the wallet.
+    const bool totals = waitUntil(
+        [&] {
+            return history && shownFen(history->label_MebOverage()) == spent &&
+                   shownFen(history->label_totalMoney()) == ledger->balanceFen(kPhone);
+        },
+        10000);
+    EXPECT_TRUE(totals) << "shown " << shownFen(history->label_MebOverage()) << " paid and "
+                        << shownFen(history->label_totalMoney()) << " in the wallet; the ledger: " << spent << " and "
+                        << ledger->balanceFen(kPhone);
+    testsupport::Screenshots::save(&window, QStringLiteral("day/15_history"));
+    return totals && goBack() && goBack() && onMainMenu();
+}
+
 bool DriverDay::complaintAnsweredWithPush()
 {
     static const QString kComplaint = QStringLiteral("中心广场停车场的出口指示牌被树挡住了。");
@@ -941,7 +981,7 @@ bool DriverDay::complaintAnsweredWithPush()
         return platform::NoticeBanner::isVisible() && message && message->text() == kAlert;
     });
     EXPECT_TRUE(banner) << "no banner for the push";
-    testsupport::Screenshots::save(&window, QStringLiteral("day/15_push_banner"));
+    testsupport::Screenshots::save(&window, QStringLiteral("day/16_push_banner"));
     if (!goBack() || !onMainMenu())
         return false;
 
@@ -974,7 +1014,7 @@ bool DriverDay::complaintAnsweredWithPush()
     };
     EXPECT_EQ(labelTexts("questionLabel"), QStringList{QStringLiteral("我：\n    ") + kComplaint});
     EXPECT_EQ(labelTexts("answerLabel"), QStringList{QStringLiteral("回复：\n    ") + kReply});
-    testsupport::Screenshots::save(&window, QStringLiteral("day/16_message_centre"));
+    testsupport::Screenshots::save(&window, QStringLiteral("day/17_message_centre"));
     return goBack() && goBack() && onMainMenu();
 }
 
@@ -992,7 +1032,7 @@ bool DriverDay::logOut()
     menu = nullptr;
     EXPECT_FALSE(LMLocalDataGet::shared().loginStatus());
     EXPECT_TRUE(platform::HttpClient::shared().header("X-Token").isEmpty());
-    testsupport::Screenshots::save(&window, QStringLiteral("day/17_logged_out"));
+    testsupport::Screenshots::save(&window, QStringLiteral("day/18_logged_out"));
     return out && !LMLocalDataGet::shared().loginStatus();
 }
 

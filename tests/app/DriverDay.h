@@ -56,7 +56,8 @@ protected:
     bool devserverEndsTheStayWithOvertime(); // both clocks moved on, the devserver restarted
     bool arrearsListed();
     bool payOwnArrears();
-    bool payFriendsArrearsByPlate(); // six of the friend's demo arrears, with the password
+    bool payFriendsArrearsByPlate();    // six of the friend's demo arrears, with the password
+    bool historyShowsTheDaysPayments(); // 停车清单 → 历史记录: the rows and the totals against the ledger
     bool complaintAnsweredWithPush();
     bool logOut(); // ends on the login screen
 

@@ -39,6 +39,7 @@ TEST_F(DriverDayRoadTest, FromTheFirstStartToTheLogout)
     ASSERT_TRUE(walletShowsTheLedger());
     ASSERT_TRUE(payFriendsArrearsByPlate());
     ASSERT_TRUE(walletShowsTheLedger());
+    ASSERT_TRUE(historyShowsTheDaysPayments());
 
     ASSERT_TRUE(complaintAnsweredWithPush());
     ASSERT_TRUE(logOut());
