@@ -57,6 +57,7 @@
 #include "platform/FakeLocationService.h"
 #include "platform/HttpClient.h"
 #include "platform/ImagePicker.h"
+#include "platform/MapTileCache.h"
 #include "platform/MapView.h"
 #include "platform/NavigationBar.h"
 #include "platform/NoticeBanner.h"
@@ -589,13 +590,31 @@ bool DriverDay::findLotAndReadRules()
         ADD_FAILURE() << "no marker of " << kLot.toStdString();
         return false;
     }
-    map->selectAnnotation(markerOf(map, kLot));
+    // A click on the lot's pin (drawn above its point) opens its callout.
     CustomCalloutView* callout = nearby->calloutView();
-    if (!waitUntil([&] { return callout->isVisible() && callout->park().code.toString() == kLot; })) {
+    const auto calloutOfLot = [&] { return callout->isVisible() && callout->park().code.toString() == kLot; };
+    waitUntil(
+        [&] {
+            const QPointF point = map->pointForCoordinate(markerOf(map, kLot)->coordinate());
+            for (int above = 0; above <= 30 && !calloutOfLot(); above += 6) {
+                QTest::mouseClick(map, Qt::LeftButton, {}, (point - QPointF(0, above)).toPoint());
+                testsupport::turnEventLoop();
+            }
+            return calloutOfLot();
+        },
+        5000);
+    if (!calloutOfLot()) {
         ADD_FAILURE() << "no callout of " << kLot.toStdString();
         return false;
     }
-    testsupport::Screenshots::save(&window, QStringLiteral("day/07_nearby_callout"));
+    if (testsupport::Screenshots::enabled()) {
+        // The tiles in sight drawn, so that the picture shows the streets.
+        waitUntil([&] {
+            map->grab();
+            return map->tiles().fetchesUnderWay() == 0;
+        });
+        testsupport::Screenshots::save(&window, QStringLiteral("day/07_nearby_callout"));
+    }
 
     // 详情: the lot's charging rules.
     auto* detail = opened<LMParklotsDetailViewController>(callout->findChild<QWidget*>(QStringLiteral("ClusterCell")));
