@@ -788,7 +788,8 @@ bool DriverDay::devserverEndsTheStayWithOvertime()
     ownArrearsFen = ledger->number(
         QStringLiteral("SELECT arrears_fen FROM orders WHERE usercode = '%1' AND berth_code = '%2' AND status = 4")
             .arg(kPhone, kBerth));
-    EXPECT_GT(ownArrearsFen, 0) << "the overtime is owed";
+    // Paid until 12:35 (in at 9:35, three hours), out at 14:00: five started hours cost 17.00, three 11.00.
+    EXPECT_EQ(ownArrearsFen, 600) << "the overtime is owed";
     EXPECT_EQ(ledger->balanceFen(kPhone), before) << "nothing is taken when the stay ends";
     return ownArrearsFen > 0;
 }

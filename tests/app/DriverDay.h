@@ -11,11 +11,11 @@
 #include "support/DevLedger.h"
 
 class LMArrearsSuppViewController;
-class QLabel;
 class LMMainViewController;
 class LMMyPageViewController;
-class LMParkingListViewController;
 class LMMyWalletViewController;
+class LMParkingListViewController;
+class QLabel;
 class WSPaymentView;
 
 namespace daytest {
