@@ -1,0 +1,127 @@
+#include "QuickPng.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QImageReader>
+#include <QSaveFile>
+
+#include <array>
+#include <cstdlib>
+
+namespace quickpng {
+
+namespace {
+
+quint32 crc32(const QByteArray& bytes)
+{
+    static const std::array<quint32, 256> table = [] {
+        std::array<quint32, 256> t{};
+        for (quint32 n = 0; n < 256; ++n) {
+            quint32 c = n;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    quint32 c = 0xffffffffu;
+    for (const char byte : bytes)
+        c = table[(c ^ static_cast<quint8>(byte)) & 0xff] ^ (c >> 8);
+    return c ^ 0xffffffffu;
+}
+
+void appendBigEndian(QByteArray& out, quint32 value)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(static_cast<char>((value >> shift) & 0xff));
+}
+
+void appendChunk(QByteArray& out, const char* type, const QByteArray& data)
+{
+    appendBigEndian(out, static_cast<quint32>(data.size()));
+    const QByteArray typed = QByteArray(type) + data;
+    out.append(typed);
+    appendBigEndian(out, crc32(typed));
+}
+
+// The filtered scanlines: each row as the filter (of None, Sub, Up) whose bytes, read as signed, sum
+// smallest in magnitude (the usual heuristic), preceded by the filter's number.
+QByteArray filteredRows(const QImage& rgba)
+{
+    const int rowBytes = rgba.width() * 4;
+    QByteArray out;
+    out.reserve((rowBytes + 1) * rgba.height());
+    QByteArray candidates[3];
+    for (QByteArray& candidate : candidates)
+        candidate.resize(rowBytes);
+    const QByteArray zeros(rowBytes, '\0');
+    for (int y = 0; y < rgba.height(); ++y) {
+        const auto* row = rgba.constScanLine(y);
+        const auto* above = y > 0 ? rgba.constScanLine(y - 1) : reinterpret_cast<const uchar*>(zeros.constData());
+        long sums[3] = {0, 0, 0};
+        for (int i = 0; i < rowBytes; ++i) {
+            const uchar left = i >= 4 ? row[i - 4] : 0;
+            const uchar values[3] = {row[i], static_cast<uchar>(row[i] - left), static_cast<uchar>(row[i] - above[i])};
+            for (int f = 0; f < 3; ++f) {
+                candidates[f][i] = static_cast<char>(values[f]);
+                sums[f] += std::abs(static_cast<int>(static_cast<signed char>(values[f])));
+            }
+        }
+        int best = 0;
+        for (int f = 1; f < 3; ++f)
+            best = sums[f] < sums[best] ? f : best;
+        out.append(static_cast<char>(best));
+        out.append(candidates[best]);
+    }
+    return out;
+}
+
+} // namespace
+
+bool write(const QImage& image, const QString& path, QString* error)
+{
+    const QImage straight = image.convertToFormat(QImage::Format_ARGB32); // what a PNG holds: no premultiplying
+    QImage rgba(straight.size(), QImage::Format_RGBA8888);
+    for (int y = 0; y < straight.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
+        uchar* out = rgba.scanLine(y);
+        for (int x = 0; x < straight.width(); ++x) {
+            out[4 * x] = static_cast<uchar>(qRed(in[x]));
+            out[4 * x + 1] = static_cast<uchar>(qGreen(in[x]));
+            out[4 * x + 2] = static_cast<uchar>(qBlue(in[x]));
+            out[4 * x + 3] = static_cast<uchar>(qAlpha(in[x]));
+        }
+    }
+
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray header;
+    appendBigEndian(header, static_cast<quint32>(image.width()));
+    appendBigEndian(header, static_cast<quint32>(image.height()));
+    header.append("\x08\x06\x00\x00\x00", 5); // 8 bits, RGBA, deflate, adaptive filtering, not interlaced
+    appendChunk(png, "IHDR", header);
+    if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
+        QByteArray physical;
+        appendBigEndian(physical, static_cast<quint32>(image.dotsPerMeterX()));
+        appendBigEndian(physical, static_cast<quint32>(image.dotsPerMeterY()));
+        physical.append('\x01'); // per metre
+        appendChunk(png, "pHYs", physical);
+    }
+    // qCompress gives a zlib stream after four bytes of its own (the length before compression).
+    appendChunk(png, "IDAT", qCompress(filteredRows(rgba), 9).mid(4));
+    appendChunk(png, "IEND", QByteArray());
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit()) {
+        *error = QStringLiteral("cannot write %1").arg(path);
+        return false;
+    }
+    QImageReader reader(path, "png");
+    const QImage back = reader.read().convertToFormat(QImage::Format_ARGB32);
+    if (back != straight) {
+        *error = QStringLiteral("%1 does not read back as drawn: %2").arg(path, reader.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace quickpng
