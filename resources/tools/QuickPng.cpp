@@ -6,7 +6,6 @@
 #include <QSaveFile>
 
 #include <array>
-#include <cstdlib>
 
 namespace quickpng {
 
@@ -44,34 +43,17 @@ void appendChunk(QByteArray& out, const char* type, const QByteArray& data)
     appendBigEndian(out, crc32(typed));
 }
 
-// The filtered scanlines: each row as the filter (of None, Sub, Up) whose bytes, read as signed, sum
-// smallest in magnitude (the usual heuristic), preceded by the filter's number.
-QByteArray filteredRows(const QImage& rgba)
+// The scanlines, each unfiltered (filter type None): decoding them costs only the inflating. The bundle's
+// pictures are drawn artwork, whose flat and repeating runs deflate well without a filter (smaller, here,
+// than with the adaptive filters of a general writer).
+QByteArray unfilteredRows(const QImage& rgba)
 {
-    const int rowBytes = rgba.width() * 4;
+    const qsizetype rowBytes = qsizetype(rgba.width()) * 4;
     QByteArray out;
     out.reserve((rowBytes + 1) * rgba.height());
-    QByteArray candidates[3];
-    for (QByteArray& candidate : candidates)
-        candidate.resize(rowBytes);
-    const QByteArray zeros(rowBytes, '\0');
     for (int y = 0; y < rgba.height(); ++y) {
-        const auto* row = rgba.constScanLine(y);
-        const auto* above = y > 0 ? rgba.constScanLine(y - 1) : reinterpret_cast<const uchar*>(zeros.constData());
-        long sums[3] = {0, 0, 0};
-        for (int i = 0; i < rowBytes; ++i) {
-            const uchar left = i >= 4 ? row[i - 4] : 0;
-            const uchar values[3] = {row[i], static_cast<uchar>(row[i] - left), static_cast<uchar>(row[i] - above[i])};
-            for (int f = 0; f < 3; ++f) {
-                candidates[f][i] = static_cast<char>(values[f]);
-                sums[f] += std::abs(static_cast<int>(static_cast<signed char>(values[f])));
-            }
-        }
-        int best = 0;
-        for (int f = 1; f < 3; ++f)
-            best = sums[f] < sums[best] ? f : best;
-        out.append(static_cast<char>(best));
-        out.append(candidates[best]);
+        out.append('\0');
+        out.append(reinterpret_cast<const char*>(rgba.constScanLine(y)), rowBytes);
     }
     return out;
 }
@@ -107,7 +89,7 @@ bool write(const QImage& image, const QString& path, QString* error)
         appendChunk(png, "pHYs", physical);
     }
     // qCompress gives a zlib stream after four bytes of its own (the length before compression).
-    appendChunk(png, "IDAT", qCompress(filteredRows(rgba), 9).mid(4));
+    appendChunk(png, "IDAT", qCompress(unfilteredRows(rgba), 9).mid(4));
     appendChunk(png, "IEND", QByteArray());
 
     QSaveFile file(path);

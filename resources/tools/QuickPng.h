@@ -5,10 +5,10 @@
 
 namespace quickpng {
 
-// Writes `image` as an 8-bit RGBA PNG whose rows are filtered only with None, Sub or Up (chosen per row).
-// Decoding such rows costs little next to the Average and Paeth filters a general writer also uses: the
-// app's first screens wait for their full-screen pictures, so the bundle is written for a quick read.
-// The file is read back and compared pixel for pixel; false (with `error` set) when anything differs.
+// Writes `image` as an 8-bit RGBA PNG whose rows are not filtered. Undoing the Average and Paeth filters,
+// which a general writer picks for smooth artwork, is most of the cost of decoding it; the app's first screens
+// wait for their full-screen pictures, so the bundle is written for a quick read. The file is read back and
+// compared pixel for pixel: false (with `error` set) when it cannot be written or anything differs.
 bool write(const QImage& image, const QString& path, QString* error);
 
 } // namespace quickpng
