@@ -2,21 +2,19 @@
 // value-added services page, each a new screen pushed on every tap.
 #include "app/LMMainViewController.h"
 
-#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QPushButton>
 #include <QRegion>
-#include <QThreadPool>
 
 #include <algorithm>
-#include <utility>
 
 // The background pictures are drawn around this geometry; the menu must place its controls alike.
 #include "../../resources/tools/MenuLayout.h"
 #include "app/AheadPictureView.h"
+#include "app/AppFont.h"
 
 #include "map/LMNearbyPageViewController.h"
 #include "orders/LMMyWalletViewController.h"
@@ -73,11 +71,8 @@ LMMainViewController::LMMainViewController(QWidget* parent)
                    platform::Config::shared().screenSize(), qGuiApp->devicePixelRatio())
 {
     // The menu's text is first measured when the menu is painted, after the background has been taken: the
-    // font database (the system's font configuration, read and parsed) is filled on a worker meanwhile, so
-    // that it overlaps the decoding of the background instead of following it.
-    static bool fontsAhead = false;
-    if (!std::exchange(fontsAhead, true))
-        QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+    // font database fills meanwhile, so that it overlaps the decoding of the background instead of following it.
+    AppFont::fillDatabaseAhead();
 }
 
 LMMainViewController::~LMMainViewController() = default;
