@@ -43,17 +43,21 @@ void appendChunk(QByteArray& out, const char* type, const QByteArray& data)
     appendBigEndian(out, crc32(typed));
 }
 
-// The scanlines, each unfiltered (filter type None): decoding them costs only the inflating. The bundle's
-// pictures are drawn artwork, whose flat and repeating runs deflate well without a filter (smaller, here,
-// than with the adaptive filters of a general writer).
-QByteArray unfilteredRows(const QImage& rgba)
+// The scanlines of a straight (not premultiplied) ARGB32 image as R, G, B, A bytes, each row unfiltered
+// (filter type None): decoding them costs only the inflating. The bundle's pictures are drawn artwork, whose
+// flat and repeating runs deflate well without a filter (smaller, here, than with a general writer's filters).
+QByteArray unfilteredRows(const QImage& straight)
 {
-    const qsizetype rowBytes = qsizetype(rgba.width()) * 4;
     QByteArray out;
-    out.reserve((rowBytes + 1) * rgba.height());
-    for (int y = 0; y < rgba.height(); ++y) {
+    out.reserve((qsizetype(straight.width()) * 4 + 1) * straight.height());
+    for (int y = 0; y < straight.height(); ++y) {
         out.append('\0');
-        out.append(reinterpret_cast<const char*>(rgba.constScanLine(y)), rowBytes);
+        const auto* pixels = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
+        for (int x = 0; x < straight.width(); ++x) {
+            const char rgba[4] = {char(qRed(pixels[x])), char(qGreen(pixels[x])), char(qBlue(pixels[x])),
+                                  char(qAlpha(pixels[x]))};
+            out.append(rgba, 4);
+        }
     }
     return out;
 }
@@ -63,17 +67,6 @@ QByteArray unfilteredRows(const QImage& rgba)
 bool write(const QImage& image, const QString& path, QString* error)
 {
     const QImage straight = image.convertToFormat(QImage::Format_ARGB32); // what a PNG holds: no premultiplying
-    QImage rgba(straight.size(), QImage::Format_RGBA8888);
-    for (int y = 0; y < straight.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
-        uchar* out = rgba.scanLine(y);
-        for (int x = 0; x < straight.width(); ++x) {
-            out[4 * x] = static_cast<uchar>(qRed(in[x]));
-            out[4 * x + 1] = static_cast<uchar>(qGreen(in[x]));
-            out[4 * x + 2] = static_cast<uchar>(qBlue(in[x]));
-            out[4 * x + 3] = static_cast<uchar>(qAlpha(in[x]));
-        }
-    }
 
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     QByteArray header;
@@ -89,7 +82,7 @@ bool write(const QImage& image, const QString& path, QString* error)
         appendChunk(png, "pHYs", physical);
     }
     // qCompress gives a zlib stream after four bytes of its own (the length before compression).
-    appendChunk(png, "IDAT", qCompress(unfilteredRows(rgba), 9).mid(4));
+    appendChunk(png, "IDAT", qCompress(unfilteredRows(straight), 9).mid(4));
     appendChunk(png, "IEND", QByteArray());
 
     QSaveFile file(path);
