@@ -2,6 +2,7 @@
 // <out>/<folder>/<name>.png. Fails (exit 1) rather than write a picture with missing glyphs.
 //   draw_bundle <images.txt> <svg folder> <out folder>
 #include "Artwork.h"
+#include "QuickPng.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,8 +134,13 @@ int main(int argc, char** argv)
         if (!draw(entry, args.at(2), image))
             return 1;
         const QString path = out.filePath(entry.name + QStringLiteral(".png"));
-        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !image.save(path, "PNG")) {
-            fail(QStringLiteral("cannot write %1").arg(path));
+        if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+            fail(QStringLiteral("cannot make the folder of %1").arg(path));
+            return 1;
+        }
+        QString error;
+        if (!quickpng::write(image, path, &error)) {
+            fail(error);
             return 1;
         }
     }

@@ -2,6 +2,7 @@
 // Opens the registration screen; a successful login pushes a new main menu.
 #include "account/LMLoginViewController.h"
 
+#include <QGuiApplication>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,13 +95,15 @@ void LMLoginViewController::createContent()
     new AheadPictureView(QStringLiteral("login/bg_firstpage"), m_contentScrollView->rect(), m_contentScrollView);
 
     m_contentY = 0;
-    const QPixmap logo = tool.getImageFromTBBundleWithImageName(QStringLiteral("login/icon_logo"));
-    m_logoImageView = new QLabel(m_contentScrollView);
-    m_logoImageView->setObjectName(QStringLiteral("logoImageView"));
-    m_logoImageView->setPixmap(logo);
-    m_logoImageView->setScaledContents(true);
+    // The logo's frame follows its size, which its header gives; the picture is decoded on a worker too.
+    const QString logoName = QStringLiteral("login/icon_logo");
+    m_logoSize = BundlePictureAhead::pointSize(logoName);
     const QRectF logoFrame = this->logoFrame(false);
-    m_logoImageView->setGeometry(logoFrame.toRect());
+    const QRect logoRect = logoFrame.toRect();
+    m_logoImageView = new AheadPictureView(BundlePictureAhead(logoName, logoRect.size(), qGuiApp->devicePixelRatio()),
+                                           logoRect, m_contentScrollView);
+    m_logoImageView->setAttribute(Qt::WA_OpaquePaintEvent, false);
+    m_logoImageView->setObjectName(QStringLiteral("logoImageView"));
     m_contentY = logoFrame.bottom() + 20;
 
     const double rowWidth = W - 2 * m_leftWidth;
@@ -432,7 +435,7 @@ QRectF LMLoginViewController::logoFrame(bool keyboardShown) const
 {
     const QSize screen = platform::Config::shared().screenSize();
     const int longerSide = qMax(screen.width(), screen.height());
-    const QSizeF image = m_logoImageView->pixmap().deviceIndependentSize();
+    const QSizeF image = m_logoSize;
     QSizeF size = image;
     double y = (longerSide == 667 || longerSide == 736) ? 100 : 50;
     if (keyboardShown) {

@@ -6,12 +6,14 @@
 #include <QList>
 #include <QPointer>
 #include <QPushButton>
+#include <QSizeF>
 #include <QString>
 
 #include "account/LMAccountFieldBox.h"
 #include "ui/LMNaviBaseViewController.h"
 #include "ui/LMWaitActivityView.h"
 
+class AheadPictureView;
 class LMCodeCountdown;
 
 // Login by phone number and password (the default) or by an SMS code. On success the login is stored
@@ -78,7 +80,8 @@ private:
     QList<QPointer<QLineEdit>> m_textFieldMutArray; // phone, SMS code, password
 
     QPointer<QWidget> m_contentScrollView;
-    QPointer<QLabel> m_logoImageView;
+    QPointer<AheadPictureView> m_logoImageView;
+    QSizeF m_logoSize; // in points, as the picture's header gives it
     QPointer<LMAccountFieldBox> m_userTextfield;
     QPointer<LMAccountFieldBox> m_codeTextfield;
     QPointer<LMAccountFieldBox> m_passTextfield;

@@ -28,8 +28,12 @@ void AheadPictureView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     const QPixmap shown = picture();
-    if (shown.isNull())
-        painter.fillRect(rect(), palette().window());
-    else
-        painter.drawPixmap(rect(), shown);
+    if (shown.isNull()) {
+        if (testAttribute(Qt::WA_OpaquePaintEvent))
+            painter.fillRect(rect(), palette().window());
+        return;
+    }
+    // Drawn as it was decoded, unless the view has been resized since (a logo making room for the keyboard).
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(rect(), shown);
 }

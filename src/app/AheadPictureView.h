@@ -7,7 +7,8 @@
 
 // A full-screen picture behind a first screen: decoded on a worker from the moment the view is made,
 // and taken only when the view is first painted, so that the decoding overlaps everything the screen
-// and the window do before their first frame.
+// and the window do before their first frame. A picture with transparent parts (a logo) clears
+// Qt::WA_OpaquePaintEvent: then what lies behind shows through, and a missing picture draws nothing.
 class AheadPictureView : public QWidget
 {
     Q_OBJECT

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QThreadPool>
+
+#include <utility>
 
 QString AppFont::family()
 {
@@ -18,4 +21,11 @@ void AppFont::install()
     const QString system = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
     if (!system.isEmpty() && system != family())
         QFont::insertSubstitution(system, family());
+}
+
+void AppFont::fillDatabaseAhead()
+{
+    static bool started = false;
+    if (!std::exchange(started, true))
+        QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
 }

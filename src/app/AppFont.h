@@ -9,4 +9,7 @@ class AppFont
 public:
     static QString family(); // "WenQuanYi Micro Hei"
     static void install();   // after the QApplication exists
+    // Starts filling the font database (the system's font configuration, read and parsed) on a worker,
+    // once per process: for a first screen whose main thread has other work before its first text.
+    static void fillDatabaseAhead();
 };

@@ -5,14 +5,33 @@
 
 #include "platform/Config.h"
 
+namespace {
+
+constexpr qreal kBundleScale = 2.0; // the bundle is drawn at twice the point size
+
+QString bundlePath(const QString& name)
+{
+    return QStringLiteral("%1/%2.png").arg(platform::Config::shared().bundlePath(), name);
+}
+
+} // namespace
+
 BundlePictureAhead::BundlePictureAhead(const QString& name)
-    : BundlePictureAhead(name, QSize(), 2.0)
+    : BundlePictureAhead(name, QSize(), kBundleScale)
 {}
 
-BundlePictureAhead::BundlePictureAhead(const QString& name, const QSize& points, qreal devicePixelRatio)
-    : m_ratio(points.isEmpty() ? 2.0 : devicePixelRatio)
+QSizeF BundlePictureAhead::pointSize(const QString& name)
 {
-    const QString path = QStringLiteral("%1/%2.png").arg(platform::Config::shared().bundlePath(), name);
+    QImageReader header(bundlePath(name), "png");
+    header.setAutoDetectImageFormat(false);
+    const QSize pixels = header.size();
+    return pixels.isValid() ? QSizeF(pixels) / kBundleScale : QSizeF();
+}
+
+BundlePictureAhead::BundlePictureAhead(const QString& name, const QSize& points, qreal devicePixelRatio)
+    : m_ratio(points.isEmpty() ? kBundleScale : devicePixelRatio)
+{
+    const QString path = bundlePath(name);
     const QSize pixels = points.isEmpty() ? QSize() : (QSizeF(points) * devicePixelRatio).toSize();
     m_future = QtConcurrent::run([path, pixels] {
         QImageReader reader(path, "png");

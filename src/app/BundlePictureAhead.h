@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 
 // A bundle picture ("folder/name", as LMTool reads it) decoded on a worker thread from the moment it is
@@ -17,6 +18,9 @@ public:
     // The same, scaled on the worker to fill `points` at the screen's device pixel ratio, so that the
     // first paint draws it as it is.
     BundlePictureAhead(const QString& name, const QSize& points, qreal devicePixelRatio);
+
+    // The size in points of a bundle picture, read from its header alone (empty when missing or unreadable).
+    static QSizeF pointSize(const QString& name);
 
     // The picture (null when missing or unreadable); a second call gives a null pixmap.
     QPixmap take();

@@ -14,6 +14,7 @@
 // The background pictures are drawn around this geometry; the menu must place its controls alike.
 #include "../../resources/tools/MenuLayout.h"
 #include "app/AheadPictureView.h"
+#include "app/AppFont.h"
 
 #include "map/LMNearbyPageViewController.h"
 #include "orders/LMMyWalletViewController.h"
@@ -68,7 +69,11 @@ LMMainViewController::LMMainViewController(QWidget* parent)
     , m_background(backgroundImageForLongerSide(std::max(platform::Config::shared().screenSize().width(),
                                                          platform::Config::shared().screenSize().height())),
                    platform::Config::shared().screenSize(), qGuiApp->devicePixelRatio())
-{}
+{
+    // The menu's text is first measured when the menu is painted, after the background has been taken: the
+    // font database fills meanwhile, so that it overlaps the decoding of the background instead of following it.
+    AppFont::fillDatabaseAhead();
+}
 
 LMMainViewController::~LMMainViewController() = default;
 

@@ -139,7 +139,10 @@ void NavigationBar::layoutItems()
     const int top = height() - barHeight;
     const int side = 70;
     m_title->setGeometry(side, top, qMax(0, width() - 2 * side), barHeight);
+    // A hidden button is laid out when it is shown (refresh): measuring its text would load a font for nothing.
     for (QToolButton* button : {m_left, m_back}) {
+        if (button->isHidden())
+            continue;
         const int w = qBound(barHeight, button->sizeHint().width() + 8, side);
         button->setGeometry(0, top, w, barHeight);
     }

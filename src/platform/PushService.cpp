@@ -5,7 +5,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
-#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "platform/DeviceIdentity.h"
 #include "platform/NotificationCenter.h"
@@ -32,11 +32,15 @@ PushService::PushService(QObject* parent)
 void PushService::registerForRemoteNotificationTypes(unsigned types)
 {
     m_types = types;
-    // The platform answers later, never inside the call, as a real registration does.
-    QTimer::singleShot(0, this, [this] {
-        const QByteArray token =
-            QCryptographicHash::hash(DeviceIdentity::vendorIdentifier().toUtf8(), QCryptographicHash::Sha256);
-        emit deviceTokenRegistered(token);
+    // The platform answers later, never inside the call, as a real registration does. The token comes from
+    // the device identifier, which its first use writes to disk and syncs: a worker does that, so that the
+    // launch (whose first frame this answer would precede) never waits for the disk.
+    const int generation = m_generation;
+    QtConcurrent::run([] {
+        return QCryptographicHash::hash(DeviceIdentity::vendorIdentifier().toUtf8(), QCryptographicHash::Sha256);
+    }).then(this, [this, generation](const QByteArray& token) {
+        if (generation == m_generation)
+            emit deviceTokenRegistered(token);
     });
 }
 
@@ -133,6 +137,7 @@ void PushService::reset()
     m_appKey.clear();
     m_deviceToken.clear();
     m_registrationID.clear();
+    ++m_generation;
 }
 
 } // namespace platform

@@ -65,6 +65,7 @@ private:
     QString m_appKey;
     QByteArray m_deviceToken;
     QString m_registrationID;
+    int m_generation = 0; // a token asked for before reset() is not handed over after it
     QLocalServer* m_server = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include <QFontMetricsF>
 #include <QImageReader>
 #include <QLocale>
+#include <QMutex>
 #include <QPointer>
 #include <QThread>
 #include <QWidget>
@@ -36,6 +37,28 @@ constexpr int kToastHeight = 30;
 constexpr int kToastPadding = 20;
 constexpr int kToastMargin = 20;
 constexpr int kToastFadeMs = 3000;
+
+// The substitutes that draw a family which the font database does not hold; empty when it holds the family.
+QStringList familiesDrawingFor(const QString& family)
+{
+    static QMutex mutex;
+    static QString knownFamily;
+    static QStringList knownSubstitutes;
+    static bool held = true;
+    const QStringList substitutes = QFont::substitutes(family);
+    if (substitutes.isEmpty())
+        return {};
+    QMutexLocker lock(&mutex);
+    if (family != knownFamily || substitutes != knownSubstitutes) {
+        knownFamily = family;
+        knownSubstitutes = substitutes;
+        // styles() waits for the font database (which a worker may still be filling) under its lock;
+        // hasFamily() asks the font configuration without that lock, so it comes second.
+        QFontDatabase::styles(family);
+        held = QFontDatabase::hasFamily(family);
+    }
+    return held ? QStringList() : substitutes;
+}
 
 } // namespace
 
@@ -65,6 +88,11 @@ QColor LMTool::colorWithHexString(const QString& text) const
 QFont LMTool::fontsCustomWithSize(double size, unsigned fontType) const
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // A system family the database does not hold (a generic name such as "Sans Serif") is drawn in its
+    // substitute anyway: asking for the substitute by name spares the matcher a miss and a fallback search
+    // for every new size and weight.
+    if (const QStringList drawnIn = familiesDrawingFor(font.family()); !drawnIn.isEmpty())
+        font.setFamilies(drawnIn);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
     font.setBold(fontType == 1);
     return font;

@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QLocalSocket>
 #include <QSignalSpy>
+#include <QThreadPool>
 
 #include "platform/Config.h"
 #include "platform/NotificationCenter.h"
@@ -35,6 +36,21 @@ TEST(PushService, RegistersAndHandsOutAnIdOnlyWhenSetUpAndRegistered)
     EXPECT_FALSE(push.registrationID().isEmpty());
     EXPECT_EQ(posted, (QStringList{PushService::kNetworkDidSetup, PushService::kNetworkDidRegister,
                                    PushService::kNetworkDidLogin}));
+}
+
+TEST(PushService, ATokenAskedForBeforeAResetIsNotHandedOverAfterIt)
+{
+    PushService& push = PushService::shared();
+    push.reset();
+    QSignalSpy tokens(&push, &PushService::deviceTokenRegistered);
+    push.registerForRemoteNotificationTypes(7);
+    push.reset(); // a later test (or a later launch) starts clean
+    push.registerForRemoteNotificationTypes(7);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tokens.count() == 1; }));
+    QThreadPool::globalInstance()->waitForDone();
+    testsupport::waitUntil([&] { return tokens.count() > 1; }, 200);
+    EXPECT_EQ(tokens.count(), 1);
+    push.reset();
 }
 
 TEST(PushService, AlertsArriveThroughTheLocalSocket)
