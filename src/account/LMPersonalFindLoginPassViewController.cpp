@@ -5,14 +5,12 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 
 #include <cmath>
 
 #include "account/LMAccountScreens.h"
 #include "account/LMCodeCountdown.h"
-#include "platform/NavigationController.h"
 #include "platform/Window.h"
 #include "services/LMDevice.h"
 #include "services/LMLocalDataGet.h"
@@ -20,28 +18,17 @@
 #include "services/LMTool.h"
 
 LMPersonalFindLoginPassViewController::LMPersonalFindLoginPassViewController(QWidget* parent)
-    : LMNaviBaseViewController(parent)
+    : LMLoginPassFormViewController(QStringLiteral("重置登录密码"), parent)
 {}
 
 LMPersonalFindLoginPassViewController::~LMPersonalFindLoginPassViewController() = default;
 
-void LMPersonalFindLoginPassViewController::viewDidLoad()
+void LMPersonalFindLoginPassViewController::createForm()
 {
-    LMNaviBaseViewController::viewDidLoad();
-    setTitle(QStringLiteral("重置登录密码"));
-    LMAccountScreens::setBackground(this, QStringLiteral("ececec"));
     m_string_account = LMLocalDataGet::shared().account();
-    createFindPayPassView();
-}
-
-void LMPersonalFindLoginPassViewController::createFindPayPassView()
-{
     const LMTool& tool = LMTool::sharedServer();
     const double w = LMDevice::screenBLWithWidth();
     const double h = LMDevice::screenBLWithHeight();
-    m_leftWidth = 10 * w;
-    m_textFieldWidth = width() - 2 * m_leftWidth;
-    m_textFieldHeight = 40 * h;
     m_getPassBtnWidth = 100 * w;
     m_passTextFieldwidth = m_textFieldWidth - m_getPassBtnWidth;
 
@@ -72,8 +59,7 @@ void LMPersonalFindLoginPassViewController::createFindPayPassView()
             &LMPersonalFindLoginPassViewController::loginYZtextDidChange);
     connect(m_textField_setLoginPass, &QLineEdit::textEdited, this,
             &LMPersonalFindLoginPassViewController::setLoginPassTextDidChange);
-    for (QLineEdit* edit : {m_textField_loginPassWord.data(), m_textField_setLoginPass.data()})
-        connect(edit, &QLineEdit::returnPressed, this, &LMPersonalFindLoginPassViewController::allResignFirstResponder);
+    setFormFields({m_textField_loginPassWord, m_textField_setLoginPass});
 
     m_button_finishLoginPass = LMAccountScreens::blueButton(QStringLiteral("完 成"),
                                                             tool.fontsCustomWithSize(w * std::floor(15 * h), 0), this);
@@ -81,25 +67,6 @@ void LMPersonalFindLoginPassViewController::createFindPayPassView()
     m_button_finishLoginPass->setGeometry(QRectF(m_leftWidth, 150 * h, m_textFieldWidth, m_textFieldHeight).toRect());
     connect(m_button_finishLoginPass, &QPushButton::clicked, this,
             &LMPersonalFindLoginPassViewController::btnFinishFindLoginAction);
-}
-
-void LMPersonalFindLoginPassViewController::viewWillAppear(bool animated)
-{
-    LMNaviBaseViewController::viewWillAppear(animated);
-    if (navigationController())
-        navigationController()->setNavigationBarHidden(false, true);
-}
-
-void LMPersonalFindLoginPassViewController::viewWillDisappear(bool animated)
-{
-    LMNaviBaseViewController::viewWillDisappear(animated);
-    goOrigionalAction();
-}
-
-void LMPersonalFindLoginPassViewController::mousePressEvent(QMouseEvent* event)
-{
-    allResignFirstResponder();
-    event->accept();
 }
 
 void LMPersonalFindLoginPassViewController::loginYZtextDidChange()
@@ -118,25 +85,6 @@ void LMPersonalFindLoginPassViewController::setLoginPassTextDidChange()
         return;
     m_textField_setLoginPass->setText(text.left(12));
     allResignFirstResponder();
-}
-
-void LMPersonalFindLoginPassViewController::allResignFirstResponder()
-{
-    LMAccountScreens::closeKeyboard(this);
-}
-
-void LMPersonalFindLoginPassViewController::goOrigionalAction()
-{
-    allResignFirstResponder();
-    for (QLineEdit* edit : {m_textField_loginPassWord.data(), m_textField_setLoginPass.data()}) {
-        if (edit)
-            edit->clear();
-    }
-}
-
-void LMPersonalFindLoginPassViewController::showToast(const QString& text)
-{
-    LMTool::sharedServer().showNSStringWithContentView(this, text, 30);
 }
 
 void LMPersonalFindLoginPassViewController::btnGetLoginYZPassAction()

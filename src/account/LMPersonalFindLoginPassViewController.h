@@ -5,13 +5,13 @@
 #include <QPushButton>
 #include <QString>
 
-#include "ui/LMNaviBaseViewController.h"
+#include "account/LMLoginPassFormViewController.h"
 
 class LMCodeCountdown;
 
 // Reset of the login password of the stored account with an SMS code. Kept by the change screen, so
 // its account is the one stored when it first loaded and its countdown runs on while it is closed.
-class LMPersonalFindLoginPassViewController : public LMNaviBaseViewController
+class LMPersonalFindLoginPassViewController : public LMLoginPassFormViewController
 {
     Q_OBJECT
 public:
@@ -21,27 +21,16 @@ public:
     void btnGetLoginYZPassAction();
     void reloadCode();
     void btnFinishFindLoginAction();
-    void allResignFirstResponder();
-    void goOrigionalAction();
 
     QString stringAccount() const { return m_string_account; }
 
 protected:
-    void viewDidLoad() override;
-    void viewWillAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
-    void mousePressEvent(QMouseEvent* event) override;
+    void createForm() override;
 
 private:
-    void createFindPayPassView();
     void loginYZtextDidChange();
     void setLoginPassTextDidChange();
-    void showToast(const QString& text);
 
-    bool m_submitting = false; // a submission is under way: further taps are ignored
-    double m_leftWidth = 10;
-    double m_textFieldWidth = 300;
-    double m_textFieldHeight = 40;
     double m_getPassBtnWidth = 100;
     double m_passTextFieldwidth = 200;
     QString m_string_account;

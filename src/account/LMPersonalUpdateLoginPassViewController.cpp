@@ -6,12 +6,10 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 
 #include "account/LMAccountScreens.h"
 #include "account/LMPersonalFindLoginPassViewController.h"
-#include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
 #include "services/LMDevice.h"
 #include "services/LMLocalDataGet.h"
@@ -19,7 +17,7 @@
 #include "services/LMTool.h"
 
 LMPersonalUpdateLoginPassViewController::LMPersonalUpdateLoginPassViewController(QWidget* parent)
-    : LMNaviBaseViewController(parent)
+    : LMLoginPassFormViewController(QStringLiteral("修改登录密码"), parent)
 {}
 
 LMPersonalUpdateLoginPassViewController::~LMPersonalUpdateLoginPassViewController() = default;
@@ -29,22 +27,11 @@ QString LMPersonalUpdateLoginPassViewController::updateLoginSuccessNotification(
     return QStringLiteral("lmUpdateLoginSuccess");
 }
 
-void LMPersonalUpdateLoginPassViewController::viewDidLoad()
-{
-    LMNaviBaseViewController::viewDidLoad();
-    setTitle(QStringLiteral("修改登录密码"));
-    LMAccountScreens::setBackground(this, QStringLiteral("ececec"));
-    createUpdateLoginPassView();
-}
-
-void LMPersonalUpdateLoginPassViewController::createUpdateLoginPassView()
+void LMPersonalUpdateLoginPassViewController::createForm()
 {
     const LMTool& tool = LMTool::sharedServer();
     const double w = LMDevice::screenBLWithWidth();
     const double h = LMDevice::screenBLWithHeight();
-    m_leftWidth = 10 * w;
-    m_textFieldWidth = width() - 2 * m_leftWidth;
-    m_textFieldHeight = 40 * h;
 
     auto* hint =
         new QLabel(QStringLiteral("6-12位字符，请使用字母加数字或符号组合，不能单独使用字母、数字或符号。"), this);
@@ -80,10 +67,7 @@ void LMPersonalUpdateLoginPassViewController::createUpdateLoginPassView()
             [this] { passTextDidChange(m_textField_newLoginPass, m_textField_againNewLoginPass); });
     connect(m_textField_againNewLoginPass, &QLineEdit::textEdited, this,
             [this] { passTextDidChange(m_textField_againNewLoginPass, nullptr); });
-    for (QLineEdit* edit :
-         {m_textField_originalLoginPass.data(), m_textField_newLoginPass.data(), m_textField_againNewLoginPass.data()})
-        connect(edit, &QLineEdit::returnPressed, this,
-                &LMPersonalUpdateLoginPassViewController::allResignFirstResponder);
+    setFormFields({m_textField_originalLoginPass, m_textField_newLoginPass, m_textField_againNewLoginPass});
 
     m_loginContentY += 15 * h;
     auto* link = new QPushButton(QStringLiteral("忘记密码？"), this);
@@ -105,25 +89,6 @@ void LMPersonalUpdateLoginPassViewController::createUpdateLoginPassView()
             &LMPersonalUpdateLoginPassViewController::btnSubmitLoginPassAction);
 }
 
-void LMPersonalUpdateLoginPassViewController::viewWillAppear(bool animated)
-{
-    LMNaviBaseViewController::viewWillAppear(animated);
-    if (navigationController())
-        navigationController()->setNavigationBarHidden(false, true);
-}
-
-void LMPersonalUpdateLoginPassViewController::viewWillDisappear(bool animated)
-{
-    LMNaviBaseViewController::viewWillDisappear(animated);
-    goOrigionalAction();
-}
-
-void LMPersonalUpdateLoginPassViewController::mousePressEvent(QMouseEvent* event)
-{
-    allResignFirstResponder();
-    event->accept();
-}
-
 void LMPersonalUpdateLoginPassViewController::passTextDidChange(QLineEdit* field, QLineEdit* next)
 {
     if (field->text().size() < 12)
@@ -135,21 +100,6 @@ void LMPersonalUpdateLoginPassViewController::passTextDidChange(QLineEdit* field
         field->clearFocus();
 }
 
-void LMPersonalUpdateLoginPassViewController::allResignFirstResponder()
-{
-    LMAccountScreens::closeKeyboard(this);
-}
-
-void LMPersonalUpdateLoginPassViewController::goOrigionalAction()
-{
-    allResignFirstResponder();
-    for (QLineEdit* edit : {m_textField_originalLoginPass.data(), m_textField_newLoginPass.data(),
-                            m_textField_againNewLoginPass.data()}) {
-        if (edit)
-            edit->clear();
-    }
-}
-
 void LMPersonalUpdateLoginPassViewController::findLoginPass()
 {
     if (!m_findView) {
@@ -157,11 +107,6 @@ void LMPersonalUpdateLoginPassViewController::findLoginPass()
         m_findView->setOwner(this);
     }
     enterViewAction(m_findView);
-}
-
-void LMPersonalUpdateLoginPassViewController::showToast(const QString& text)
-{
-    LMTool::sharedServer().showNSStringWithContentView(this, text, 30);
 }
 
 void LMPersonalUpdateLoginPassViewController::btnSubmitLoginPassAction()

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "parking/BerthRulePricing.h"
+#include "parking/OrderDetailLook.h"
 #include "platform/Clock.h"
 #include "platform/NavigationController.h"
 #include "platform/ProgressHUD.h"
@@ -21,24 +22,7 @@
 namespace {
 
 const QString kBlue = QStringLiteral("#2da6ec");
-const QString kGrey = QStringLiteral("color: rgb(127, 127, 127);");
 const QString kFieldBackground = QStringLiteral("rgb(236, 236, 236)");
-
-QFont systemFont(double size)
-{
-    return LMTool::sharedServer().fontsCustomWithSize(size, 0);
-}
-
-QLabel* plainLabel(QWidget* parent, const QString& name, const QString& text, double size, const QString& style)
-{
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(systemFont(size));
-    label->setStyleSheet(style);
-    return label;
-}
 
 APRoundedButton* stepButton(QWidget* parent, const QString& name, const QString& title, int style)
 {
@@ -46,7 +30,7 @@ APRoundedButton* stepButton(QWidget* parent, const QString& name, const QString&
     button->setObjectName(name);
     button->setText(title);
     button->setStyle(style);
-    button->setFont(systemFont(22));
+    button->setFont(OrderDetailLook::font(22));
     button->setFocusPolicy(Qt::NoFocus);
     button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: black; border: none; }"
                                          " QPushButton:pressed { background: %2; color: white; }")
@@ -94,26 +78,15 @@ void LMParkingPayViewController::initView()
     setTitle(QStringLiteral("详情"));
     const double h = m_heightBL;
 
-    m_tableView = new QScrollArea(this);
-    m_tableView->setObjectName(QStringLiteral("tableView"));
-    m_tableView->setFrameShape(QFrame::NoFrame);
-    m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tableView->setGeometry(rect());
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("tableContent"));
-    content->setStyleSheet(QStringLiteral("#tableContent { background: %1; }").arg(kFieldBackground));
+    m_tableView = OrderDetailLook::tableView(this);
+    QWidget* content = OrderDetailLook::tableContent();
 
-    QLabel* header = plainLabel(content, QStringLiteral("sectionHeader"), QStringLiteral("续加时长"), 14, kGrey);
+    QLabel* header = OrderDetailLook::label(content, QStringLiteral("sectionHeader"), QStringLiteral("续加时长"), 14,
+                                            OrderDetailLook::grey());
     header->setGeometry(QRectF(10 * m_widthBL, 0, width() - 20 * m_widthBL, 40 * h).toRect());
-    auto* orderRow = new QWidget(content);
-    orderRow->setObjectName(QStringLiteral("orderRow"));
-    orderRow->setGeometry(QRectF(0, 40 * h, width(), 80 * h).toRect());
-    auto* stepperRow = new QWidget(content);
-    stepperRow->setObjectName(QStringLiteral("stepperRow"));
-    stepperRow->setGeometry(QRectF(0, 121 * h, width(), 110 * h).toRect());
-    for (QWidget* row : {orderRow, stepperRow})
-        row->setStyleSheet(QStringLiteral("#%1 { background: white; }").arg(row->objectName()));
+    QWidget* orderRow = OrderDetailLook::row(content, QStringLiteral("orderRow"), QRectF(0, 40 * h, width(), 80 * h));
+    QWidget* stepperRow =
+        OrderDetailLook::row(content, QStringLiteral("stepperRow"), QRectF(0, 121 * h, width(), 110 * h));
     auto* footer = new QWidget(content);
     footer->setGeometry(QRectF(0, 231 * h, width(), 60 * h).toRect());
 
@@ -122,8 +95,7 @@ void LMParkingPayViewController::initView()
     buildOrderRow(orderRow);
     buildStepperRow(stepperRow);
     buildFooter(footer);
-    content->resize(width(), qMax(footer->geometry().bottom() + 1, m_tableView->height()));
-    m_tableView->setWidget(content);
+    OrderDetailLook::setContent(m_tableView, content, footer->geometry().bottom() + 1);
 
     findHour();
     setLayout(1);
@@ -136,10 +108,11 @@ void LMParkingPayViewController::buildOrderRow(QWidget* row)
     const QString plate = m_data ? m_data->plate : QString();
     const QString berthCode = m_data ? ValueText::text(m_data->berthcode) : QString();
     QLabel* plateLabel =
-        plainLabel(row, QStringLiteral("plateLabel"), plate, 16, QStringLiteral("color: %1;").arg(kBlue));
+        OrderDetailLook::label(row, QStringLiteral("plateLabel"), plate, 16, QStringLiteral("color: %1;").arg(kBlue));
     plateLabel->setGeometry(QRectF(10 * w, 15 * h, width() - 20 * w, 25 * h).toRect());
-    QLabel* berthLabel = plainLabel(row, QStringLiteral("berthcodeLabel"),
-                                    m_data ? QStringLiteral("泊位号:%1").arg(berthCode) : QString(), 14, kGrey);
+    QLabel* berthLabel = OrderDetailLook::label(row, QStringLiteral("berthcodeLabel"),
+                                                m_data ? QStringLiteral("泊位号:%1").arg(berthCode) : QString(), 14,
+                                                OrderDetailLook::grey());
     berthLabel->setGeometry(QRectF(10 * w, 50 * h, width() - 20 * w, 25 * h).toRect());
 }
 
@@ -181,12 +154,8 @@ void LMParkingPayViewController::buildStepperRow(QWidget* row)
 
 void LMParkingPayViewController::buildFooter(QWidget* footer)
 {
-    auto* confirm = new QPushButton(QStringLiteral("确定"), footer);
-    confirm->setObjectName(QStringLiteral("confirmButton"));
-    confirm->setFont(systemFont(18));
-    confirm->setFocusPolicy(Qt::NoFocus);
-    confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; }").arg(kBlue));
-    confirm->setGeometry(QRectF(10 * m_widthBL, 25 * m_heightBL, width() - 20 * m_widthBL, 35 * m_heightBL).toRect());
+    QPushButton* confirm = OrderDetailLook::footerButton(footer, QStringLiteral("confirmButton"),
+                                                         QStringLiteral("确定"), m_widthBL, m_heightBL);
     connect(confirm, &QPushButton::clicked, this, &LMParkingPayViewController::getFreePass);
 }
 

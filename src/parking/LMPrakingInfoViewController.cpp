@@ -7,6 +7,7 @@
 
 #include "parking/Berth.h"
 #include "parking/LMParkingPayViewController.h"
+#include "parking/OrderDetailLook.h"
 #include "platform/NavigationController.h"
 #include "platform/ProgressHUD.h"
 #include "platform/Window.h"
@@ -20,11 +21,6 @@
 namespace {
 
 const QString kBlue = QStringLiteral("#2DA6EC");
-
-QFont systemFont(double size)
-{
-    return LMTool::sharedServer().fontsCustomWithSize(size, 0);
-}
 
 QString decimalText(double value)
 {
@@ -66,8 +62,8 @@ QString LMPrakingInfoViewController::priceText() const
 double LMPrakingInfoViewController::rowHeight() const
 {
     const double width = this->width() - 25 * m_widthBL;
-    const QRectF needed =
-        QFontMetricsF(systemFont(14)).boundingRect(QRectF(0, 0, width, 1e6), addressFlags(), m_data.seationaddress);
+    const QRectF needed = QFontMetricsF(OrderDetailLook::font(14))
+                              .boundingRect(QRectF(0, 0, width, 1e6), addressFlags(), m_data.seationaddress);
     return (m_data.seationaddress.isEmpty() ? 0 : needed.height()) + m_cellHeight;
 }
 
@@ -82,21 +78,12 @@ void LMPrakingInfoViewController::viewDidLoad()
     m_widthBL = LMDevice::screenBLWithWidth();
     m_cellHeight = (orderState() == Running ? 170 : 230) * m_heightBL;
 
-    m_tableView = new QScrollArea(this);
-    m_tableView->setObjectName(QStringLiteral("tableView"));
-    m_tableView->setFrameShape(QFrame::NoFrame);
-    m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tableView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_tableView->setGeometry(rect());
-    auto* content = new QWidget;
-    content->setObjectName(QStringLiteral("tableContent"));
-    content->setStyleSheet(QStringLiteral("#tableContent { background: rgb(236, 236, 236); }"));
+    m_tableView = OrderDetailLook::tableView(this);
+    QWidget* content = OrderDetailLook::tableContent();
     // The section: a 10-point header, the row, then the pay footer or 10 points more.
     const double headerHeight = 10;
-    auto* row = new QWidget(content);
-    row->setObjectName(QStringLiteral("orderRow"));
-    row->setStyleSheet(QStringLiteral("#orderRow { background: white; }"));
-    row->setGeometry(QRectF(0, headerHeight, width(), rowHeight()).toRect());
+    QWidget* row =
+        OrderDetailLook::row(content, QStringLiteral("orderRow"), QRectF(0, headerHeight, width(), rowHeight()));
     buildRow(row);
     double bottom = row->geometry().bottom() + 1;
     if (orderState() == Arrears) {
@@ -107,8 +94,7 @@ void LMPrakingInfoViewController::viewDidLoad()
     } else {
         bottom += 10;
     }
-    content->resize(width(), qMax(int(bottom), m_tableView->height()));
-    m_tableView->setWidget(content);
+    OrderDetailLook::setContent(m_tableView, content, int(bottom));
 }
 
 void LMPrakingInfoViewController::viewWillAppear(bool animated)
@@ -127,12 +113,7 @@ void LMPrakingInfoViewController::viewWillDisappear(bool animated)
 
 QLabel* LMPrakingInfoViewController::lineLabel(QWidget* row, const QString& name, const QString& text, double& y)
 {
-    auto* label = new QLabel(row);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setText(text);
-    label->setFont(systemFont(14));
-    label->setStyleSheet(QStringLiteral("color: rgb(127, 127, 127);"));
+    QLabel* label = OrderDetailLook::label(row, name, text, 14, OrderDetailLook::grey());
     label->setGeometry(QRectF(20 * m_widthBL, y + 5 * m_heightBL, width() - 40 * m_widthBL, 20).toRect());
     y += 5 * m_heightBL + 20;
     return label;
@@ -145,18 +126,14 @@ void LMPrakingInfoViewController::buildRow(QWidget* row)
     const double h = m_heightBL;
     const bool running = orderState() == Running;
 
-    auto* created = new QLabel(row);
-    created->setObjectName(QStringLiteral("createtimeLabel"));
-    created->setTextFormat(Qt::PlainText);
-    created->setText(m_data.createtime);
-    created->setFont(systemFont(14));
-    created->setStyleSheet(QStringLiteral("color: rgb(127, 127, 127);"));
+    QLabel* created =
+        OrderDetailLook::label(row, QStringLiteral("createtimeLabel"), m_data.createtime, 14, OrderDetailLook::grey());
     created->setGeometry(QRectF(10 * w, 10 * h, (W - 20 * w) / 2, 20 * h).toRect());
 
     if (running) {
         auto* renewButton = new QPushButton(QStringLiteral("续费"), row);
         renewButton->setObjectName(QStringLiteral("stateButton"));
-        renewButton->setFont(systemFont(14));
+        renewButton->setFont(OrderDetailLook::font(14));
         renewButton->setFocusPolicy(Qt::NoFocus);
         renewButton->setStyleSheet(
             QStringLiteral("QPushButton { background: transparent; border: none; border-radius: 5px; color: %1; }")
@@ -165,14 +142,10 @@ void LMPrakingInfoViewController::buildRow(QWidget* row)
         connect(renewButton, &QPushButton::clicked, this, &LMPrakingInfoViewController::tapStateButton);
     }
 
-    auto* address = new QLabel(row);
-    address->setObjectName(QStringLiteral("addressLabel"));
-    address->setTextFormat(Qt::PlainText);
-    address->setText(m_data.seationaddress);
-    address->setFont(systemFont(14));
+    QLabel* address = OrderDetailLook::label(row, QStringLiteral("addressLabel"), m_data.seationaddress, 14,
+                                             QStringLiteral("color: black;"));
     address->setWordWrap(true);
     address->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    address->setStyleSheet(QStringLiteral("color: black;"));
     const QFontMetricsF metrics(address->font());
     const double textHeight =
         metrics.boundingRect(QRectF(0, 0, W - 40 * w, 1e6), addressFlags(), m_data.seationaddress).height();
@@ -210,12 +183,8 @@ void LMPrakingInfoViewController::buildRow(QWidget* row)
 
 void LMPrakingInfoViewController::buildFooter(QWidget* footer)
 {
-    auto* pay = new QPushButton(QStringLiteral("去支付"), footer);
-    pay->setObjectName(QStringLiteral("payButton"));
-    pay->setFont(systemFont(18));
-    pay->setFocusPolicy(Qt::NoFocus);
-    pay->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; }").arg(kBlue));
-    pay->setGeometry(QRectF(10 * m_widthBL, 25 * m_heightBL, width() - 20 * m_widthBL, 35 * m_heightBL).toRect());
+    QPushButton* pay = OrderDetailLook::footerButton(footer, QStringLiteral("payButton"), QStringLiteral("去支付"),
+                                                     m_widthBL, m_heightBL);
     connect(pay, &QPushButton::clicked, this, &LMPrakingInfoViewController::tapStateButton);
 }
 
