@@ -11,7 +11,7 @@
 // A lot's marker on the nearby map: its position and free berths. Two markers are the same marker when
 // their identity texts match (position to five decimals and the free count), so a lot delivered again
 // unchanged keeps its marker and view.
-class ClusterAnnotation : public platform::MapAnnotation
+class ClusterAnnotation final : public platform::MapAnnotation
 {
 public:
     ClusterAnnotation(const platform::Coordinate& coordinate, int count);

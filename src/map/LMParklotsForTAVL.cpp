@@ -2,6 +2,12 @@
 
 #include "services/ValueText.h"
 
+QJsonValue LMParklotsForTAVL::freeText()
+{
+    static const QJsonValue free(QStringLiteral("免费"));
+    return free;
+}
+
 LMParklotsForTAVL LMParklotsForTAVL::initWithData(const QJsonObject& data)
 {
     LMParklotsForTAVL lot;
