@@ -19,7 +19,6 @@ public:
 
     platform::Coordinate coordinate() const override { return m_coordinate; }
     int count() const { return m_count; }
-    QList<QString> pois; // kept for callers; nothing fills it
 
     const LMParklotsForTAVL& park() const { return m_park; }
     void setPark(const LMParklotsForTAVL& park) { m_park = park; }
@@ -35,9 +34,13 @@ public:
     static QString identityText(const platform::Coordinate& coordinate, int count);
 
 private:
+    // What a set of markers reads first, beside the object's type.
+    size_t m_hash = 0;
+    QString m_identity;
     platform::Coordinate m_coordinate;
     int m_count = 0;
     LMParklotsForTAVL m_park;
-    QString m_identity;
-    size_t m_hash = 0;
+
+public:
+    QList<QString> pois; // kept for callers; nothing fills it
 };
