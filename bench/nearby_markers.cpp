@@ -5,9 +5,12 @@
 // (LMNearbyLotList::append, then the marker step): every lot of the answer compared with the one the
 // list keeps, each changed lot read into a record with its distance and marker and merged by code, the
 // difference with the map's markers taken by identity and applied (adds, then removes), by the same
-// ClusterAnnotationDiff::apply the screen calls. The
-// plain side takes the two identity lists and computes both differences with std::unordered_set.
-// Each call swaps between the two answers, so every call changes 1,000 markers each way.
+// ClusterAnnotationDiff::apply the screen calls. The plain side takes the two identity lists and
+// computes both differences with std::unordered_set.
+// Each call swaps between the two answers, so every call changes 1,000 markers each way. An unchanged
+// lot keeps the object first stored (from the first answer), so every other call compares objects
+// with themselves: every element is still compared, but only one copy comes from memory (in the app
+// the answer has just been read, so there too one side of each comparison is cold).
 // A second figure times the marker step alone (markers of the lot list, difference, apply), the part
 // that runs in the later turn of the loop.
 // Interleaved rounds (15 rounds of 5 calls after 3 rounds of warm-up; the side going first
