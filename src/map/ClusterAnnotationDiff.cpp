@@ -9,15 +9,24 @@
 
 namespace {
 
-// A marker in a set by its identity; the set keeps its entries in flat spans, not a node each.
+// A marker in a set by its identity; the set keeps its entries in flat spans, not a node each, and
+// each entry its hash, so that probing past other entries does not read their markers.
 struct ByIdentity
 {
+    explicit ByIdentity(const ClusterAnnotation* of)
+        : marker(of)
+        , hash(of->hash())
+    {}
     const ClusterAnnotation* marker;
-    bool operator==(const ByIdentity& other) const { return marker == other.marker || marker->isEqual(*other.marker); }
+    size_t hash;
+    bool operator==(const ByIdentity& other) const
+    {
+        return hash == other.hash && (marker == other.marker || marker->isEqual(*other.marker));
+    }
 };
 size_t qHash(const ByIdentity& key, size_t seed = 0)
 {
-    return key.marker->hash() ^ seed;
+    return key.hash ^ seed;
 }
 
 } // namespace
@@ -31,7 +40,7 @@ ClusterAnnotationDiff ClusterAnnotationDiff::between(const QList<std::shared_ptr
     first.reserve(wanted.size());
     std::vector<bool> placed(static_cast<std::size_t>(wanted.size()));
     for (qsizetype i = 0; i < wanted.size(); ++i) {
-        qsizetype& at = first[{wanted.at(i).get()}];
+        qsizetype& at = first[ByIdentity(wanted.at(i).get())];
         if (at == 0)
             at = i + 1;
         else
@@ -44,7 +53,7 @@ ClusterAnnotationDiff ClusterAnnotationDiff::between(const QList<std::shared_ptr
         const platform::MapAnnotation* held = annotation.get();
         if (!held || typeid(*held) != typeid(ClusterAnnotation))
             continue;
-        const auto found = first.constFind({static_cast<const ClusterAnnotation*>(held)});
+        const auto found = first.constFind(ByIdentity(static_cast<const ClusterAnnotation*>(held)));
         if (found == first.cend()) {
             diff.toRemove.append(annotation);
         } else {
