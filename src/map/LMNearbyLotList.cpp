@@ -36,13 +36,14 @@ void LMNearbyLotList::append(const QJsonValue& data, const platform::Coordinate&
     m_index.reserve(m_index.size() + elements.size());
     QList<qsizetype> order;
     order.reserve(elements.size());
-    for (qsizetype i = 0; i < elements.size(); ++i) {
-        const QJsonValue element = elements.at(i);
-        if (!element.isObject()) {
+    // Elements are read through the array (no copy of each value): every copy of an object changes its
+    // count of owners, a locked write to memory that no other read may pass.
+    for (auto element = elements.constBegin(); element != elements.constEnd(); ++element) {
+        if (element->type() != QJsonValue::Object) {
             order.append(-1);
             continue;
         }
-        QCborMap sent = QCborMap::fromJsonObject(element.toObject());
+        QCborMap sent = QCborMap::fromJsonObject(element->toObject());
         // An answer from the same place mostly repeats the last one in the same order: the lot at this
         // place last time is tried first, and an unchanged lot is neither looked up nor read again.
         qsizetype guess = order.size() < m_lastOrder.size() ? m_lastOrder.at(order.size()) : -1;
@@ -54,7 +55,7 @@ void LMNearbyLotList::append(const QJsonValue& data, const platform::Coordinate&
         } else {
             guess = -1;
         }
-        order.append(take(element.toObject(), std::move(sent), user, guess));
+        order.append(take(element->toObject(), std::move(sent), user, guess));
     }
     m_lastOrder = std::move(order);
 }
