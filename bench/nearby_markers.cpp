@@ -4,9 +4,13 @@
 // Method: the map side is the screen's whole update from the answer's "data" to the markers
 // (LMNearbyLotList::append, then the marker step): every lot of the answer compared with the one the
 // list keeps, each changed lot read into a record with its distance and marker and merged by code, the
-// difference with the map's markers taken by identity and applied (adds, then removes). The
-// plain side takes the two identity lists and computes both differences with std::unordered_set.
-// Each call swaps between the two answers, so every call changes 1,000 markers each way.
+// difference with the map's markers taken by identity and applied (adds, then removes), by the same
+// ClusterAnnotationDiff::apply the screen calls. The plain side takes the two identity lists and
+// computes both differences with std::unordered_set.
+// Each call swaps between the two answers, so every call changes 1,000 markers each way. An unchanged
+// lot keeps the object first stored (from the first answer), so every other call compares objects
+// with themselves: every element is still compared, but only one copy comes from memory (in the app
+// the answer has just been read, so there too one side of each comparison is cold).
 // A second figure times the marker step alone (markers of the lot list, difference, apply), the part
 // that runs in the later turn of the loop.
 // Interleaved rounds (15 rounds of 5 calls after 3 rounds of warm-up; the side going first
@@ -103,10 +107,7 @@ int main(int argc, char** argv)
     LMNearbyLotList list;
     auto update = [&](int which) {
         list.append(answers[which], user);
-        const ClusterAnnotationDiff diff = ClusterAnnotationDiff::between(map.annotations(), list.annotations());
-        map.addAnnotations(diff.toAdd);
-        map.removeAnnotations(diff.toRemove);
-        return diff;
+        return ClusterAnnotationDiff::apply(map, list.annotations());
     };
     update(0);
 
@@ -142,10 +143,7 @@ int main(int argc, char** argv)
     const mapbench::Ratio step = mapbench::compare(
         [&] {
             stepHolds = 1 - stepHolds;
-            const ClusterAnnotationDiff diff =
-                ClusterAnnotationDiff::between(map.annotations(), lists[stepHolds].annotations());
-            map.addAnnotations(diff.toAdd);
-            map.removeAnnotations(diff.toRemove);
+            ClusterAnnotationDiff::apply(map, lists[stepHolds].annotations());
         },
         [&] {
             changes = plainDifference(ids[plainHolds], ids[1 - plainHolds]);

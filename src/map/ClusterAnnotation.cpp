@@ -7,11 +7,12 @@
 #include <cmath>
 
 ClusterAnnotation::ClusterAnnotation(const platform::Coordinate& coordinate, int count)
-    : m_coordinate(coordinate)
+    : m_identity(identityText(coordinate, count))
+    , m_coordinate(coordinate)
     , m_count(count)
-    , m_identity(identityText(coordinate, count))
-    , m_hash(qHash(m_identity))
-{}
+{
+    m_hash = qHash(m_identity);
+}
 
 std::shared_ptr<ClusterAnnotation> ClusterAnnotation::initWithCoordinate(const platform::Coordinate& coordinate,
                                                                          int count)

@@ -11,7 +11,7 @@
 // A lot's marker on the nearby map: its position and free berths. Two markers are the same marker when
 // their identity texts match (position to five decimals and the free count), so a lot delivered again
 // unchanged keeps its marker and view.
-class ClusterAnnotation : public platform::MapAnnotation
+class ClusterAnnotation final : public platform::MapAnnotation
 {
 public:
     ClusterAnnotation(const platform::Coordinate& coordinate, int count);
@@ -19,7 +19,6 @@ public:
 
     platform::Coordinate coordinate() const override { return m_coordinate; }
     int count() const { return m_count; }
-    QList<QString> pois; // kept for callers; nothing fills it
 
     const LMParklotsForTAVL& park() const { return m_park; }
     void setPark(const LMParklotsForTAVL& park) { m_park = park; }
@@ -35,9 +34,13 @@ public:
     static QString identityText(const platform::Coordinate& coordinate, int count);
 
 private:
+    // What a set of markers reads first, beside the object's type.
+    size_t m_hash = 0;
+    QString m_identity;
     platform::Coordinate m_coordinate;
     int m_count = 0;
     LMParklotsForTAVL m_park;
-    QString m_identity;
-    size_t m_hash = 0;
+
+public:
+    QList<QString> pois; // kept for callers; nothing fills it
 };

@@ -17,12 +17,12 @@ bool sameLot(const LMParklotsForTAVL& a, const LMParklotsForTAVL& b)
            a.code == b.code && a.curPrice == b.curPrice && a.name == b.name && a.address == b.address;
 }
 
-// The same object sent again. Compared as the container both share, element by element, which is
-// cheaper than comparing them as JSON values; it is also stricter (3 and 3.0 differ), and a lot that
-// differs only so is read again, as any changed lot is.
-bool sameObject(const QJsonObject& a, const QJsonObject& b)
+// The same object sent again. Compared as the container a JSON object is kept in, element by element,
+// which is cheaper than comparing them as JSON values; it is also stricter (3 and 3.0 differ), and a
+// lot that differs only so is read again, as any changed lot is.
+bool sameObject(const QCborMap& kept, const QCborMap& sent)
 {
-    return QCborMap::fromJsonObject(a).compare(QCborMap::fromJsonObject(b)) == 0;
+    return kept.compare(sent) == 0;
 }
 
 } // namespace
@@ -36,24 +36,32 @@ void LMNearbyLotList::append(const QJsonValue& data, const platform::Coordinate&
     m_index.reserve(m_index.size() + elements.size());
     QList<qsizetype> order;
     order.reserve(elements.size());
-    for (const QJsonValue& element : elements) {
-        if (!element.isObject()) {
+    // Elements are read through the array (no copy of each value): every copy of an object changes its
+    // count of owners, a locked write to memory that no other read may pass.
+    for (auto element = elements.constBegin(); element != elements.constEnd(); ++element) {
+        if (element->type() != QJsonValue::Object) {
             order.append(-1);
             continue;
         }
-        QJsonObject raw = element.toObject();
+        QCborMap sent = QCborMap::fromJsonObject(element->toObject());
         // An answer from the same place mostly repeats the last one in the same order: the lot at this
         // place last time is tried first, and an unchanged lot is neither looked up nor read again.
-        const qsizetype guess = order.size() < m_lastOrder.size() ? m_lastOrder.at(order.size()) : -1;
-        if (guess >= 0 && m_entries.at(guess).measuredFrom == user && sameObject(m_entries.at(guess).raw, raw))
-            order.append(guess);
-        else
-            order.append(take(std::move(raw), user));
+        qsizetype guess = order.size() < m_lastOrder.size() ? m_lastOrder.at(order.size()) : -1;
+        if (guess >= 0 && m_entries.at(guess).measuredFrom == user) {
+            if (sameObject(m_entries.at(guess).raw, sent)) {
+                order.append(guess);
+                continue;
+            }
+        } else {
+            guess = -1;
+        }
+        order.append(take(element->toObject(), std::move(sent), user, guess));
     }
     m_lastOrder = std::move(order);
 }
 
-qsizetype LMNearbyLotList::take(QJsonObject raw, const platform::Coordinate& user)
+qsizetype LMNearbyLotList::take(const QJsonObject& raw, QCborMap sent, const platform::Coordinate& user,
+                                qsizetype differs)
 {
     const QJsonValue code = raw.value(QLatin1StringView("sectioncode"));
     const bool coded = !LMTool::sharedServer().checkStringisNULL(code);
@@ -62,11 +70,11 @@ qsizetype LMNearbyLotList::take(QJsonObject raw, const platform::Coordinate& use
     // Most lots come back as they were, seen from the same place: their record and marker stay.
     // The object sent is compared first, so an unchanged lot is not read into a record at all.
     const bool measuredHere = found != m_index.constEnd() && m_entries.at(*found).measuredFrom == user;
-    if (measuredHere && sameObject(m_entries.at(*found).raw, raw))
+    if (measuredHere && *found != differs && sameObject(m_entries.at(*found).raw, sent))
         return *found;
     LMParklotsForTAVL lot = LMParklotsForTAVL::initWithData(raw);
     if (measuredHere && sameLot(m_lots.at(*found), lot)) {
-        m_entries[*found].raw = std::move(raw);
+        m_entries[*found].raw = std::move(sent);
         return *found;
     }
     // A lot that stayed where it was, seen from the same place, keeps its distance.
@@ -83,7 +91,7 @@ qsizetype LMNearbyLotList::take(QJsonObject raw, const platform::Coordinate& use
         m_index.insert(coded ? codeText : QStringLiteral("@") + marker->identity(), at);
         m_lots.append(std::move(lot));
         m_markers.append(marker);
-        m_entries.append(Entry{std::move(raw), user, std::move(marker)});
+        m_entries.append(Entry{std::move(sent), user, std::move(marker)});
         return at;
     }
     Entry& entry = m_entries[*found];
@@ -93,7 +101,7 @@ qsizetype LMNearbyLotList::take(QJsonObject raw, const platform::Coordinate& use
     else
         entry.marker = std::move(marker);
     entry.measuredFrom = user;
-    entry.raw = std::move(raw);
+    entry.raw = std::move(sent);
     m_markers[*found] = entry.marker;
     m_lots[*found] = std::move(lot);
     return *found;

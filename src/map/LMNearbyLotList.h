@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCborMap>
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -28,12 +29,13 @@ public:
     const QList<std::shared_ptr<ClusterAnnotation>>& annotations() const { return m_markers; }
 
 private:
-    // Adds or updates one lot of an answer; returns its place in the list.
-    qsizetype take(QJsonObject raw, const platform::Coordinate& user);
+    // Adds or updates one lot of an answer (`sent` is `raw` as the container it is kept in);
+    // returns its place in the list. `differs` is a place already found to hold another object.
+    qsizetype take(const QJsonObject& raw, QCborMap sent, const platform::Coordinate& user, qsizetype differs);
 
     struct Entry
     {
-        QJsonObject raw; // the lot as the server last sent it
+        QCborMap raw; // the lot as the server last sent it
         platform::Coordinate measuredFrom;
         std::shared_ptr<ClusterAnnotation> marker;
     };

@@ -252,9 +252,7 @@ void LMNearbyPageViewController::updateMapViewAnnotationsWithAnnotations(
 {
     if (!m_mapView)
         return;
-    const ClusterAnnotationDiff diff = ClusterAnnotationDiff::between(m_mapView->annotations(), annotations);
-    m_mapView->addAnnotations(diff.toAdd);
-    m_mapView->removeAnnotations(diff.toRemove);
+    ClusterAnnotationDiff::apply(*m_mapView, annotations);
 }
 
 std::unique_ptr<platform::MapAnnotationView>

@@ -12,3 +12,9 @@ float LMParklots::floatValue(const QJsonValue& value)
         return degrees > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
     return static_cast<float>(degrees);
 }
+
+QJsonValue LMParklots::emptyText()
+{
+    static const QJsonValue empty(QLatin1String(""));
+    return empty;
+}

@@ -8,9 +8,9 @@
 class LMParklots
 {
 public:
-    QJsonValue code = QJsonValue(QLatin1String("")); // the lot's berth-section code
-    QJsonValue name = QJsonValue(QLatin1String(""));
-    QJsonValue address = QJsonValue(QLatin1String(""));
+    QJsonValue code = emptyText(); // the lot's berth-section code
+    QJsonValue name = emptyText();
+    QJsonValue address = emptyText();
     float lat = 0;
     float lon = 0;
     quint32 type = 0;
@@ -19,4 +19,9 @@ public:
     // A degree value read by its decimal value, kept as the nearest float (an out-of-range value
     // becomes an infinity rather than an undefined conversion).
     static float floatValue(const QJsonValue& value);
+
+protected:
+    // A value made once and shared by every record that starts with it (a text value is a container
+    // of its own: records are made for every lot of every answer).
+    static QJsonValue emptyText();
 };

@@ -11,7 +11,7 @@ class LMParklotsForTAVL : public LMParklots
 {
 public:
     QString imageName = QStringLiteral("park/default");
-    QJsonValue curPrice = QJsonValue(QStringLiteral("免费")); // shown as "%@/小时"
+    QJsonValue curPrice = freeText(); // shown as "%@/小时"
     QString payRuleCode;
     int emptyNum = 0;
     int totalNum = 0;
@@ -22,4 +22,7 @@ public:
     static LMParklotsForTAVL initWithData(const QJsonObject& data);
 
     void setDistance(const QString& value) { distance = value; }
+
+private:
+    static QJsonValue freeText(); // "免费", made once
 };

@@ -21,6 +21,7 @@ struct MapMarker
     std::uint64_t cell = 0; // MapMarkerIndex only
     std::size_t slot = 0;   // MapMarkerIndex only
     std::uint64_t seen = 0; // the map's last layout pass that found it in sight
+    std::size_t listed = 0; // its place in the map's list of added markers
 };
 
 } // namespace platform

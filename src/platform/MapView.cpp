@@ -303,6 +303,8 @@ void MapView::addAnnotations(const QList<std::shared_ptr<MapAnnotation>>& annota
         auto marker = std::make_unique<MapMarker>();
         marker->annotation = annotation;
         marker->point = GeoMath::mapPointForCoordinate(annotation->coordinate());
+        marker->listed = static_cast<std::size_t>(m_added.size());
+        m_added.append(annotation);
         m_index.insert(marker.get());
         m_markers.emplace(annotation.get(), std::move(marker));
     }
@@ -328,6 +330,13 @@ void MapView::removeAnnotations(const QList<std::shared_ptr<MapAnnotation>>& ann
         if (marker->view)
             leaving.push_back(takeView(*marker));
         m_index.remove(marker);
+        // The last of the list takes the leaving marker's place.
+        const auto at = static_cast<qsizetype>(marker->listed);
+        if (at != m_added.size() - 1) {
+            m_added[at] = std::move(m_added.last());
+            m_markers.find(m_added.at(at).get())->second->listed = marker->listed;
+        }
+        m_added.removeLast();
         m_markers.erase(it);
     }
     shelve(std::move(leaving));
@@ -337,13 +346,15 @@ void MapView::removeAnnotations(const QList<std::shared_ptr<MapAnnotation>>& ann
 
 QList<std::shared_ptr<MapAnnotation>> MapView::annotations() const
 {
-    QList<std::shared_ptr<MapAnnotation>> all;
-    all.reserve(static_cast<qsizetype>(m_markers.size()) + 1);
-    for (const auto& [key, marker] : m_markers)
-        all.append(marker->annotation);
+    QList<std::shared_ptr<MapAnnotation>> all = m_added;
     if (userMarkerShown())
         all.append(m_userLocation);
     return all;
+}
+
+const QList<std::shared_ptr<MapAnnotation>>& MapView::addedAnnotations() const
+{
+    return m_added;
 }
 
 QList<std::shared_ptr<MapAnnotation>> MapView::annotationsInView() const

@@ -91,6 +91,9 @@ public:
     void removeAnnotations(const QList<std::shared_ptr<MapAnnotation>>& annotations);
     // Every marker, the user's position among them while it is shown and known.
     QList<std::shared_ptr<MapAnnotation>> annotations() const;
+    // The markers added and not yet removed, in no set order, without the user's position; read
+    // in place (valid until the markers change), for callers that go through all of them.
+    const QList<std::shared_ptr<MapAnnotation>>& addedAnnotations() const;
     // The markers whose point lies inside the widget now.
     QList<std::shared_ptr<MapAnnotation>> annotationsInView() const;
 
@@ -156,6 +159,7 @@ private:
     int m_trackingMode = UserTrackingModeNone;
 
     std::unordered_map<const MapAnnotation*, std::unique_ptr<MapMarker>> m_markers;
+    QList<std::shared_ptr<MapAnnotation>> m_added; // the same markers, dense (MapMarker::listed)
     MapMarkerIndex m_index;
     std::unordered_set<MapMarker*> m_shown; // markers holding a view
     std::unordered_map<QString, std::vector<std::unique_ptr<MapAnnotationView>>> m_reuse;

@@ -108,6 +108,27 @@ TEST(LMParklotsForTAVL, ServerForm)
     EXPECT_EQ(lot.distance, QStringLiteral("0"));
 }
 
+TEST(LMParklotsForTAVL, EightKeysThatAreNotALotsAreReadByName)
+{
+    // As many keys as a lot has, but one missing and another in its stead (first, or shifting the rest).
+    const LMParklotsForTAVL first = LMParklotsForTAVL::initWithData(jsonObject(R"({
+        "aaa": 1, "emptyberth": 3, "lat": 30.5, "lng": 120.1, "seationaddress": "文一路",
+        "sectioncode": "A", "sectionname": "南门", "sectionprice": "2元"})"));
+    EXPECT_EQ(first.totalNum, 0);
+    EXPECT_EQ(first.emptyNum, 3);
+    EXPECT_EQ(first.curPrice, QJsonValue(QStringLiteral("2元")));
+
+    const LMParklotsForTAVL shifted = LMParklotsForTAVL::initWithData(jsonObject(R"({
+        "berthnum": 40, "emptyberth": 3, "lat": 30.5, "lng": 120.1, "name": "x", "seationaddress": "文一路",
+        "sectioncode": "A", "sectionname": "南门"})"));
+    EXPECT_EQ(shifted.totalNum, 40);
+    EXPECT_EQ(shifted.lon, 120.1f);
+    EXPECT_EQ(shifted.address, QJsonValue(QStringLiteral("文一路")));
+    EXPECT_EQ(shifted.code, QJsonValue(QStringLiteral("A")));
+    EXPECT_EQ(shifted.name, QJsonValue(QStringLiteral("南门")));
+    EXPECT_TRUE(shifted.curPrice.isUndefined());
+}
+
 TEST(LMParklotsForTAVL, ConversionTable)
 {
     const struct

@@ -130,6 +130,37 @@ TEST_F(MapViewTest, MarkersAreASetThatIncludesTheUserPosition)
     EXPECT_EQ(FakeLocationService::updatingCount(), 0);
 }
 
+TEST_F(MapViewTest, RemovalsInAnyOrderLeaveExactlyTheOtherMarkers)
+{
+    auto set = [](const QList<std::shared_ptr<MapAnnotation>>& list) {
+        QSet<MapAnnotation*> all;
+        for (const auto& a : list)
+            all.insert(a.get());
+        EXPECT_EQ(all.size(), list.size()) << "each marker once";
+        return all;
+    };
+    const auto all = scatter(60, 0.004);
+    map->addAnnotations(all);
+    QList<std::shared_ptr<MapAnnotation>> left = all;
+    QRandomGenerator random(11);
+    while (!left.isEmpty()) {
+        // Some at once (last, first or between), and one again that is gone already.
+        QList<std::shared_ptr<MapAnnotation>> leaving;
+        for (int n = 1 + int(random.bounded(5)); n > 0 && !left.isEmpty(); --n)
+            leaving.append(left.takeAt(random.bounded(left.size())));
+        leaving.append(leaving.constFirst());
+        map->removeAnnotations(leaving);
+        EXPECT_EQ(set(map->addedAnnotations()), set(left));
+        EXPECT_EQ(set(map->annotations()), set(left));
+        QSet<MapAnnotation*> inView;
+        for (const auto& a : map->annotationsInView())
+            inView.insert(a.get());
+        EXPECT_EQ(inView, inViewByHand(left));
+    }
+    map->addAnnotations(all);
+    EXPECT_EQ(set(map->addedAnnotations()), set(all));
+}
+
 TEST_F(MapViewTest, IndexFindsExactlyTheMarkersInView)
 {
     const auto all = scatter(3000, 0.04);
