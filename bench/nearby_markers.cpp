@@ -8,9 +8,9 @@
 // ClusterAnnotationDiff::apply the screen calls. The plain side takes the two identity lists and
 // computes both differences with std::unordered_set.
 // Each call swaps between the two answers, so every call changes 1,000 markers each way. An unchanged
-// lot keeps the object first stored (from the first answer), so every other call compares objects
-// with themselves: every element is still compared, but only one copy comes from memory (in the app
-// the answer has just been read, so there too one side of each comparison is cold).
+// lot keeps the object first stored, which comes from a third answer read only for the first update:
+// every comparison is between two objects of their own, as in the app, where the kept lot comes from
+// an earlier answer.
 // A second figure times the marker step alone (markers of the lot list, difference, apply), the part
 // that runs in the later turn of the loop.
 // Interleaved rounds (15 rounds of 5 calls after 3 rounds of warm-up; the side going first
@@ -105,11 +105,12 @@ int main(int argc, char** argv)
     map.setCenterCoordinate(user);
     map.setZoomLevel(16.1f);
     LMNearbyLotList list;
-    auto update = [&](int which) {
-        list.append(answers[which], user);
+    auto update = [&](const QJsonArray& lots) {
+        list.append(lots, user);
         return ClusterAnnotationDiff::apply(map, list.annotations());
     };
-    update(0);
+    const QJsonArray first = answer(1); // equal to answers[0], but objects of its own
+    update(first);
 
     int mapHolds = 0;
     int plainHolds = 0;
@@ -118,7 +119,7 @@ int main(int argc, char** argv)
     const mapbench::Ratio ratio = mapbench::compare(
         [&] {
             mapHolds = 1 - mapHolds;
-            lastAdded = int(update(mapHolds).toAdd.size());
+            lastAdded = int(update(answers[mapHolds]).toAdd.size());
         },
         [&] {
             changes = plainDifference(ids[plainHolds], ids[1 - plainHolds]);
