@@ -12,7 +12,6 @@
 #include <QUrlQuery>
 
 #include <httplib.h>
-#include <sqlite3.h>
 
 #include "account/LMLoginViewController.h"
 #include "app/LMMainViewController.h"
@@ -28,6 +27,7 @@
 #include "services/LMServerDataRequest.h"
 #include "services/Money.h"
 #include "support/AppRoadTest.h"
+#include "support/DevLedger.h"
 #include "support/Screenshots.h"
 #include "ui/LMInputPass.h"
 #include "ui/WXInputView.h"
@@ -48,13 +48,8 @@ protected:
         platform::Clock::setNow(QDateTime(QDate(2026, 12, 12), QTime(10, 0), QTimeZone("Asia/Shanghai")));
         AppRoadTest::SetUp();
         // The road makes its own arrears: the demo user's seeded history of arrears is set aside.
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open_v2(devserver.databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
-                  SQLITE_OK);
-        sqlite3_busy_timeout(db, 5000);
-        EXPECT_EQ(sqlite3_exec(db, "DELETE FROM orders WHERE ocode LIKE 'DEMO-AR-%'", nullptr, nullptr, nullptr),
-                  SQLITE_OK);
-        sqlite3_close_v2(db);
+        EXPECT_TRUE(testsupport::DevLedger(devserver.databasePath())
+                        .exec(QStringLiteral("DELETE FROM orders WHERE ocode LIKE 'DEMO-AR-%'")));
     }
 
     // A devserver call made directly, as another phone would make it; its data.
@@ -78,17 +73,6 @@ protected:
         EXPECT_EQ(answer.value(QStringLiteral("resultCode")).toString(), QStringLiteral("000000"))
             << method << ": " << answer.value(QStringLiteral("resultMsg")).toString().toStdString();
         return answer.value(QStringLiteral("data"));
-    }
-    QJsonObject staff(const char* path, const QJsonObject& body)
-    {
-        httplib::Client client("127.0.0.1", devserver.port());
-        const httplib::Result result =
-            client.Post(path, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
-        EXPECT_TRUE(result && result->status == 200) << path;
-        const QJsonObject answer =
-            result ? QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object() : QJsonObject();
-        EXPECT_EQ(answer.value(QStringLiteral("resultCode")).toString(), QStringLiteral("000000")) << path;
-        return answer.value(QStringLiteral("data")).toObject();
     }
     // Registers the user and signs him in; his X-Token.
     QString registerAndSignIn(const QString& phone)
@@ -139,10 +123,10 @@ protected:
     void stayIntoArrears(const QString& phone, const QString& plate, const QString& berth, const QString& xtoken)
     {
         direct("/post/pay", QuickParkPayment::startBody(phone, plate, berth), true, xtoken);
-        staff("/dev/berth/leave",
-              {{QStringLiteral("berthCode"), berth},
-               {QStringLiteral("leaveTime"),
-                devserver.now().addSecs(10 * 3600 - 60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}});
+        devserver.staff("/dev/berth/leave",
+                        {{QStringLiteral("berthCode"), berth},
+                         {QStringLiteral("leaveTime"),
+                          devserver.now().addSecs(10 * 3600 - 60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}});
     }
     qint64 balance(const QString& phone, const QString& xtoken)
     {
@@ -152,7 +136,7 @@ protected:
     }
     int orderStatus(const QJsonValue& id)
     {
-        return staff("/dev/order/record", {{QStringLiteral("recordId"), id}})
+        return devserver.staff("/dev/order/record", {{QStringLiteral("recordId"), id}})
             .value(QStringLiteral("orderstatus"))
             .toInt();
     }

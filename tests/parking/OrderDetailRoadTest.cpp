@@ -2,14 +2,11 @@
 // stay renewed by one hour from its detail, and a post-paid stay ended into arrears and paid from its.
 #include <gtest/gtest.h>
 
-#include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
-
-#include <httplib.h>
 
 #include "account/LMLoginViewController.h"
 #include "app/LMMainViewController.h"
@@ -44,22 +41,9 @@ protected:
         AppRoadTest::SetUp();
     }
 
-    // A loopback staff route of the devserver.
-    QJsonObject staff(const char* path, const QJsonObject& body)
-    {
-        httplib::Client client("127.0.0.1", devserver.port());
-        const httplib::Result result =
-            client.Post(path, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
-        EXPECT_TRUE(result && result->status == 200) << path;
-        const QJsonObject answer =
-            result ? QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object() : QJsonObject();
-        EXPECT_EQ(answer.value(QStringLiteral("resultCode")).toString(), QStringLiteral("000000"))
-            << path << ": " << answer.value(QStringLiteral("resultMsg")).toString().toStdString();
-        return answer.value(QStringLiteral("data")).toObject();
-    }
     QJsonObject record(const QJsonValue& recordId)
     {
-        return staff("/dev/order/record", {{QStringLiteral("recordId"), recordId}});
+        return devserver.staff("/dev/order/record", {{QStringLiteral("recordId"), recordId}});
     }
     qint64 balance()
     {
@@ -149,9 +133,9 @@ TEST_F(OrderDetailRoadTest, RenewOneHourThenPayArrears)
         call(QStringLiteral("/post/pay"),
              QuickParkPayment::startBody(kDemoPhone, QStringLiteral("澜B8K618"), QStringLiteral("100304")), 1)
             .toObject();
-    staff("/dev/berth/leave", {{QStringLiteral("berthCode"), QStringLiteral("100304")},
-                               {QStringLiteral("leaveTime"),
-                                devserver.now().addSecs(7200 - 60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))}});
+    devserver.staff("/dev/berth/leave", {{QStringLiteral("berthCode"), QStringLiteral("100304")},
+                                         {QStringLiteral("leaveTime"), devserver.now().addSecs(7200 - 60).toString(
+                                                                           QStringLiteral("yyyy-MM-dd HH:mm:ss"))}});
     const QJsonObject owed = record(unpaid.value(QStringLiteral("recordid")));
     ASSERT_EQ(owed.value(QStringLiteral("orderstatus")).toInt(), 4);
     const qint64 arrears = Money::fen(owed.value(QStringLiteral("arrearprice")));

@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QTextDocument>
 
-#include <sqlite3.h>
+#include <memory>
 
 #include "account/LMLoginViewController.h"
 #include "app/AppDelegate.h"
@@ -29,6 +29,7 @@
 #include "platform/Window.h"
 #include "services/LMNet.h"
 #include "support/AppRoadTest.h"
+#include "support/DevLedger.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
 #include "ui/LMInputPass.h"
@@ -59,14 +60,7 @@ protected:
         platform::Clock::setNow(QDateTime(now.date(), QTime(10, 0), platform::Clock::timeZone()));
         AppRoadTest::SetUp();
         platform::UserDefaults::standard().setBoolean(QStringLiteral("everLaunched"), true);
-        ASSERT_EQ(sqlite3_open_v2(devserver.databasePath().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
-                  SQLITE_OK);
-        sqlite3_busy_timeout(db, 5000);
-    }
-    void TearDown() override
-    {
-        sqlite3_close_v2(db);
-        AppRoadTest::TearDown();
+        ledger = std::make_unique<testsupport::DevLedger>(devserver.databasePath());
     }
 
     // Pre-buy on the berth for the hours, then "确认支付": whether the payment-password sheet was asked for.
@@ -104,18 +98,8 @@ protected:
         ASSERT_NE(button, nullptr) << tag;
         QTest::mouseClick(button, Qt::LeftButton);
     }
-    qint64 number(const QString& sql)
-    {
-        sqlite3_stmt* statement = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr), SQLITE_OK);
-        const qint64 value = sqlite3_step(statement) == SQLITE_ROW ? sqlite3_column_int64(statement, 0) : -1;
-        sqlite3_finalize(statement);
-        return value;
-    }
-    qint64 balance()
-    {
-        return number(QStringLiteral("SELECT SUM(amount_fen) FROM movements WHERE usercode = '%1'").arg(kDemoPhone));
-    }
+    qint64 number(const QString& sql) { return ledger->number(sql); }
+    qint64 balance() { return ledger->balanceFen(kDemoPhone); }
 
     // Quick park from the main menu, with the first bound plate in its boxes.
     LMParkNewViewController* openQuickPark(LMMainViewController* menu)
@@ -134,7 +118,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return park->hasValidBerth(); })) << code.toStdString();
     }
 
-    sqlite3* db = nullptr;
+    std::unique_ptr<testsupport::DevLedger> ledger;
 };
 
 } // namespace
@@ -142,9 +126,7 @@ protected:
 TEST_F(QuickParkRoadTest, LoginThenParkWithEachPayStyle)
 {
     // This road asks for the payment password: password-free payment off for the demo user.
-    ASSERT_EQ(
-        sqlite3_exec(db, "UPDATE accounts SET free_on = 0 WHERE usercode = '13800138000'", nullptr, nullptr, nullptr),
-        SQLITE_OK);
+    ASSERT_TRUE(ledger->exec(QStringLiteral("UPDATE accounts SET free_on = 0 WHERE usercode = '13800138000'")));
 
     LMMainViewController* menu = logIn();
     ASSERT_NE(menu, nullptr);
@@ -220,9 +202,7 @@ TEST_F(QuickParkRoadTest, LoginThenParkWithEachPayStyle)
 
 TEST_F(QuickParkRoadTest, PasswordFreeLimitChosenOnItsScreenDecidesWhetherQuickParkAsks)
 {
-    ASSERT_EQ(
-        sqlite3_exec(db, "UPDATE accounts SET free_on = 0 WHERE usercode = '13800138000'", nullptr, nullptr, nullptr),
-        SQLITE_OK);
+    ASSERT_TRUE(ledger->exec(QStringLiteral("UPDATE accounts SET free_on = 0 WHERE usercode = '13800138000'")));
     LMMainViewController* menu = logIn();
     ASSERT_NE(menu, nullptr);
 

@@ -54,21 +54,6 @@ protected:
         ASSERT_NE(target, nullptr) << tag;
         QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
     }
-
-    // The id that the devserver announced for the newest complaint of the demo user.
-    QString announcedComplaint()
-    {
-        static const QRegularExpression line(QStringLiteral("^Complaint (\\d+) from 13800138000$"));
-        QString id;
-        waitUntil([&] {
-            for (const QString& text : devserver.lines()) {
-                if (const auto match = line.match(text); match.hasMatch())
-                    id = match.captured(1);
-            }
-            return !id.isEmpty();
-        });
-        return id;
-    }
 };
 
 QStringList labelTexts(QWidget* root, const char* name)
@@ -97,7 +82,7 @@ TEST_F(MessageCentreRoadTest, ComplaintAnsweredAndPushListedThenDeleted)
     EXPECT_TRUE(platform::Toast::recentTexts().contains(QStringLiteral("投诉建议提交成功！")));
 
     // The operator answers through the loopback reply route.
-    const QString id = announcedComplaint();
+    const QString id = devserver.announcedComplaint(kDemoPhone);
     ASSERT_FALSE(id.isEmpty());
     httplib::Client ops("127.0.0.1", devserver.port());
     const std::string body =

@@ -3,8 +3,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <httplib.h>
 
 #include "platform/Clock.h"
 
@@ -137,6 +141,36 @@ QString DevServerProcess::takeSmsCode(const QString& phone, int timeoutMs)
             return QString();
         m_process->waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 100)));
     }
+}
+
+QString DevServerProcess::announcedComplaint(const QString& phone, int timeoutMs)
+{
+    const QRegularExpression line(QRegularExpression::anchoredPattern(QStringLiteral("Complaint (\\d+) from ") +
+                                                                      QRegularExpression::escape(phone)));
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        QString id;
+        for (const QString& text : lines()) {
+            if (const auto match = line.match(text); match.hasMatch())
+                id = match.captured(1);
+        }
+        if (!id.isEmpty() || deadline.hasExpired() || !isRunning())
+            return id;
+        m_process->waitForReadyRead(int(qMin<qint64>(deadline.remainingTime(), 100)));
+    }
+}
+
+QJsonObject DevServerProcess::staff(const char* path, const QJsonObject& body) const
+{
+    httplib::Client client("127.0.0.1", m_port);
+    const httplib::Result result =
+        client.Post(path, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
+    EXPECT_TRUE(result && result->status == 200) << path;
+    const QJsonObject answer =
+        result ? QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object() : QJsonObject();
+    EXPECT_EQ(answer.value(QStringLiteral("resultCode")).toString(), QStringLiteral("000000"))
+        << path << ": " << answer.value(QStringLiteral("resultMsg")).toString().toStdString();
+    return answer.value(QStringLiteral("data")).toObject();
 }
 
 } // namespace testsupport

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,11 @@ public:
     // The next code printed as "SMS code for <phone>: <code>" that no earlier call returned for this
     // phone; empty when none arrives in time.
     QString takeSmsCode(const QString& phone, int timeoutMs = 5000);
+    // The id in the newest "Complaint <id> from <phone>" line; empty when none arrives in time.
+    QString announcedComplaint(const QString& phone, int timeoutMs = 5000);
+    // A loopback staff route ("/dev/berth/leave", "/dev/order/record", ...) posted as the operator's staff
+    // post it; the answer's data, with a test failure unless it succeeded.
+    QJsonObject staff(const char* path, const QJsonObject& body) const;
 
 private:
     void readOutput();
