@@ -11,23 +11,23 @@
 //     ... the app pays, hears nothing ...
 //     proxy.pass();
 //
-// It runs on the test's thread and works while the test turns the event loop (waitUntil, spin). Each
-// request is sent on with "Connection: close" on a connection of its own, and each answer closes the
-// client's connection, so that a switch applies to the very next request.
+// It runs on a thread of its own, so it passes requests on while the test waits without the event loop
+// (on the devserver's console, say). Each request is sent on with "Connection: close" on a connection of
+// its own, and each answer closes the client's connection, so that a switch applies to the very next
+// request.
 
 #include <QByteArray>
-#include <QObject>
-#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
-class QTcpServer;
-class QTcpSocket;
+#include <memory>
+
+class QThread;
 
 namespace testsupport {
 
-class FaultProxy : public QObject
+class FaultProxy
 {
-    Q_OBJECT
 public:
     enum class Kind {
         Pass,               // forward and relay the answer
@@ -45,16 +45,18 @@ public:
         int holdMs = 0;
     };
 
-    explicit FaultProxy(int upstreamPort, QObject* parent = nullptr);
-    ~FaultProxy() override;
+    explicit FaultProxy(int upstreamPort);
+    ~FaultProxy();
+    FaultProxy(const FaultProxy&) = delete;
+    FaultProxy& operator=(const FaultProxy&) = delete;
 
-    int port() const;
-    QString baseUrl() const;                                  // "http://127.0.0.1:PORT"
-    void setUpstreamPort(int port) { m_upstreamPort = port; } // a restarted devserver
+    int port() const { return m_port; }
+    QString baseUrl() const;        // "http://127.0.0.1:PORT"
+    void setUpstreamPort(int port); // a restarted devserver
     void setFault(const Fault& fault);
     void pass() { setFault({}); }
-    int faultsMet() const { return m_faultsMet; } // requests the fault applied to since it was set
-    QStringList paths() const { return m_paths; } // every request's path, in order of arrival
+    int faultsMet() const;     // requests the fault applied to since it was set
+    QStringList paths() const; // every request's path, in order of arrival
 
     // Whole HTTP answers for the garbage kinds: a 200 with the body, and one whose body is cut off after
     // half of what its length promised.
@@ -62,19 +64,12 @@ public:
     static QByteArray cutOff(const QByteArray& body);
 
 private:
-    void accept();
-    void read(QTcpSocket* client);
-    void handle(QTcpSocket* client, const QByteArray& request, const QString& path);
-    void forward(QTcpSocket* client, const QByteArray& request, const Fault& fault);
-    static void deliver(QTcpSocket* client, const QByteArray& bytes);
-    static void reset(QTcpSocket* client);
-
-    QTcpServer* m_server = nullptr;
-    int m_upstreamPort = 0;
-    Fault m_fault;
-    QRegularExpression m_pattern;
-    int m_faultsMet = 0;
-    QStringList m_paths;
+    struct State;
+    class Engine;
+    std::shared_ptr<State> m_state;
+    QThread* m_thread = nullptr;
+    Engine* m_engine = nullptr; // lives on m_thread
+    int m_port = 0;
 };
 
 } // namespace testsupport
