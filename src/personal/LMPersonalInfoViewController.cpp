@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <QThread>
 
+#include <filesystem>
+
 #include "account/LMAccountScreens.h"
 #include "app/UIManager.h"
 #include "personal/LMMyPageAvatar.h"
@@ -245,8 +247,11 @@ void LMPersonalInfoViewController::uploadFinished(QPointer<LMPersonalInfoViewCon
 {
     bool saved = false;
     if (result.code == 0) {
-        QFile::remove(pngPath);
-        saved = QFile::rename(stagingPath, pngPath);
+        // Renamed over the old picture in one step: a kill at any moment leaves the old one or the new one,
+        // never none (removing first and renaming after left a moment with no avatar at all).
+        std::error_code error;
+        std::filesystem::rename(stagingPath.toStdString(), pngPath.toStdString(), error);
+        saved = !error;
     }
     QFile::remove(stagingPath);
     if (!saved) {

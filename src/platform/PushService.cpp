@@ -123,8 +123,9 @@ void PushService::readSocketLine(QLocalSocket* socket)
             socket->write("error: one JSON object per line\n");
             continue;
         }
-        socket->write("ok\n");
+        // Acknowledged once handed over (and stored by the app), never before.
         deliverRemoteNotification(document.object());
+        socket->write("ok\n");
     }
 }
 

@@ -130,10 +130,15 @@ void deliver(const LMServerDataRequest::Envelope& envelope, const LMRequestCompl
     }
 }
 
-platform::HttpClient::Handler unwrap(LMRequestCompletedBlock completed, LMRequestFailedBlock failed)
+platform::HttpClient::Handler unwrap(const QString& address, LMRequestCompletedBlock completed,
+                                     LMRequestFailedBlock failed)
 {
-    return [completed = std::move(completed), failed = std::move(failed)](const platform::HttpReply& reply) {
-        deliver(LMServerDataRequest::readEnvelope(reply.answered, reply.body), completed, failed);
+    const auto sender =
+        address == LMServerDataRequest::wxPrepayAddress() || address == LMServerDataRequest::alipayPrepayAddress()
+            ? LMServerDataRequest::Sender::PaymentServer
+            : LMServerDataRequest::Sender::ApplicationServer;
+    return [completed = std::move(completed), failed = std::move(failed), sender](const platform::HttpReply& reply) {
+        deliver(LMServerDataRequest::readEnvelope(reply.answered, reply.body, sender), completed, failed);
     };
 }
 
@@ -209,7 +214,7 @@ void LMServerDataRequest::GET(const QString& address, const QJsonObject& params,
         encoded += '?' + queryString(params);
     // Strict: the query is already encoded and must go out as it is.
     platform::HttpClient::shared().get(QUrl::fromEncoded(encoded, QUrl::StrictMode),
-                                       unwrap(std::move(completed), std::move(failed)), context);
+                                       unwrap(address, std::move(completed), std::move(failed)), context);
 }
 
 void LMServerDataRequest::POST(const QString& address, const QJsonObject& params, LMRequestCompletedBlock completed,
@@ -218,7 +223,7 @@ void LMServerDataRequest::POST(const QString& address, const QJsonObject& params
     setHttpToken();
     platform::HttpClient::shared().post(
         QUrl::fromEncoded(address.toUtf8(), QUrl::StrictMode), QJsonDocument(params).toJson(QJsonDocument::Compact),
-        QByteArrayLiteral("application/json"), unwrap(std::move(completed), std::move(failed)), context);
+        QByteArrayLiteral("application/json"), unwrap(address, std::move(completed), std::move(failed)), context);
 }
 
 QString LMServerDataRequest::xTokenText(const QString& account, const QString& timestamp, const QString& token)
@@ -256,7 +261,7 @@ QByteArray LMServerDataRequest::queryString(const QJsonObject& params)
     return query;
 }
 
-LMServerDataRequest::Envelope LMServerDataRequest::readEnvelope(bool answered, const QByteArray& body)
+LMServerDataRequest::Envelope LMServerDataRequest::readEnvelope(bool answered, const QByteArray& body, Sender sender)
 {
     if (!answered)
         return failure(1, QStringLiteral("服务器连接错误"));
@@ -279,6 +284,8 @@ LMServerDataRequest::Envelope LMServerDataRequest::readEnvelope(bool answered, c
     } else if (object.contains(QStringLiteral("resultCode"))) {
         envelope.result.code = ValueText::intValue(resultCode);
         envelope.result.explain = ValueText::text(object.value(QStringLiteral("resultMsg")));
+    } else if (sender == Sender::ApplicationServer) {
+        return failure(3020012, QStringLiteral("http请求的结果数据json转换失败"));
     } else {
         envelope.completed = true;
         envelope.result.explain = ValueText::text(object.value(QStringLiteral("resultMsg")));

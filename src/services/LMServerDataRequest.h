@@ -48,13 +48,17 @@ public:
     // (everything but ASCII letters, digits, "-", "." and "_").
     static QByteArray queryString(const QJsonObject& params);
 
-    // The verdict on one ended request: no answer, or the body whatever its HTTP status.
+    // The verdict on one ended request: no answer, or the body whatever its HTTP status. Only the payment
+    // server's prepay answers come without "resultCode"; an application-server answer without it (nor the
+    // token failure's "code") is unreadable, never a success: a proxy's or a broken server's object must
+    // not pass for a payment made.
     struct Envelope
     {
         bool completed = false; // which callback runs
         LMResult result;
     };
-    static Envelope readEnvelope(bool answered, const QByteArray& body);
+    enum class Sender { PaymentServer, ApplicationServer };
+    static Envelope readEnvelope(bool answered, const QByteArray& body, Sender sender = Sender::PaymentServer);
 
 private:
     LMServerDataRequest() = default;

@@ -132,8 +132,6 @@ TEST_F(RequestTest, EnvelopeDecidesWhateverTheHttpStatus)
         {R"({"resultCode":"500"})", false, 500, "(null)", ""},
         {R"({"resultCode":0,"resultMsg":"number zero is not the text"})", false, 0, "number zero is not the text", ""},
         {R"({"resultCode":null,"resultMsg":"n"})", false, 0, "n", ""},
-        {R"({"resultMsg":"P","orderInfo":"x"})", true, 0, "P", R"({"orderInfo":"x","resultMsg":"P"})"},
-        {R"({"code":"100001","msg":"m"})", true, 0, "(null)", R"({"code":"100001","msg":"m"})"},
         {"", false, 3020012, kJsonFailure, ""},
         {ScriptedAnswer::html(500).body, false, 3020012, kJsonFailure, ""},
         {R"({"resultCode":"000000","data":{"a")", false, 3020012, kJsonFailure, ""},
@@ -158,6 +156,19 @@ TEST_F(RequestTest, EnvelopeDecidesWhateverTheHttpStatus)
             EXPECT_EQ(verdict.completed, row.completed) << label;
             EXPECT_EQ(verdict.result.code, row.code) << label;
         }
+    }
+
+    // An object without "resultCode" is the payment server's prepay answer, whole; from the application
+    // server it is unreadable, never a success.
+    for (const QByteArray& body :
+         {QByteArray(R"({"resultMsg":"P","orderInfo":"x"})"), QByteArray(R"({"code":"100001","msg":"m"})")}) {
+        server.setAnswer("/xq-app-inf/envelope", ScriptedAnswer::json(body));
+        const Outcome outcome = send(QStringLiteral("/envelope"), {}, LMRequestTypeGET);
+        EXPECT_EQ(outcome.failedCalls, 1) << body.toStdString();
+        EXPECT_EQ(outcome.explain, kJsonFailure) << body.toStdString();
+        EXPECT_TRUE(LMServerDataRequest::readEnvelope(true, body).completed) << body.toStdString();
+        EXPECT_FALSE(
+            LMServerDataRequest::readEnvelope(true, body, LMServerDataRequest::Sender::ApplicationServer).completed);
     }
 
     server.setAnswer("/xq-app-inf/closed", ScriptedAnswer::close());
