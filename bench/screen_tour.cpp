@@ -89,12 +89,14 @@
 #include "services/LMNet.h"
 #include "services/LocalMsgManager.h"
 #include "support/DevServerProcess.h"
+#include "support/LotMarkers.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
 #include "ui/LMWebViewController.h"
 #include "ui/PullTableView.h"
 #include "ui/SegmentedControl.h"
 
+using testsupport::markerOf;
 using testsupport::waitUntil;
 
 namespace {
@@ -246,16 +248,6 @@ void quickPark(Tour& tour, LMMainViewController* menu)
                 QStringLiteral("the rules closed"));
     Tour::tap(park, LMParkNewViewController::PayMoneyBtnTag, QStringLiteral("pay"));
     Tour::shows([&] { return tour.top() == menu; }, QStringLiteral("the pre-buy paid"));
-}
-
-std::shared_ptr<ClusterAnnotation> markerOf(platform::MapView* map, const QString& code)
-{
-    for (const auto& annotation : map->annotations()) {
-        auto marker = std::dynamic_pointer_cast<ClusterAnnotation>(annotation);
-        if (marker && marker->park().code.toString() == code)
-            return marker;
-    }
-    return nullptr;
 }
 
 // The central square's callout on the nearby map.

@@ -74,6 +74,7 @@
 #include "services/LocalMsgManager.h"
 #include "services/Money.h"
 #include "services/ValueText.h"
+#include "support/LotMarkers.h"
 #include "support/Screenshots.h"
 #include "ui/LMInputPass.h"
 #include "ui/PlateAbView.h"
@@ -82,6 +83,7 @@
 #include "ui/WSPaymentView.h"
 #include "ui/WXInputView.h"
 
+using testsupport::markerOf;
 using testsupport::waitUntil;
 
 namespace daytest {
@@ -152,16 +154,6 @@ bool tick(PullTableView* table, int row)
         return false;
     QTest::mouseClick(check, Qt::LeftButton);
     return true;
-}
-
-std::shared_ptr<ClusterAnnotation> markerOf(platform::MapView* map, const QString& code)
-{
-    for (const auto& annotation : map->annotations()) {
-        auto marker = std::dynamic_pointer_cast<ClusterAnnotation>(annotation);
-        if (marker && marker->park().code.toString() == code)
-            return marker;
-    }
-    return nullptr;
 }
 
 } // namespace
@@ -313,6 +305,12 @@ bool DriverDay::walletShowsTheLedger(const QString& usercode)
 LMMyPageViewController* DriverDay::openPersonalCentre()
 {
     return opened<LMMyPageViewController>(platform::viewWithTag(menu, 1003));
+}
+
+LMPersonalAccountViewController* DriverDay::openAccountScreen()
+{
+    auto* centre = openPersonalCentre();
+    return centre ? opened<LMPersonalAccountViewController>(centre->accountManageButton()) : nullptr;
 }
 
 LMParkingListViewController* DriverDay::openParkingList()
@@ -498,10 +496,7 @@ bool DriverDay::bindPlate()
 
 bool DriverDay::setPaymentPassword()
 {
-    auto* centre = openPersonalCentre();
-    if (!centre)
-        return false;
-    auto* account = opened<LMPersonalAccountViewController>(centre->accountManageButton());
+    auto* account = openAccountScreen();
     if (!account)
         return false;
     auto* setPass = opened<LMPersonalSetPassViewController>(account->rowButton(0)); // 设置支付密码
@@ -1040,10 +1035,7 @@ bool DriverDay::complaintAnsweredWithPush()
 
 bool DriverDay::logOut()
 {
-    auto* centre = openPersonalCentre();
-    if (!centre)
-        return false;
-    auto* account = opened<LMPersonalAccountViewController>(centre->accountManageButton());
+    auto* account = openAccountScreen();
     if (!account)
         return false;
     tap(account->loginOutButton());

@@ -15,6 +15,7 @@ class LMMainViewController;
 class LMMyPageViewController;
 class LMMyWalletViewController;
 class LMParkingListViewController;
+class LMPersonalAccountViewController;
 class QLabel;
 class WSPaymentView;
 
@@ -81,6 +82,7 @@ protected:
     }
     // From the main menu: 个人中心; 个人中心 → 停车清单; 更多服务 → 欠费补交.
     LMMyPageViewController* openPersonalCentre();
+    LMPersonalAccountViewController* openAccountScreen(); // 个人中心 → 账户管理
     LMParkingListViewController* openParkingList();
     LMArrearsSuppViewController* openArrearsPayment();
     // The wallet the app shows, in fen (-1 while it shows none).

@@ -26,9 +26,11 @@
 #include "platform/UserDefaults.h"
 #include "platform/ViewTag.h"
 #include "support/AppRoadTest.h"
+#include "support/LotMarkers.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
 
+using testsupport::markerOf;
 using testsupport::waitUntil;
 
 namespace {
@@ -102,15 +104,6 @@ protected:
     {
         auto* label = qobject_cast<QLabel*>(platform::viewWithTag(root, tag));
         return label ? label->text() : QString();
-    }
-    static std::shared_ptr<ClusterAnnotation> markerOf(platform::MapView* map, const QString& code)
-    {
-        for (const auto& annotation : map->annotations()) {
-            auto marker = std::dynamic_pointer_cast<ClusterAnnotation>(annotation);
-            if (marker && marker->park().code.toString() == code)
-                return marker;
-        }
-        return nullptr;
     }
     // The tiles in sight drawn, so a screenshot shows the streets.
     static void waitForTiles(platform::MapView* map)
