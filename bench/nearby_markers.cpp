@@ -13,7 +13,7 @@
 // an earlier answer.
 // A second figure times the marker step alone (markers of the lot list, difference, apply), the part
 // that runs in the later turn of the loop.
-// Interleaved rounds (15 rounds of 5 calls after 3 rounds of warm-up; the side going first
+// Interleaved rounds (41 rounds of 5 calls after 3 rounds of warm-up; the side going first
 // alternates); the median of the per-round ratios and its 10th-90th percentile spread are printed.
 #include <QJsonArray>
 #include <QJsonObject>
@@ -125,7 +125,7 @@ int main(int argc, char** argv)
             changes = plainDifference(ids[plainHolds], ids[1 - plainHolds]);
             plainHolds = 1 - plainHolds;
         },
-        15, 5);
+        41, 5);
     if (map.annotations().size() != kLots || list.lots().size() != kLots || changes != 2 * kChanged ||
         lastAdded != kChanged) {
         std::fprintf(stderr, "wrong result: %lld markers, %lld lots, %zu changes, %d added\n",
@@ -150,7 +150,7 @@ int main(int argc, char** argv)
             changes = plainDifference(ids[plainHolds], ids[1 - plainHolds]);
             plainHolds = 1 - plainHolds;
         },
-        15, 5);
+        41, 5);
     mapbench::print("The marker step alone (difference and apply)", "markers to map", "plain hash-set difference", step,
                     3.0);
     return 0;
