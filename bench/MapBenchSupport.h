@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QString>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Config.h"
@@ -87,6 +89,27 @@ inline Ratio compare(const std::function<void()>& a, const std::function<void()>
     }
     return {percentile(ratios, 0.5), percentile(ratios, 0.1), percentile(ratios, 0.9), percentile(as, 0.5),
             percentile(bs, 0.5)};
+}
+
+// The plain side of the marker benchmarks: both differences of two identity lists by hash sets; the
+// number of identities to add and to remove.
+inline std::size_t plainDifference(const std::vector<QString>& current, const std::vector<QString>& incoming)
+{
+    std::unordered_set<QString> had;
+    had.reserve(current.size());
+    had.insert(current.begin(), current.end());
+    std::unordered_set<QString> wanted;
+    wanted.reserve(incoming.size());
+    std::vector<const QString*> toAdd, toRemove;
+    for (const QString& identity : incoming) {
+        if (wanted.insert(identity).second && !had.contains(identity))
+            toAdd.push_back(&identity);
+    }
+    for (const QString& identity : had) {
+        if (!wanted.contains(identity))
+            toRemove.push_back(&identity);
+    }
+    return toAdd.size() + toRemove.size();
 }
 
 inline void print(const char* what, const char* a, const char* b, const Ratio& r, double limit)

@@ -86,25 +86,6 @@ void replaceOnMap(MapView& map, const Markers& incoming)
     map.removeAnnotations(toRemove);
 }
 
-std::size_t plainDifference(const std::vector<QString>& current, const std::vector<QString>& incoming)
-{
-    std::unordered_set<QString> had;
-    had.reserve(current.size());
-    had.insert(current.begin(), current.end());
-    std::unordered_set<QString> wanted;
-    wanted.reserve(incoming.size());
-    std::vector<const QString*> toAdd, toRemove;
-    for (const QString& identity : incoming) {
-        if (wanted.insert(identity).second && !had.contains(identity))
-            toAdd.push_back(&identity);
-    }
-    for (const QString& identity : had) {
-        if (!wanted.contains(identity))
-            toRemove.push_back(&identity);
-    }
-    return toAdd.size() + toRemove.size();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -134,7 +115,8 @@ int main(int argc, char** argv)
             mapHoldsFirst = !mapHoldsFirst;
         },
         [&] {
-            changes = plainDifference(plainHoldsFirst ? firstIds : secondIds, plainHoldsFirst ? secondIds : firstIds);
+            changes = mapbench::plainDifference(plainHoldsFirst ? firstIds : secondIds,
+                                                plainHoldsFirst ? secondIds : firstIds);
             plainHoldsFirst = !plainHoldsFirst;
         },
         31, 20);

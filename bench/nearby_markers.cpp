@@ -19,7 +19,6 @@
 #include <QJsonObject>
 
 #include <cstdio>
-#include <unordered_set>
 #include <vector>
 
 #include "MapBenchSupport.h"
@@ -71,25 +70,6 @@ std::vector<QString> identities(int which)
     return ids;
 }
 
-std::size_t plainDifference(const std::vector<QString>& current, const std::vector<QString>& incoming)
-{
-    std::unordered_set<QString> had;
-    had.reserve(current.size());
-    had.insert(current.begin(), current.end());
-    std::unordered_set<QString> wanted;
-    wanted.reserve(incoming.size());
-    std::vector<const QString*> toAdd, toRemove;
-    for (const QString& identity : incoming) {
-        if (wanted.insert(identity).second && !had.contains(identity))
-            toAdd.push_back(&identity);
-    }
-    for (const QString& identity : had) {
-        if (!wanted.contains(identity))
-            toRemove.push_back(&identity);
-    }
-    return toAdd.size() + toRemove.size();
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -122,7 +102,7 @@ int main(int argc, char** argv)
             lastAdded = int(update(answers[mapHolds]).toAdd.size());
         },
         [&] {
-            changes = plainDifference(ids[plainHolds], ids[1 - plainHolds]);
+            changes = mapbench::plainDifference(ids[plainHolds], ids[1 - plainHolds]);
             plainHolds = 1 - plainHolds;
         },
         41, 5);
@@ -147,7 +127,7 @@ int main(int argc, char** argv)
             ClusterAnnotationDiff::apply(map, lists[stepHolds].annotations());
         },
         [&] {
-            changes = plainDifference(ids[plainHolds], ids[1 - plainHolds]);
+            changes = mapbench::plainDifference(ids[plainHolds], ids[1 - plainHolds]);
             plainHolds = 1 - plainHolds;
         },
         41, 5);
