@@ -64,17 +64,7 @@ protected:
     // Logs in and opens the main menu's nearby map.
     LMNearbyPageViewController* openNearby()
     {
-        if (!platform::Application::shared().launch())
-            return nullptr;
-        auto* login = waitForTop<LMLoginViewController>();
-        if (!login)
-            return nullptr;
-        type(qobject_cast<QLineEdit*>(platform::viewWithTag(login, LMLoginViewController::PhoneTag)),
-             QStringLiteral("13800138000"));
-        type(qobject_cast<QLineEdit*>(platform::viewWithTag(login, LMLoginViewController::PasswordTag)),
-             QStringLiteral("123456"));
-        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("loginBtn")), Qt::LeftButton);
-        auto* menu = waitForTop<LMMainViewController>();
+        auto* menu = logIn();
         if (!menu)
             return nullptr;
         QTest::mouseClick(qobject_cast<QAbstractButton*>(platform::viewWithTag(menu, 1001)), Qt::LeftButton);

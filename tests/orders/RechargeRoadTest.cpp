@@ -40,18 +40,7 @@ protected:
     // A later launch, logged out, then the demo user's password login, and the main menu's "我的钱包".
     LMMyWalletViewController* openWallet()
     {
-        LMLocalDataSet::shared().notFirstRunApp(true);
-        platform::UserDefaults::standard().setBoolean(QStringLiteral("everLaunched"), true);
-        EXPECT_TRUE(platform::Application::shared().launch());
-        auto* login = waitForTop<LMLoginViewController>();
-        if (!login)
-            return nullptr;
-        type(qobject_cast<QLineEdit*>(platform::viewWithTag(login, LMLoginViewController::PhoneTag)),
-             QStringLiteral("13800138000"));
-        type(qobject_cast<QLineEdit*>(platform::viewWithTag(login, LMLoginViewController::PasswordTag)),
-             QStringLiteral("123456"));
-        QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("loginBtn")), Qt::LeftButton);
-        auto* menu = waitForTop<LMMainViewController>();
+        auto* menu = logIn();
         if (!menu)
             return nullptr;
         auto* walletButton = qobject_cast<QAbstractButton*>(platform::viewWithTag(menu, 1002));
