@@ -385,11 +385,5 @@ void LMNearbyPageViewController::returnBtnAction()
 {
     // Unlike the other screens, leaving the map leaves a progress indicator where it is.
     platform::SpeechSynthesizer::destroy();
-    if (platform::NavigationController* nav = navigationController()) {
-        if (nav->topViewController() == this)
-            nav->popViewController(true);
-        return;
-    }
-    if (presentingViewController() && !presentedViewController())
-        dismissViewController(true);
+    leaveScreen();
 }

@@ -312,8 +312,5 @@ void LMNearbySearchViewController::didSelectRow(int index)
         return;
     const platform::Place place = m_arrayData.at(index);
     delegate->didMapPoi(place);
-    if (platform::NavigationController* nav = navigationController()) {
-        if (nav->topViewController() == this)
-            nav->popViewController(true);
-    }
+    leaveScreen();
 }

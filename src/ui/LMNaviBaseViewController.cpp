@@ -186,6 +186,11 @@ void LMNaviBaseViewController::enterViewAction(platform::ViewController* control
 void LMNaviBaseViewController::returnBtnAction()
 {
     platform::ProgressHUD::dismiss();
+    leaveScreen();
+}
+
+void LMNaviBaseViewController::leaveScreen()
+{
     if (platform::NavigationController* nav = navigationController()) {
         // Only the top screen goes back: a late call after this screen left, or a second tap while it
         // slides out, must not pop the screen beneath it.

@@ -37,12 +37,14 @@ public:
     // Opens a screen: pushed animated on this screen's navigation controller, or presented modally
     // when there is none.
     void enterViewAction(platform::ViewController* controller);
-    // Goes back: pops this screen (animated), or dismisses it when it was presented. Acts only while
-    // this screen is the top of its navigation stack, or while it is presented and covered by nothing,
-    // so a late callback or a second tap never closes another screen.
+    // Goes back: dismisses the progress indicator, then leaves (below).
     virtual void returnBtnAction();
 
 protected:
+    // Pops this screen (animated), or dismisses it when it was presented. Acts only while this screen
+    // is the top of its navigation stack, or while it is presented and covered by nothing, so a late
+    // callback or a second tap never closes another screen.
+    void leaveScreen();
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void resizeEvent(QResizeEvent* event) override;
