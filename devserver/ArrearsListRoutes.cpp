@@ -58,11 +58,7 @@ void recordList(Store& store, const RequestParams& params, const httplib::Reques
         row.insert(QStringLiteral("userid"), userid);
         rows.append(row);
     }
-    Envelope::success(response,
-                      QJsonObject{{QStringLiteral("aaData"), rows},
-                                  {QStringLiteral("iTotalRecords"), total},
-                                  {QStringLiteral("draw"), params.value(QStringLiteral("draw"))}},
-                      QStringLiteral("查询成功"));
+    Envelope::page(response, rows, total, params.value(QStringLiteral("draw")));
 }
 
 } // namespace

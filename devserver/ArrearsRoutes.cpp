@@ -52,20 +52,6 @@ QString passwordRefusal(Store& store, const QString& usercode, const QString& pa
     return QString();
 }
 
-// The checks on the paying account; false when the answer is already written.
-bool admitPayer(Store& store, const httplib::Request& request, httplib::Response& response, const QString& payer)
-{
-    if (!XToken::allows(store, request, payer)) {
-        Envelope::tokenFailure(response);
-        return false;
-    }
-    if (!Users::exists(store, payer)) {
-        Envelope::failure(response, Envelope::kNotFound, QStringLiteral("该手机号尚未注册"));
-        return false;
-    }
-    return true;
-}
-
 QString timeText(qint64 secs)
 {
     return secs > 0 ? Lots::dateTimeText(secs) : QString();
@@ -142,7 +128,7 @@ void payArrears(Store& store, const RequestParams& params, const httplib::Reques
     const std::optional<ArrearsOwner> owner = arrearsOwner(params, payer);
     if (!owner)
         return badParams(response);
-    if (!admitPayer(store, request, response, payer))
+    if (!XToken::admitsUser(store, request, response, payer))
         return;
 
     QList<Orders::Order> orders;
@@ -206,7 +192,7 @@ void renew(Store& store, const RequestParams& params, const httplib::Request& re
         !minutesOk || minutes < 60 || minutes % 60 != 0 || minutes > kMaxRenewMinutes || !leaveAt ||
         !params.has(QStringLiteral("payPsw")) || params.value(QStringLiteral("paysource")) != QLatin1String("0"))
         return badParams(response);
-    if (!admitPayer(store, request, response, payer))
+    if (!XToken::admitsUser(store, request, response, payer))
         return;
 
     std::optional<Orders::Order> order = Orders::byId(store, recordId);

@@ -15,10 +15,8 @@ AppMethod::Handler switchTo(Store& store, bool on)
 {
     return [&store, on](const RequestParams& params, const httplib::Request& request, httplib::Response& response) {
         const QString usercode = params.value(QStringLiteral("userCode"));
-        if (!XToken::allows(store, request, usercode))
-            return Envelope::tokenFailure(response);
-        if (!Users::exists(store, usercode))
-            return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("该手机号尚未注册"));
+        if (!XToken::admitsUser(store, request, response, usercode))
+            return;
         Accounts::Wallet wallet = Accounts::wallet(store, usercode);
         wallet.autoDeduct = on;
         if (!Accounts::setWallet(store, usercode, wallet))

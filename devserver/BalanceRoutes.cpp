@@ -17,10 +17,8 @@ AppMethod::Handler walletQuery(Store& store, Answer answer)
 {
     return [&store, answer](const RequestParams& params, const httplib::Request& request, httplib::Response& response) {
         const QString usercode = params.value(QStringLiteral("userCode"));
-        if (!XToken::allows(store, request, usercode))
-            return Envelope::tokenFailure(response);
-        if (!Users::exists(store, usercode))
-            return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("该手机号尚未注册"));
+        if (!XToken::admitsUser(store, request, response, usercode))
+            return;
         Envelope::success(response, answer(usercode, Accounts::wallet(store, usercode)), QStringLiteral("查询成功"));
     };
 }

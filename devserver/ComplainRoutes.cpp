@@ -46,10 +46,8 @@ void addComplaint(Store& store, const RequestParams& params, const httplib::Requ
     const QString title = params.value(QStringLiteral("comtitle"));
     const QString source = params.value(QStringLiteral("comsource"));
     const QString type = params.value(QStringLiteral("comtype"));
-    if (!XToken::allows(store, request, usercode))
-        return Envelope::tokenFailure(response);
-    if (!Users::exists(store, usercode))
-        return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("该手机号尚未注册"));
+    if (!XToken::admitsUser(store, request, response, usercode))
+        return;
     if (content.isEmpty())
         return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请输入内容！"));
     if (content.size() > ComplainRoutes::kMaxContent)

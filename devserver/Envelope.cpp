@@ -24,6 +24,15 @@ void Envelope::success(httplib::Response& response, const QJsonValue& data, cons
     json(response, body);
 }
 
+void Envelope::page(httplib::Response& response, const QJsonArray& rows, qint64 total, const QString& draw)
+{
+    success(response,
+            QJsonObject{{QStringLiteral("aaData"), rows},
+                        {QStringLiteral("iTotalRecords"), total},
+                        {QStringLiteral("draw"), draw}},
+            QStringLiteral("查询成功"));
+}
+
 void Envelope::failure(httplib::Response& response, const char* code, const QString& message)
 {
     QJsonObject body{{QStringLiteral("resultCode"), QString::fromLatin1(code)}, {QStringLiteral("resultMsg"), message}};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QString>
 
@@ -25,6 +26,8 @@ public:
     static void success(httplib::Response& response, const QJsonValue& data, const QString& message);
     static void failure(httplib::Response& response, const char* code, const QString& message);
     static void tokenFailure(httplib::Response& response);
+    // A successful page of a list: its rows, the list's whole length and the "draw" the request sent.
+    static void page(httplib::Response& response, const QJsonArray& rows, qint64 total, const QString& draw);
 
     // Writes any JSON value as the compact UTF-8 body.
     static void json(httplib::Response& response, const QJsonValue& body);

@@ -57,11 +57,7 @@ void answerPage(httplib::Response& response, const RequestParams& params, const 
     const qint64 from = qint64(page.number) * page.length;
     for (qint64 i = from; i < all.size() && i < from + page.length; ++i)
         rows.append(all.at(i));
-    Envelope::success(response,
-                      QJsonObject{{QStringLiteral("aaData"), rows},
-                                  {QStringLiteral("iTotalRecords"), all.size()},
-                                  {QStringLiteral("draw"), params.value(QStringLiteral("draw"))}},
-                      QStringLiteral("查询成功"));
+    Envelope::page(response, rows, all.size(), params.value(QStringLiteral("draw")));
 }
 
 QPair<QString, QString> sectionOf(Store& store, const QString& code)

@@ -34,14 +34,8 @@ const QString kBadPayPassword = QStringLiteral("支付密码须为6位数字");
 // Answers the refusal itself and gives an empty text when the call may not go on.
 QString ownAccount(Store& store, const httplib::Request& request, httplib::Response& response, const QString& account)
 {
-    if (!XToken::allows(store, request, account)) {
-        Envelope::tokenFailure(response);
+    if (!XToken::admitsUser(store, request, response, account))
         return {};
-    }
-    if (!Users::exists(store, account)) {
-        Envelope::failure(response, Envelope::kNotFound, QStringLiteral("该手机号尚未注册"));
-        return {};
-    }
     return account;
 }
 

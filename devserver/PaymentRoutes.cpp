@@ -36,14 +36,8 @@ bool admitStay(Store& store, const httplib::Request& request, httplib::Response&
         badParams(response);
         return false;
     }
-    if (!XToken::allows(store, request, usercode)) {
-        Envelope::tokenFailure(response);
+    if (!XToken::admitsUser(store, request, response, usercode))
         return false;
-    }
-    if (!Users::exists(store, usercode)) {
-        Envelope::failure(response, Envelope::kNotFound, QStringLiteral("该手机号尚未注册"));
-        return false;
-    }
     if (!Plates::isWellFormed(plate)) {
         Envelope::failure(response, Envelope::kRefused, QStringLiteral("请选择正确的车牌号"));
         return false;

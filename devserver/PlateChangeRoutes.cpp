@@ -20,25 +20,11 @@ QString plateOwner(Store& store, const QString& plate)
     return row.next() ? row.text(0) : QString();
 }
 
-// Checks the account part common to both methods; false when the answer is already written.
-bool accountAllowed(Store& store, const QString& usercode, const httplib::Request& request, httplib::Response& response)
-{
-    if (!XToken::allows(store, request, usercode)) {
-        Envelope::tokenFailure(response);
-        return false;
-    }
-    if (!Users::exists(store, usercode)) {
-        Envelope::failure(response, Envelope::kNotFound, QStringLiteral("该手机号尚未注册"));
-        return false;
-    }
-    return true;
-}
-
 void addPlate(Store& store, const RequestParams& params, const httplib::Request& request, httplib::Response& response)
 {
     const QString usercode = params.value(QStringLiteral("usercode"));
     const QString plate = params.value(QStringLiteral("plate"));
-    if (!accountAllowed(store, usercode, request, response))
+    if (!XToken::admitsUser(store, request, response, usercode))
         return;
     if (!Plates::isWellFormed(plate))
         return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("车牌号格式不正确"));
@@ -62,7 +48,7 @@ void deletePlate(Store& store, const RequestParams& params, const httplib::Reque
 {
     const QString usercode = params.value(QStringLiteral("usercode"));
     const QString plate = params.value(QStringLiteral("plate"));
-    if (!accountAllowed(store, usercode, request, response))
+    if (!XToken::admitsUser(store, request, response, usercode))
         return;
     if (plate.isEmpty() || plate.size() > 16)
         return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("车牌号格式不正确"));

@@ -20,10 +20,8 @@ bool PlateRoutes::install(httplib::Server& server, Store& store)
         server, store, "/plate/list",
         [&store](const RequestParams& params, const httplib::Request& request, httplib::Response& response) {
             const QString usercode = params.value(QStringLiteral("userCode"));
-            if (!XToken::allows(store, request, usercode))
-                return Envelope::tokenFailure(response);
-            if (!Users::exists(store, usercode))
-                return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("该手机号尚未注册"));
+            if (!XToken::admitsUser(store, request, response, usercode))
+                return;
             QJsonArray list;
             for (const QString& plate : Plates::list(store, usercode))
                 list.append(QJsonObject{{QStringLiteral("plate"), plate}, {QStringLiteral("usercode"), usercode}});

@@ -23,7 +23,7 @@
 namespace {
 
 constexpr qint64 kMaxRechargeFen = 1000000; // 10,000 yuan
-constexpr int kMaxPageLength = 1000; // a return to the wallet asks for every page shown
+constexpr int kMaxPageLength = 1000;        // a return to the wallet asks for every page shown
 const QString kAlipay = QStringLiteral("alipay");
 const QString kWeChat = QStringLiteral("wechat");
 // The demo merchant's ids and the secret our prepays are signed with.
@@ -82,14 +82,8 @@ std::optional<std::pair<QString, qint64>> admitPrepay(Store& store, const httpli
         Envelope::failure(response, Envelope::kBadParams, QStringLiteral("充值金额不正确"));
         return std::nullopt;
     }
-    if (!XToken::allows(store, request, usercode)) {
-        Envelope::tokenFailure(response);
+    if (!XToken::admitsUser(store, request, response, usercode))
         return std::nullopt;
-    }
-    if (!Users::exists(store, usercode)) {
-        Envelope::failure(response, Envelope::kNotFound, QStringLiteral("该手机号尚未注册"));
-        return std::nullopt;
-    }
     return std::pair{usercode, *fen};
 }
 
@@ -245,11 +239,7 @@ void rechargeList(Store& store, const RequestParams& params, const httplib::Requ
             {QStringLiteral("userCode"), usercode},
             {QStringLiteral("thirdsn"), row.text(0)}});
     }
-    Envelope::success(response,
-                      QJsonObject{{QStringLiteral("aaData"), rows},
-                                  {QStringLiteral("iTotalRecords"), total},
-                                  {QStringLiteral("draw"), params.value(QStringLiteral("draw"))}},
-                      QStringLiteral("查询成功"));
+    Envelope::page(response, rows, total, params.value(QStringLiteral("draw")));
 }
 
 } // namespace

@@ -27,10 +27,8 @@ bool isNickname(const QString& text)
 void change(Store& store, const RequestParams& params, const httplib::Request& request, httplib::Response& response)
 {
     const QString usercode = params.value(QStringLiteral("usercode"));
-    if (!XToken::allows(store, request, usercode))
-        return Envelope::tokenFailure(response);
-    if (!Users::exists(store, usercode))
-        return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("该手机号尚未注册"));
+    if (!XToken::admitsUser(store, request, response, usercode))
+        return;
     const bool hasNickname = params.has(QStringLiteral("nickname"));
     const bool hasPicture = params.has(QStringLiteral("userpic"));
     if (!hasNickname && !hasPicture)

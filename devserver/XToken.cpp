@@ -1,6 +1,7 @@
 #include "XToken.h"
 
 #include "Digest.h"
+#include "Envelope.h"
 #include "ServerClock.h"
 #include "Store.h"
 #include "Users.h"
@@ -83,4 +84,18 @@ bool XToken::allows(Store& store, const httplib::Request& request, const QString
 {
     const QString proven = verifiedAccount(store, request);
     return !proven.isEmpty() && proven == account;
+}
+
+bool XToken::admitsUser(Store& store, const httplib::Request& request, httplib::Response& response,
+                        const QString& account)
+{
+    if (!allows(store, request, account)) {
+        Envelope::tokenFailure(response);
+        return false;
+    }
+    if (!Users::exists(store, account)) {
+        Envelope::failure(response, Envelope::kNotFound, QStringLiteral("该手机号尚未注册"));
+        return false;
+    }
+    return true;
 }

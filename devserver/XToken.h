@@ -7,7 +7,8 @@
 class Store;
 namespace httplib {
 struct Request;
-}
+struct Response;
+} // namespace httplib
 
 // The "X-Token" header: "code=<account>;timestamp=<yyyyMMddHHmmss>;token=<sid>;signature=<sha1 hex>".
 // A header passes when all four are there, the timestamp has 14 digits and is a time no further than
@@ -50,4 +51,8 @@ public:
     static QString verifiedAccount(Store& store, const httplib::Request& request);
     // True when the header proves exactly this account.
     static bool allows(Store& store, const httplib::Request& request, const QString& account);
+    // allows(), and the account a registered user; otherwise writes the answer (the token failure, or
+    // "该手机号尚未注册") and returns false.
+    static bool admitsUser(Store& store, const httplib::Request& request, httplib::Response& response,
+                           const QString& account);
 };
