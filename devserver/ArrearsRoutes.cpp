@@ -10,6 +10,7 @@
 #include "RequestParams.h"
 #include "ServerClock.h"
 #include "Store.h"
+#include "Tariff.h"
 #include "Users.h"
 #include "XToken.h"
 
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int kMaxOrdersPerPayment = 100;
 constexpr qint64 kMaxRenewMinutes = 60 * 24 * 31;
-constexpr qint64 kMaxRenewSpanSecs = 366LL * 24 * 3600;
 const QString kBusy = QStringLiteral("系统繁忙，请稍后再试");
 
 void badParams(httplib::Response& response)
@@ -55,15 +55,6 @@ QString passwordRefusal(Store& store, const QString& usercode, const QString& pa
 QString timeText(qint64 secs)
 {
     return secs > 0 ? Lots::dateTimeText(secs) : QString();
-}
-
-std::optional<qint64> readTime(const QString& text)
-{
-    QDateTime time = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!time.isValid())
-        return std::nullopt;
-    time.setTimeZone(ServerClock::zone());
-    return time.toSecsSinceEpoch();
 }
 
 // ---- Arrears ----
@@ -100,7 +91,7 @@ std::optional<ArrearsOwner> arrearsOwner(const RequestParams& params, const QStr
 // "12,13": distinct positive ids; none when a part is not one.
 std::optional<QList<qint64>> orderIds(const QString& text)
 {
-    static const QRegularExpression id(QStringLiteral("^[1-9][0-9]{0,17}$"));
+    static const QRegularExpression id(QRegularExpression::anchoredPattern(QStringLiteral("[1-9][0-9]{0,17}")));
     const QStringList parts = text.split(QLatin1Char(','));
     if (parts.size() > kMaxOrdersPerPayment)
         return std::nullopt;
@@ -185,12 +176,12 @@ void renew(Store& store, const RequestParams& params, const httplib::Request& re
     const qint64 recordId = params.value(QStringLiteral("recordId")).toLongLong(&idOk);
     const std::optional<qint64> actual = Ledger::parseYuan(params.value(QStringLiteral("actualprice")));
     const std::optional<qint64> applied = Ledger::parseYuan(params.value(QStringLiteral("applyprice")));
-    bool minutesOk = false;
-    const qint64 minutes = params.value(QStringLiteral("applyactualduration")).toLongLong(&minutesOk);
-    const std::optional<qint64> leaveAt = readTime(params.value(QStringLiteral("renewLeaveTime")));
+    const std::optional<qint64> minutes =
+        Orders::boughtMinutes(params.value(QStringLiteral("applyactualduration")), kMaxRenewMinutes);
+    const QString leaveText = params.value(QStringLiteral("renewLeaveTime"));
     if (payer.isEmpty() || ocode.isEmpty() || !idOk || recordId <= 0 || !actual || !applied || *actual != *applied ||
-        !minutesOk || minutes < 60 || minutes % 60 != 0 || minutes > kMaxRenewMinutes || !leaveAt ||
-        !params.has(QStringLiteral("payPsw")) || params.value(QStringLiteral("paysource")) != QLatin1String("0"))
+        !minutes || !Lots::readDateTime(leaveText) || !params.has(QStringLiteral("payPsw")) ||
+        params.value(QStringLiteral("paysource")) != QLatin1String("0"))
         return badParams(response);
     if (!XToken::admitsUser(store, request, response, payer))
         return;
@@ -202,9 +193,21 @@ void renew(Store& store, const RequestParams& params, const httplib::Request& re
         return refuse(response, QStringLiteral("该订单已结束，不能续费"));
     if (order->applytype != Orders::kPreBuy || order->paidUntil <= 0)
         return refuse(response, QStringLiteral("该订单不能续费"));
-    // A leave time not after the paid one is a renewal already made (or none at all): nothing is paid again.
-    if (*leaveAt <= order->paidUntil || *leaveAt - order->paidUntil > kMaxRenewSpanSecs)
+
+    // The whole stay priced again, the hours paid so far with the new ones, less what was paid: the body
+    // must name that paid-until time and that amount. A renewal sent twice, or priced from an order as it
+    // was before the last renewal, names another time and pays nothing.
+    const qint64 now = ServerClock::nowSecs();
+    const int extraHours = int(*minutes / 60);
+    if (extraHours > Tariff::hourLimit(order->paidUntil, now))
+        return refuse(response, QStringLiteral("续费时长超出可选范围"));
+    const Tariff::Quote quote = Tariff::quote(Tariff::section(store, order->sectionCode).rules, order->enteredAt,
+                                              int(order->prepaidMinutes / 60) + extraHours, now);
+    if (Lots::dateTimeText(quote.leaveAt) != leaveText || quote.leaveAt <= order->paidUntil)
         return refuse(response, QStringLiteral("续费离开时间有误"));
+    const qint64 due = qMax<qint64>(0, quote.amountFen - order->paidFen);
+    if (*actual != due)
+        return refuse(response, QStringLiteral("支付金额与应付金额不符"));
     const QString refusal = passwordRefusal(store, payer, params.value(QStringLiteral("payPsw")), *actual);
     if (!refusal.isEmpty())
         return refuse(response, refusal);
@@ -223,14 +226,13 @@ void renew(Store& store, const RequestParams& params, const httplib::Request& re
     }
     Store::Statement update(store, "UPDATE orders SET paid_until = ?, prepaid_minutes = prepaid_minutes + ?,"
                                    " paid_fen = paid_fen + ? WHERE id = ? AND status = 0");
-    update.bindInt(1, *leaveAt).bindInt(2, minutes).bindInt(3, *actual).bindInt(4, order->id);
+    update.bindInt(1, quote.leaveAt).bindInt(2, *minutes).bindInt(3, *actual).bindInt(4, order->id);
     if (!update.run() || !transaction.commit())
         return Envelope::failure(response, Envelope::kServerError, kBusy);
-    Envelope::success(response,
-                      QJsonObject{{QStringLiteral("ocode"), order->ocode},
-                                  {QStringLiteral("recordid"), QString::number(order->id)},
-                                  {QStringLiteral("preEndTime"), timeText(*leaveAt)}},
-                      QStringLiteral("续费成功"));
+    // The order as it now stands, as the order lists deliver it, so that the app shows what was paid.
+    QJsonObject answer = ArrearsRoutes::orderRecord(store, Orders::byId(store, order->id).value_or(*order));
+    answer.insert(QStringLiteral("preEndTime"), timeText(quote.leaveAt));
+    Envelope::success(response, answer, QStringLiteral("续费成功"));
 }
 
 void orderRecordRoute(httplib::Server& server, Store& store)
@@ -258,7 +260,8 @@ void orderRecordRoute(httplib::Server& server, Store& store)
 
 std::optional<qint64> ArrearsRoutes::parseGroupedYuan(const QString& text)
 {
-    static const QRegularExpression grouped(QStringLiteral("^(0|[1-9][0-9]{0,2}(,[0-9]{3})*|[1-9][0-9]*)\\.[0-9]{2}$"));
+    static const QRegularExpression grouped(
+        QRegularExpression::anchoredPattern(QStringLiteral("(0|[1-9][0-9]{0,2}(,[0-9]{3})*|[1-9][0-9]*)\\.[0-9]{2}")));
     if (!grouped.match(text).hasMatch())
         return std::nullopt;
     return Ledger::parseYuan(QString(text).remove(QLatin1Char(',')));

@@ -5,7 +5,9 @@
 #include "Envelope.h"
 #include "GeoPoint.h"
 #include "Orders.h"
+#include "ServerClock.h"
 #include "Store.h"
+#include "Tariff.h"
 
 #include <QJsonObject>
 #include <QLoggingCategory>
@@ -71,7 +73,7 @@ GeoPoint onLand(int i)
     return at;
 }
 
-QString yuanText(int fen)
+QString yuanText(qint64 fen)
 {
     return fen % 100 == 0 ? QStringLiteral("%1元").arg(fen / 100)
                           : QStringLiteral("%1元").arg(QString::number(fen / 100.0, 'f', 1));
@@ -163,7 +165,7 @@ QJsonArray CityLots::around(Store& store, double lat, double lng)
     auto guard = store.lock();
     std::vector<Near> found;
     {
-        Store::Statement row(store, "SELECT s.code, s.name, s.address, s.lat, s.lng, s.price_text,"
+        Store::Statement row(store, "SELECT s.code, s.name, s.address, s.lat, s.lng,"
                                     " (SELECT COUNT(*) FROM berths b WHERE b.section_code = s.code)"
                                     " FROM sections s ORDER BY s.ord");
         const GeoPoint from{lat, lng};
@@ -177,17 +179,21 @@ QJsonArray CityLots::around(Store& store, double lat, double lng)
                                                  {QStringLiteral("seationaddress"), row.text(2)},
                                                  {QStringLiteral("lat"), at.lat},
                                                  {QStringLiteral("lng"), at.lon},
-                                                 {QStringLiteral("sectionprice"), row.text(5)},
-                                                 {QStringLiteral("berthnum"), int(row.integer(6))}}});
+                                                 {QStringLiteral("berthnum"), int(row.integer(5))}}});
         }
     }
     std::stable_sort(found.begin(), found.end(), [](const Near& a, const Near& b) { return a.metres < b.metres; });
     if (found.size() > size_t(kMaxLots))
         found.resize(kMaxLots);
     QJsonArray lots;
+    const qint64 now = ServerClock::nowSecs();
     for (Near& near : found) {
         const QString code = near.lot.value(QStringLiteral("sectioncode")).toString();
         near.lot.insert(QStringLiteral("emptyberth"), Orders::freeBerths(store, code));
+        // The hourly fee of the rule in force now; a free hour, or one no rule holds, is free.
+        const std::optional<Tariff::Rule> rule = Tariff::ruleAt(Tariff::section(store, code).rules, now);
+        near.lot.insert(QStringLiteral("sectionprice"),
+                        rule && !rule->isFree() ? yuanText(rule->hourFen) : QStringLiteral("免费"));
         lots.append(near.lot);
     }
     return lots;

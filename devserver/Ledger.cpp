@@ -103,7 +103,9 @@ bool Ledger::Transaction::commit()
 
 std::optional<qint64> Ledger::parseYuan(const QString& text)
 {
-    static const QRegularExpression form(QStringLiteral("^(\\d{1,8})\\.(\\d{2})$"));
+    // Anchored at the very end: "$" alone would let a trailing line end through.
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{1,8})\\.([0-9]{2})")));
     const auto match = form.match(text);
     if (!match.hasMatch())
         return std::nullopt;

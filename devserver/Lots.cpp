@@ -58,6 +58,21 @@ QString Lots::dateTimeText(qint64 secondsSinceEpoch)
         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+std::optional<qint64> Lots::readDateTime(const QString& text)
+{
+    if (text.size() != 19 || text.at(10) != QLatin1Char(' '))
+        return std::nullopt;
+    const QDate date = QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QTime time = QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss"));
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    const QDateTime local(date, time, ServerClock::zone());
+    // A wall time the zone skips is no time at all.
+    if (!local.isValid() || local.time() != time)
+        return std::nullopt;
+    return local.toSecsSinceEpoch();
+}
+
 QJsonArray Lots::rules(Store& store, const QString& sectionCode)
 {
     auto guard = store.lock();

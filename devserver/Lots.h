@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <optional>
+
 class Store;
 
 // Lots (berth sections), their berths and charging rules. A berth's rules are those of its section.
@@ -33,4 +35,6 @@ public:
     // Tariffs travel as JSON numbers of yuan (3, 1.5); money held by accounts as texts with two decimals.
     static QJsonValue yuanNumber(qint64 fen);
     static QString dateTimeText(qint64 secondsSinceEpoch); // "yyyy-MM-dd HH:mm:ss", server's local time
+    // A device's "yyyy-MM-dd HH:mm:ss" read in the server's zone; none when it is not exactly that form.
+    static std::optional<qint64> readDateTime(const QString& text);
 };

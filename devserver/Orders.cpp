@@ -5,6 +5,7 @@
 #include "Store.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 
 #include <functional>
 
@@ -53,6 +54,17 @@ std::optional<Orders::Order> first(Store& store, const char* where, const std::f
 }
 
 } // namespace
+
+std::optional<qint64> Orders::boughtMinutes(const QString& text, qint64 maxMinutes)
+{
+    static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[1-9][0-9]{1,6}")));
+    if (!digits.match(text).hasMatch())
+        return std::nullopt;
+    const qint64 minutes = text.toLongLong();
+    if (minutes % 60 != 0 || minutes > maxMinutes)
+        return std::nullopt;
+    return minutes;
+}
 
 bool Orders::installSchema(Store& store)
 {
@@ -137,8 +149,9 @@ Orders::Order Orders::start(Store& store, Order order)
 {
     auto guard = store.lock();
     const qint64 now = ServerClock::nowSecs();
-    const std::optional<qint64> entered = carEnteredAt(store, order.berthCode);
-    order.enteredAt = entered.value_or(now);
+    // A pre-buy brings the entry it was priced from; other stays start with the car's entry, or now.
+    if (order.enteredAt <= 0)
+        order.enteredAt = carEnteredAt(store, order.berthCode).value_or(now);
     order.createdAt = now;
     order.status = kRunning;
     order.sectionCode = sectionOf(store, order.berthCode);

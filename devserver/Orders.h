@@ -44,6 +44,10 @@ public:
 
     static bool installSchema(Store& store);
 
+    // "applyactualduration" of a pre-buy or renewal: whole hours in minutes, digits only, at most
+    // maxMinutes; none otherwise.
+    static std::optional<qint64> boughtMinutes(const QString& text, qint64 maxMinutes);
+
     // The order running on the berth, if any.
     static std::optional<Order> running(Store& store, const QString& berthCode);
     static std::optional<Order> byId(Store& store, qint64 id);
@@ -59,8 +63,8 @@ public:
     static int freeBerths(Store& store, const QString& sectionCode);
 
     // Starts a stay on the berth: the order as given (id, ocode and createdAt are made here) and the
-    // berth taken. The entry time is the car's when one is there, else now. Returns the new order, id 0
-    // on failure. Call inside a Ledger::Transaction.
+    // berth taken. The entry time is the order's when set, else the car's when one is there, else now. Returns the new
+    // order, id 0 on failure. Call inside a Ledger::Transaction.
     static Order start(Store& store, Order order);
     // Writes status, leftAt, paidFen and arrearsFen of an existing order.
     static bool update(Store& store, const Order& order);

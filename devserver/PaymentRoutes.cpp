@@ -9,7 +9,9 @@
 #include "Orders.h"
 #include "PayPasswords.h"
 #include "Plates.h"
+#include "ServerClock.h"
 #include "Store.h"
+#include "Tariff.h"
 #include "Users.h"
 #include "XToken.h"
 
@@ -40,6 +42,12 @@ bool admitStay(Store& store, const httplib::Request& request, httplib::Response&
         return false;
     if (!Plates::isWellFormed(plate)) {
         Envelope::failure(response, Envelope::kRefused, QStringLiteral("请选择正确的车牌号"));
+        return false;
+    }
+    // A stay is started for a plate of one's own, or for one no one has bound.
+    const QString owner = Plates::owner(store, plate);
+    if (!owner.isEmpty() && owner != usercode) {
+        Envelope::failure(response, Envelope::kRefused, QStringLiteral("该车牌已被其他用户绑定"));
         return false;
     }
     if (Orders::sectionOf(store, berthCode).isEmpty()) {
@@ -83,12 +91,14 @@ AppMethod::Handler unpaidStay(Store& store, int applytype, QString message)
     };
 }
 
-std::optional<qint64> dateTime(const QString& text)
+// The entries a driver may have priced a stay from. A demo car's entry is counted from the server's
+// current minute, so a berth answer up to ten minutes old showed it that many minutes earlier.
+QList<qint64> pricedEntries(qint64 entry)
 {
-    const QDateTime time = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!time.isValid())
-        return std::nullopt;
-    return time.toSecsSinceEpoch();
+    QList<qint64> entries;
+    for (int minutes = 0; minutes <= 10; ++minutes)
+        entries.append(entry - minutes * 60);
+    return entries;
 }
 
 void prebuy(Store& store, const RequestParams& params, const httplib::Request& request, httplib::Response& response)
@@ -98,17 +108,40 @@ void prebuy(Store& store, const RequestParams& params, const httplib::Request& r
     const QString berthCode = params.value(QStringLiteral("berthcode"));
     const std::optional<qint64> actual = Ledger::parseYuan(params.value(QStringLiteral("actualprice")));
     const std::optional<qint64> applied = Ledger::parseYuan(params.value(QStringLiteral("applyprice")));
-    bool minutesOk = false;
-    const qint64 minutes = params.value(QStringLiteral("applyactualduration")).toLongLong(&minutesOk);
-    const std::optional<qint64> leaveAt = dateTime(params.value(QStringLiteral("prebuyLeaveTime")));
-    const QString startCharge = params.value(QStringLiteral("startCharge"));
+    const std::optional<qint64> minutes =
+        Orders::boughtMinutes(params.value(QStringLiteral("applyactualduration")), kMaxPrebuyMinutes);
+    const QString leaveText = params.value(QStringLiteral("prebuyLeaveTime"));
     const QString password = params.value(QStringLiteral("payPsw"));
-    if (!actual || !applied || *actual != *applied || !minutesOk || minutes < 60 || minutes % 60 != 0 ||
-        minutes > kMaxPrebuyMinutes || !leaveAt || !dateTime(startCharge) || !params.has(QStringLiteral("payPsw")) ||
+    if (!actual || !applied || *actual != *applied || !minutes || !Lots::readDateTime(leaveText) ||
+        !Lots::readDateTime(params.value(QStringLiteral("startCharge"))) || !params.has(QStringLiteral("payPsw")) ||
         params.value(QStringLiteral("paysource")) != QLatin1String("0"))
         return badParams(response);
     if (!admitStay(store, request, response, usercode, plate, berthCode))
         return;
+    const std::optional<qint64> carEntry = Orders::carEnteredAt(store, berthCode);
+    if (!carEntry)
+        return Envelope::failure(response, Envelope::kRefused, QStringLiteral("泊位上没有车辆"));
+
+    // The operator's own price of the hours, from the entry the driver saw: the body must name the same
+    // paid-until time and amount, within the hours the app offers.
+    const int hours = int(*minutes / 60);
+    const qint64 now = ServerClock::nowSecs();
+    const QList<Tariff::Rule> rules = Tariff::section(store, Orders::sectionOf(store, berthCode)).rules;
+    if (hours > Tariff::hourLimit(*carEntry, now))
+        return Envelope::failure(response, Envelope::kRefused, QStringLiteral("购买时长超出可选范围"));
+    std::optional<qint64> entry;
+    Tariff::Quote quote;
+    for (const qint64 candidate : pricedEntries(*carEntry)) {
+        quote = Tariff::quote(rules, candidate, hours, now);
+        if (Lots::dateTimeText(quote.leaveAt) == leaveText) {
+            entry = candidate;
+            break;
+        }
+    }
+    if (!entry)
+        return Envelope::failure(response, Envelope::kRefused, QStringLiteral("预计离开时间有误"));
+    if (quote.amountFen != *actual)
+        return Envelope::failure(response, Envelope::kRefused, QStringLiteral("支付金额与应付金额不符"));
 
     // An empty password passes only where password-free payment allows the amount, as on the device.
     const Accounts::Wallet wallet = Accounts::wallet(store, usercode);
@@ -127,10 +160,11 @@ void prebuy(Store& store, const RequestParams& params, const httplib::Request& r
     order.plate = plate;
     order.berthCode = berthCode;
     order.applytype = Orders::kPreBuy;
-    order.paidUntil = *leaveAt;
-    order.prepaidMinutes = minutes;
-    order.paidFen = *actual;
-    order.startCharge = startCharge;
+    order.enteredAt = *entry;
+    order.paidUntil = quote.leaveAt;
+    order.prepaidMinutes = *minutes;
+    order.paidFen = quote.amountFen;
+    order.startCharge = Lots::dateTimeText(quote.billingStart);
     order = Orders::start(store, order);
     if (order.id == 0)
         return Envelope::failure(response, Envelope::kServerError, QStringLiteral("系统繁忙，请稍后再试"));

@@ -13,13 +13,6 @@
 namespace {
 
 // The user a plate is bound to; empty when nobody has it.
-QString plateOwner(Store& store, const QString& plate)
-{
-    Store::Statement row(store, "SELECT usercode FROM plates WHERE plate = ? ORDER BY id LIMIT 1");
-    row.bindText(1, plate);
-    return row.next() ? row.text(0) : QString();
-}
-
 void addPlate(Store& store, const RequestParams& params, const httplib::Request& request, httplib::Response& response)
 {
     const QString usercode = params.value(QStringLiteral("usercode"));
@@ -30,7 +23,7 @@ void addPlate(Store& store, const RequestParams& params, const httplib::Request&
         return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("车牌号格式不正确"));
     if (params.value(QStringLiteral("platecolor")).size() > 8)
         return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数格式错误"));
-    const QString owner = plateOwner(store, plate);
+    const QString owner = Plates::owner(store, plate);
     if (owner == usercode)
         return Envelope::failure(response, Envelope::kRefused, QStringLiteral("该车牌已绑定"));
     if (!owner.isEmpty())

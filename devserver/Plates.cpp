@@ -30,6 +30,14 @@ bool Plates::add(Store& store, const QString& usercode, const QString& plate)
     return write.run();
 }
 
+QString Plates::owner(Store& store, const QString& plate)
+{
+    auto guard = store.lock();
+    Store::Statement row(store, "SELECT usercode FROM plates WHERE plate = ? ORDER BY id LIMIT 1");
+    row.bindText(1, plate);
+    return row.next() ? row.text(0) : QString();
+}
+
 bool Plates::isWellFormed(const QString& plate)
 {
     if (plate.size() != 7 || plate.at(0).unicode() < 0x4e00 || plate.at(0).unicode() > 0x9fff)

@@ -4,6 +4,7 @@
 #include "DevServer.h"
 #include "Envelope.h"
 #include "Ledger.h"
+#include "Lots.h"
 #include "Orders.h"
 #include "RequestParams.h"
 #include "ServerClock.h"
@@ -64,7 +65,9 @@ QString StaffRoutes::leave(Store& store, const QString& berthCode, qint64 leftAt
                        : 0;
         else
             owed = Tariff::priceFen(store, order->sectionCode, order->enteredAt, leftAt);
-        if (order->applytype == Orders::kAutoDeduction && owed > 0) {
+        // Only while the account's automatic deduction is on; otherwise the fee is owed.
+        if (order->applytype == Orders::kAutoDeduction && owed > 0 &&
+            Accounts::wallet(store, order->usercode).autoDeduct) {
             const Ledger::Debit debit = Ledger::debit(store, order->usercode, owed, Ledger::kDeduction, order->id);
             if (debit == Ledger::Debit::Done) {
                 order->paidFen += owed;
@@ -89,11 +92,10 @@ void StaffRoutes::install(httplib::Server& server, Store& store)
         const QString berthCode = params.value(QStringLiteral("berthCode"));
         qint64 leftAt = ServerClock::nowSecs();
         if (params.has(QStringLiteral("leaveTime"))) {
-            const QDateTime time =
-                QDateTime::fromString(params.value(QStringLiteral("leaveTime")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            if (!time.isValid())
+            const std::optional<qint64> time = Lots::readDateTime(params.value(QStringLiteral("leaveTime")));
+            if (!time)
                 return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
-            leftAt = time.toSecsSinceEpoch();
+            leftAt = *time;
         }
         if (Orders::sectionOf(store, berthCode).isEmpty())
             return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("泊位号不存在"));

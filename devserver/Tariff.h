@@ -1,17 +1,62 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+
+#include <optional>
 
 class Store;
 
-// The operator's own price of a span of a stay on a berth of a section, from the section's rules: each
-// started hour is charged by the first rule whose daily window holds the hour's start (both ends count),
-// the first hour of a window at its first-hour fee when the rule has that form, and each window's hours
-// of the span summed under its cap. Times are the server's local time.
+// The operator's prices, from a section's charging rules, in fen, on the server's clock and in its zone.
+//
+// Two readings of the same rules:
+// - quote(): what the driver's app shows for whole hours bought from the stay's entry (a pre-buy, a
+//   renewal). Every hour is charged by each window that holds its start, in the rules' order, up to the
+//   first free one; a window's first hour costs its first-hour fee in that form; each window's hours in
+//   the stay are summed under its cap. The server asks exactly this price and no other.
+// - stayFen(): what a stay costs that the operator ends itself (post-pay, a pre-buy's overtime, automatic
+//   deduction): the same hours, but each window's cap holds per calendar day, and a stay no longer than
+//   the section's free time costs nothing.
 class Tariff
 {
 public:
     static constexpr qint64 kMaxStaySecs = 31LL * 24 * 3600; // longer spans are priced as this long
 
+    struct Rule
+    {
+        QString window; // the window's texts: rules with the same window share one cap
+        int start = 0;  // minute of the day; both ends count, a window crossing midnight holds nothing
+        int end = 0;
+        bool firstHourForm = false;
+        qint64 hourFen = 0;
+        qint64 firstHourFen = 0;
+        std::optional<qint64> capFen; // none: no cap
+
+        bool holds(int minute) const { return start <= minute && minute <= end; }
+        bool isFree() const { return hourFen <= 0; }
+    };
+    struct Section
+    {
+        QList<Rule> rules; // in their order
+        int freeMinutes = 0;
+    };
+    static Section section(Store& store, const QString& sectionCode);
+
+    struct Quote
+    {
+        qint64 amountFen = 0;
+        qint64 billingStart = 0; // seconds since 1970
+        qint64 leaveAt = 0;      // the paid-until time the app sends with it
+    };
+    // Whole hours from the entry, priced as the app prices them on the given day (now).
+    static Quote quote(const QList<Rule>& rules, qint64 entry, int hours, qint64 now);
+    // How many hours the app lets a driver buy after reference (the entry, or the paid-until time of a
+    // renewal): the whole hours that still start and end before the end of today, at least one.
+    static int hourLimit(qint64 reference, qint64 now);
+
+    static qint64 stayFen(const Section& section, qint64 fromSecs, qint64 toSecs);
     static qint64 priceFen(Store& store, const QString& sectionCode, qint64 fromSecs, qint64 toSecs);
+
+    // The rule in force at a time: the first whose window holds its time of day.
+    static std::optional<Rule> ruleAt(const QList<Rule>& rules, qint64 at);
 };

@@ -1,10 +1,11 @@
 // Paying arrears and renewing a running stay on the operator's side: each paid once, every refusal with
 // the balance and the orders unchanged. The stays are on 文化街 (CL0003), charged at every hour of the day
-// (first hour 6, then 4), so the amounts do not depend on when the test runs.
+// (first hour 6, then 4), with the server's clock at 10:00.
 #include "DevServerClient.h"
 
 #include "ArrearsRoutes.h"
 #include "DemoData.h"
+#include "platform/Clock.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -16,7 +17,8 @@ const QString kPayPassword = QStringLiteral("135790");
 
 QString timeText(qint64 secs)
 {
-    return QDateTime::fromSecsSinceEpoch(secs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QDateTime::fromSecsSinceEpoch(secs, platform::Clock::timeZone())
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString message(const QJsonObject& answer)
@@ -34,10 +36,11 @@ class ArrearsRoutesTest : public DevServerTest
 protected:
     void SetUp() override
     {
+        platform::Clock::setNow(QDateTime(QDate(2026, 12, 12), QTime(10, 0), QTimeZone("Asia/Shanghai")));
         DevServerTest::SetUp();
         token = login(kUser, DemoData::kPassword);
         ASSERT_FALSE(token.isEmpty());
-        now = QDateTime::currentSecsSinceEpoch();
+        now = server.now().toSecsSinceEpoch();
     }
 
     QJsonObject pay(const char* method, const QJsonObject& body) { return post(method, body, xToken(kUser, token)); }
@@ -69,13 +72,13 @@ protected:
                                               {"paypassword", password}});
     }
     QJsonObject renew(const QJsonObject& order, const QString& leaveTime, const QString& amount,
-                      const QString& password = kPayPassword)
+                      const QString& password = kPayPassword, int hours = 1)
     {
         return pay("/prepay/renew", {{"tradeOrderCode", order.value(QStringLiteral("ocode"))},
                                      {"recordId", order.value(QStringLiteral("recordid"))},
                                      {"phonenumber", kUser},
                                      {"actualprice", amount},
-                                     {"applyactualduration", "60"},
+                                     {"applyactualduration", QString::number(hours * 60)},
                                      {"applyprice", amount},
                                      {"renewLeaveTime", leaveTime},
                                      {"payPsw", password},
@@ -173,22 +176,28 @@ TEST_F(ArrearsRoutesTest, ArrearsBeyondTheBalanceAreRefusedWhole)
     EXPECT_EQ(record(first).value(QStringLiteral("orderstatus")).toInt(), 4);
 }
 
-TEST_F(ArrearsRoutesTest, RenewalMovesTheLeaveTimeOnceAndOnlyForARunningPreBuy)
+TEST_F(ArrearsRoutesTest, RenewalPaysTheTariffOfTheHoursGainedOnceAndOnlyForARunningPreBuy)
 {
+    // The car on 100301 came in at 09:00; two hours bought cost 6 + 4.
+    const QString entered = data(get("/charge_rules/berth_price", {{"berthCode", "100301"}, {"buyStatus", "0"}}))
+                                .value(QStringLiteral("inBerthTime"))
+                                .toString();
+    const qint64 entry = now - now % 60 - 3600;
+    ASSERT_EQ(entered, timeText(entry));
     const QJsonObject bought = pay("/prepay/prebuy", {{"plate", "澜A12345"},
                                                       {"phonenumber", kUser},
-                                                      {"berthcode", "100302"},
+                                                      {"berthcode", "100301"},
                                                       {"actualprice", "10.00"},
                                                       {"applyactualduration", "120"},
                                                       {"applyprice", "10.00"},
-                                                      {"prebuyLeaveTime", timeText(now + 7200)},
-                                                      {"startCharge", timeText(now)},
+                                                      {"prebuyLeaveTime", timeText(entry + 7200)},
+                                                      {"startCharge", entered},
                                                       {"payPsw", kPayPassword},
                                                       {"paysource", "0"},
                                                       {"isFreePsw", "1"}});
     ASSERT_TRUE(isSuccess(bought));
     const QJsonObject order = data(bought);
-    ASSERT_EQ(paidUntil(QStringLiteral("100302")), timeText(now + 7200));
+    ASSERT_EQ(paidUntil(QStringLiteral("100301")), timeText(entry + 7200));
     const qint64 before = balance();
 
     struct Refusal
@@ -198,51 +207,69 @@ TEST_F(ArrearsRoutesTest, RenewalMovesTheLeaveTimeOnceAndOnlyForARunningPreBuy)
         QString leaveTime;
         QString amount;
         QString password;
+        int hours;
         const char* message;
     };
     QJsonObject otherCode = order;
     otherCode.insert(QStringLiteral("ocode"), QStringLiteral("CL000"));
-    const QString nextHour = timeText(now + 3 * 3600);
+    // Three hours cost 6 + 4 + 4: one more costs 4.00.
+    const QString nextHour = timeText(entry + 3 * 3600);
     const Refusal refusals[] = {
-        {"a leave time not after the paid one", order, timeText(now + 7200), "4.00", kPayPassword, "续费离开时间有误"},
-        {"another order code", otherCode, nextHour, "4.00", kPayPassword, "订单不存在"},
-        {"a wrong password", order, nextHour, "4.00", "111111", "支付密码错误"},
-        {"no password over the free limit", order, nextHour, "20.01", "", "请输入支付密码"},
-        {"more than the balance", order, nextHour, "99.00", kPayPassword, "余额不足"},
-        {"an amount without two decimals", order, nextHour, "4", kPayPassword, "请求参数错误"},
-        {"no leave time", order, "", "4.00", kPayPassword, "请求参数错误"},
+        {"a leave time not after the paid one", order, timeText(entry + 7200), "4.00", kPayPassword, 1,
+         "续费离开时间有误"},
+        {"a leave time two hours on for one hour", order, timeText(entry + 4 * 3600), "4.00", kPayPassword, 1,
+         "续费离开时间有误"},
+        {"one fen under the price", order, nextHour, "3.99", kPayPassword, 1, "支付金额与应付金额不符"},
+        {"one fen over the price", order, nextHour, "4.01", kPayPassword, 1, "支付金额与应付金额不符"},
+        {"nothing for the hour", order, nextHour, "0.00", kPayPassword, 1, "支付金额与应付金额不符"},
+        // Paid until 11:00: twelve more hours end at 23:00, thirteen past the end of the day.
+        {"hours past the end of the day", order, timeText(entry + 15 * 3600), "52.00", kPayPassword, 13,
+         "续费时长超出可选范围"},
+        {"another order code", otherCode, nextHour, "4.00", kPayPassword, 1, "订单不存在"},
+        {"a wrong password", order, nextHour, "4.00", "111111", 1, "支付密码错误"},
+        {"an amount without two decimals", order, nextHour, "4", kPayPassword, 1, "请求参数错误"},
+        {"no leave time", order, "", "4.00", kPayPassword, 1, "请求参数错误"},
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.name);
-        const QJsonObject answer = renew(r.order, r.leaveTime, r.amount, r.password);
+        const QJsonObject answer = renew(r.order, r.leaveTime, r.amount, r.password, r.hours);
         EXPECT_REFUSED(answer);
         EXPECT_EQ(message(answer), QString::fromUtf8(r.message));
         EXPECT_EQ(balance(), before);
-        EXPECT_EQ(paidUntil(QStringLiteral("100302")), timeText(now + 7200));
+        EXPECT_EQ(paidUntil(QStringLiteral("100301")), timeText(entry + 7200));
     }
 
     const QJsonObject renewed = renew(order, nextHour, QStringLiteral("4.00"));
     EXPECT_SUCCESS(renewed);
     EXPECT_EQ(data(renewed).value(QStringLiteral("preEndTime")).toString(), nextHour);
+    // The answer is the order as it now stands.
+    EXPECT_EQ(data(renewed).value(QStringLiteral("applyactualduration")).toInt(), 180);
+    EXPECT_EQ(data(renewed).value(QStringLiteral("payableprice")).toString(), QStringLiteral("14.00"));
     EXPECT_EQ(balance(), before - 400);
-    EXPECT_EQ(paidUntil(QStringLiteral("100302")), nextHour);
+    EXPECT_EQ(paidUntil(QStringLiteral("100301")), nextHour);
     const QJsonObject shown = record(order.value(QStringLiteral("recordid")).toString());
     EXPECT_EQ(shown.value(QStringLiteral("applyactualduration")).toInt(), 180);
     EXPECT_EQ(shown.value(QStringLiteral("payableprice")).toString(), QStringLiteral("14.00"));
 
-    // The same renewal sent twice pays once.
+    // The same renewal sent twice pays once; so does one priced from the order as it was before it (two
+    // hours paid and two more: 18 − 10), which would buy the third hour again.
     EXPECT_EQ(message(renew(order, nextHour, QStringLiteral("4.00"))), QStringLiteral("续费离开时间有误"));
+    EXPECT_EQ(message(renew(order, timeText(entry + 4 * 3600), QStringLiteral("8.00"), kPayPassword, 2)),
+              QStringLiteral("续费离开时间有误"));
     EXPECT_EQ(balance(), before - 400);
+    // Priced from what the server holds (three hours, 14.00 paid), the fourth hour costs 4.00.
+    EXPECT_SUCCESS(renew(order, timeText(entry + 4 * 3600), QStringLiteral("4.00")));
+    EXPECT_EQ(balance(), before - 800);
 
     // An ended stay, and a post-paid one, cannot be renewed.
-    ASSERT_TRUE(isSuccess(staff("/dev/berth/leave", {{"berthCode", "100302"}, {"leaveTime", timeText(now + 600)}})));
-    EXPECT_EQ(message(renew(order, timeText(now + 5 * 3600), QStringLiteral("4.00"))),
+    ASSERT_TRUE(isSuccess(staff("/dev/berth/leave", {{"berthCode", "100301"}, {"leaveTime", timeText(now + 600)}})));
+    EXPECT_EQ(message(renew(order, timeText(entry + 5 * 3600), QStringLiteral("4.00"))),
               QStringLiteral("该订单已结束，不能续费"));
     const QJsonObject postPaid =
         data(pay("/post/pay", {{"phoneNumber", kUser}, {"plate", "澜A12345"}, {"berthCode", "100304"}}));
     EXPECT_EQ(message(renew(postPaid, timeText(now + 5 * 3600), QStringLiteral("4.00"))),
               QStringLiteral("该订单不能续费"));
-    EXPECT_EQ(balance(), before - 400);
+    EXPECT_EQ(balance(), before - 800);
 }
 
 TEST(ArrearsPriceText, GroupedYuanReadsOnlyTheGroupedForm)
@@ -263,6 +290,8 @@ TEST(ArrearsPriceText, GroupedYuanReadsOnlyTheGroupedForm)
         {"1.234,50", std::nullopt},
         {"", std::nullopt},
         {" 1.00", std::nullopt},
+        {"1.00\n", std::nullopt},
+        {"1,234.50\n", std::nullopt},
     };
     for (const auto& [text, fen] : cases)
         EXPECT_EQ(ArrearsRoutes::parseGroupedYuan(QString::fromLatin1(text)), fen) << text;

@@ -3,9 +3,11 @@
 #include "DevServerClient.h"
 
 #include "GeoPoint.h"
+#include "platform/Clock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimeZone>
 
 namespace {
 
@@ -23,9 +25,25 @@ QJsonObject lotOf(const QJsonArray& lots, const QString& code)
     return {};
 }
 
+QDateTime today(int hour, int minute)
+{
+    return QDateTime(QDate(2026, 12, 12), QTime(hour, minute), QTimeZone("Asia/Shanghai"));
+}
+
+// The server's clock at 10:00, in every lot's day window.
+class CityLotsTest : public DevServerTest
+{
+protected:
+    void SetUp() override
+    {
+        platform::Clock::setNow(today(10, 0));
+        DevServerTest::SetUp();
+    }
+};
+
 } // namespace
 
-TEST_F(DevServerTest, LotListAnswersTheCitysLotsNearestFirst)
+TEST_F(CityLotsTest, LotListAnswersTheCitysLotsNearestFirst)
 {
     const QJsonObject answer = post("/sys_section/get_list", around("30.274100", "120.155100"));
     ASSERT_TRUE(isSuccess(answer));
@@ -66,7 +84,42 @@ TEST_F(DevServerTest, LotListAnswersTheCitysLotsNearestFirst)
     EXPECT_TRUE(nowhere.value(QStringLiteral("data")).toArray().isEmpty());
 }
 
-TEST_F(DevServerTest, LotListRefusesPointsItCannotRead)
+TEST_F(CityLotsTest, EachLotsPriceIsTheRuleInForceNow)
+{
+    // 中心广场: 3 by day, 1 in the evening, free at night; 滨江路 2 until 21:59; 人民医院 1.5 by day and 1
+    // at night; the spiral's first lot 1 by day and free from 20:00.
+    struct Case
+    {
+        QDateTime at;
+        const char* square;
+        const char* riverside;
+        const char* hospital;
+        const char* spiral;
+    };
+    const Case cases[] = {
+        {today(10, 0), "3元", "2元", "1.5元", "1元"},
+        {today(21, 19), "1元", "2元", "1.5元", "免费"},
+        {today(22, 30), "1元", "免费", "1元", "免费"},
+        {today(3, 0), "免费", "免费", "1元", "免费"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at.toString().toStdString());
+        platform::Clock::setNow(c.at);
+        ASSERT_TRUE(server.start()) << server.log().toStdString();
+        connectClient();
+        const QJsonArray lots =
+            post("/sys_section/get_list", around("30.274100", "120.155100")).value(QStringLiteral("data")).toArray();
+        const auto price = [&lots](const char* code) {
+            return lotOf(lots, QString::fromLatin1(code)).value(QStringLiteral("sectionprice")).toString();
+        };
+        EXPECT_EQ(price("CL0001"), QString::fromUtf8(c.square));
+        EXPECT_EQ(price("CL0002"), QString::fromUtf8(c.riverside));
+        EXPECT_EQ(price("CL0004"), QString::fromUtf8(c.hospital));
+        EXPECT_EQ(price("CL0101"), QString::fromUtf8(c.spiral));
+    }
+}
+
+TEST_F(CityLotsTest, LotListRefusesPointsItCannotRead)
 {
     const QJsonObject cases[] = {
         {{QStringLiteral("latitude"), QStringLiteral("30.27")}},

@@ -52,6 +52,15 @@ QString DevServerTest::login(const QString& phone, const QString& password)
     return answer.value(QStringLiteral("data")).toObject().value(QStringLiteral("sid")).toString();
 }
 
+QString DevServerTest::registerUser(const QString& phone, const QString& password)
+{
+    EXPECT_TRUE(
+        isSuccess(get("/user/send/register_identifying_code", {{"phoneNum", phone.toStdString()}, {"type", "0"}})));
+    EXPECT_TRUE(isSuccess(
+        post("/user/register", {{"usercode", phone}, {"pwd", password}, {"msgpwd", server.takeSmsCode(phone)}})));
+    return login(phone, password);
+}
+
 httplib::Headers DevServerTest::xToken(const QString& account, const QString& token, const QString& stamp) const
 {
     const QString timestamp = stamp.isNull() ? server.now().toString(QStringLiteral("yyyyMMddHHmmss")) : stamp;

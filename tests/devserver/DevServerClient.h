@@ -22,6 +22,8 @@ protected:
 
     // Logs in with a password and returns the token ("sid"), empty on failure.
     QString login(const QString& phone, const QString& password);
+    // Registers a new user with the SMS code the server prints, then logs him in: his token.
+    QString registerUser(const QString& phone, const QString& password);
     // The X-Token header as the app builds it, by default stamped with the server's time now.
     httplib::Headers xToken(const QString& account, const QString& token, const QString& timestamp = QString()) const;
     // Restarts the server on the same data folder with its clock the given seconds further on.

@@ -3,6 +3,10 @@
 #include "DevServerClient.h"
 
 #include "DemoData.h"
+#include "parking/Berth.h"
+#include "parking/BerthRulePricing.h"
+#include "platform/Clock.h"
+#include "support/DevLedger.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -23,7 +27,8 @@ const QString kPayPassword = QStringLiteral("135790");
 
 QString timeText(qint64 secs)
 {
-    return QDateTime::fromSecsSinceEpoch(secs).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return QDateTime::fromSecsSinceEpoch(secs, platform::Clock::timeZone())
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 // Read-only view of the server's SQLite file.
@@ -64,11 +69,19 @@ private:
     sqlite3* m_db = nullptr;
 };
 
+// The stays start at 10:00 on the server's clock, inside every lot's day window, in the machine's zone
+// or another.
 class PaymentsTest : public DevServerTest
 {
 protected:
+    explicit PaymentsTest(const QByteArray& zone = QByteArrayLiteral("Asia/Shanghai"))
+        : m_zone(zone)
+    {}
+
     void SetUp() override
     {
+        platform::Clock::setTimeZone(m_zone);
+        platform::Clock::setNow(QDateTime(QDate(2026, 12, 12), QTime(10, 0), m_zone));
         DevServerTest::SetUp();
         token = login(kUser, DemoData::kPassword);
         ASSERT_FALSE(token.isEmpty());
@@ -77,20 +90,36 @@ protected:
 
     QJsonObject pay(const char* method, const QJsonObject& body) { return post(method, body, xToken(kUser, token)); }
 
-    QJsonObject preBuy(const QString& berth, const QString& amount, const QString& password, int hours = 2)
+    Berth berth(const QString& code)
     {
-        const qint64 now = QDateTime::currentSecsSinceEpoch();
-        return pay("/prepay/prebuy", {{"plate", "澜A12345"},
-                                      {"phonenumber", kUser},
-                                      {"berthcode", berth},
-                                      {"actualprice", amount},
-                                      {"applyactualduration", QString::number(hours * 60)},
-                                      {"applyprice", amount},
-                                      {"prebuyLeaveTime", timeText(now + hours * 3600)},
-                                      {"startCharge", timeText(now)},
-                                      {"payPsw", password},
-                                      {"paysource", "0"},
-                                      {"isFreePsw", "1"}});
+        return Berth::initWithData(
+            get("/charge_rules/berth_price", {{"berthCode", code.toStdString()}, {"buyStatus", "0"}})
+                .value(QStringLiteral("data"))
+                .toObject());
+    }
+    // The paid-until time the app sends for hours bought on the berth: its entry plus the hours, as every
+    // hour of these stays is charged.
+    QString leaveAfter(const QString& code, int hours)
+    {
+        const QDateTime entry =
+            BerthRulePricing::dateWithText(berth(code).inBerthTime.toString(), platform::Clock::timeZone());
+        return entry.isValid() ? BerthRulePricing::textWithDate(entry.addSecs(hours * 3600)) : QString();
+    }
+    QJsonObject preBuy(const QString& berthCode, const QString& amount, const QString& password, int hours = 2,
+                       const QString& leaveTime = QString())
+    {
+        return pay("/prepay/prebuy",
+                   {{"plate", "澜A12345"},
+                    {"phonenumber", kUser},
+                    {"berthcode", berthCode},
+                    {"actualprice", amount},
+                    {"applyactualduration", QString::number(hours * 60)},
+                    {"applyprice", amount},
+                    {"prebuyLeaveTime", leaveTime.isNull() ? leaveAfter(berthCode, hours) : leaveTime},
+                    {"startCharge", timeText(server.now().toSecsSinceEpoch())},
+                    {"payPsw", password},
+                    {"paysource", "0"},
+                    {"isFreePsw", "1"}});
     }
     QJsonObject startStay(const char* method, const QString& berth)
     {
@@ -131,6 +160,16 @@ protected:
 
     QString token;
     std::unique_ptr<Database> db;
+    QTimeZone m_zone;
+};
+
+// The server in a zone other than the machine's (the tests run in Asia/Shanghai).
+class PaymentsInAnotherZoneTest : public PaymentsTest
+{
+protected:
+    PaymentsInAnotherZoneTest()
+        : PaymentsTest(QByteArrayLiteral("Europe/London"))
+    {}
 };
 
 QString message(const QJsonObject& answer)
@@ -155,42 +194,64 @@ TEST_F(PaymentsTest, PlateListNeedsTheUsersOwnToken)
     EXPECT_EQ(orderCount(), orders);
 }
 
-TEST_F(PaymentsTest, PreBuyTable)
+TEST_F(PaymentsTest, PreBuyTakesTheTariffsPriceAndNoOther)
 {
-    // The demo user: 88.50 yuan, password-free up to 20.00, payment password 135790.
+    // The demo user: 88.50 yuan, password-free up to 20.00, payment password 135790. At 10:00 the cars
+    // came in at 09:35 (100101), 09:50 (100104), 09:15 (100201), 09:55 (100205), 09:00 (100301) and
+    // 09:45 (100401).
     ASSERT_EQ(shownBalance(), 8850);
     struct Case
     {
         const char* name;
         const char* berth;
+        int hours;
         const char* amount;
         QString password;
+        QString leaveTime;   // null: the entry plus the hours
         const char* refusal; // nullptr: paid
     };
+    const QString none;
     const Case cases[] = {
-        {"under the limit without password", "100101", "5.00", "", nullptr},
-        {"exactly the limit without password", "100104", "20.00", "", nullptr},
-        {"over the limit without password", "100201", "20.01", "", "请输入支付密码"},
-        {"wrong password", "100201", "8.00", "000000", "支付密码错误"},
-        {"password not six digits", "100201", "8.00", "13579a", "支付密码错误"},
-        {"right password over the limit", "100201", "30.00", kPayPassword, nullptr},
-        {"more than the balance", "100205", "33.51", kPayPassword, "余额不足"},
-        {"a berth with a running order", "100101", "1.00", kPayPassword, "该泊位已有进行中的订单"},
-        {"a paid stay already there", "100102", "1.00", kPayPassword, "该泊位已有进行中的订单"},
-        {"no such berth", "999999", "1.00", kPayPassword, "泊位号不存在"},
-        {"amount without two decimals", "100205", "5", kPayPassword, "请求参数错误"},
-        {"negative amount", "100205", "-5.00", kPayPassword, "请求参数错误"},
+        {"first hour 5, then 3, without password", "100101", 2, "8.00", "", none, nullptr},
+        {"ten hours at 2 capped at 20: the free limit exactly", "100201", 10, "20.00", "", none, nullptr},
+        {"one fen under the price", "100104", 2, "7.99", kPayPassword, none, "支付金额与应付金额不符"},
+        {"one fen over the price", "100104", 2, "8.01", kPayPassword, none, "支付金额与应付金额不符"},
+        {"nothing for the hours", "100104", 2, "0.00", kPayPassword, none, "支付金额与应付金额不符"},
+        {"a paid-until an hour past the hours", "100104", 2, "8.00", kPayPassword, leaveAfter("100104", 3),
+         "预计离开时间有误"},
+        {"a paid-until at the end of time", "100104", 2, "8.00", kPayPassword, "9999-12-31 23:59:59",
+         "预计离开时间有误"},
+        {"hours past the end of the day", "100104", 15, "8.00", kPayPassword, none, "购买时长超出可选范围"},
+        {"first hour 6, then 4, over the free limit", "100301", 5, "22.00", "", none, "请输入支付密码"},
+        {"wrong password", "100301", 2, "10.00", "000000", none, "支付密码错误"},
+        {"password not six digits", "100301", 2, "10.00", "13579a", none, "支付密码错误"},
+        {"right password over the free limit", "100301", 5, "22.00", kPayPassword, none, nullptr},
+        {"a berth with a running order", "100101", 2, "8.00", kPayPassword, none, "该泊位已有进行中的订单"},
+        {"a paid stay already there", "100102", 1, "1.00", kPayPassword, none, "该泊位已有进行中的订单"},
+        {"no such berth", "999999", 1, "1.00", kPayPassword, "2026-12-12 11:00:00", "泊位号不存在"},
+        {"a berth without a car", "100103", 2, "8.00", kPayPassword, "2026-12-12 12:00:00", "泊位上没有车辆"},
+        {"amount without two decimals", "100205", 2, "4", kPayPassword, none, "请求参数错误"},
+        {"negative amount", "100205", 2, "-4.00", kPayPassword, none, "请求参数错误"},
+        {"an amount with a line end", "100205", 2, "4.00\n", kPayPassword, none, "请求参数错误"},
+        {"ten hours capped at 20 with the password", "100205", 10, "20.00", kPayPassword, none, nullptr},
+        {"the same price on another berth", "100104", 2, "8.00", kPayPassword, none, nullptr},
+        // 09:45 to 21:45 at 1.50 capped at 12, then 22:45 at 1: 13.00, more than the 10.50 left.
+        {"more than the balance", "100401", 14, "13.00", kPayPassword, none, "余额不足"},
     };
     qint64 expected = 8850;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const qint64 ordersBefore = orderCount();
-        const QJsonObject answer = preBuy(QString::fromLatin1(c.berth), QString::fromLatin1(c.amount), c.password);
+        const QString code = QString::fromLatin1(c.berth);
+        const QJsonObject answer = preBuy(code, QString::fromLatin1(c.amount), c.password, c.hours, c.leaveTime);
         if (!c.refusal) {
             EXPECT_SUCCESS(answer);
             expected -= qRound64(QString::fromLatin1(c.amount).toDouble() * 100);
             EXPECT_EQ(orderCount(), ordersBefore + 1);
-            EXPECT_EQ(orderOn(QString::fromLatin1(c.berth)).value(1), QStringLiteral("0")); // running
+            const QStringList order = orderOn(code);
+            EXPECT_EQ(order.value(1), QStringLiteral("0")); // running
+            // Paid until the entry plus the hours, as the server booked it itself.
+            EXPECT_EQ(order.value(5).toLongLong() - order.value(4).toLongLong(), c.hours * 3600);
         } else {
             EXPECT_REFUSED(answer);
             EXPECT_EQ(message(answer), QString::fromUtf8(c.refusal));
@@ -199,16 +260,16 @@ TEST_F(PaymentsTest, PreBuyTable)
         EXPECT_EQ(shownBalance(), expected);
         EXPECT_EQ(ledgerSum(), expected);
     }
-    // 88.50 − 5 − 20 − 30: 33.50 left, so 33.51 was refused above and 33.50 passes.
-    EXPECT_SUCCESS(preBuy(QStringLiteral("100205"), QStringLiteral("33.50"), kPayPassword));
+    // 13.00 passes once the wallet holds exactly that.
+    ASSERT_EQ(expected, 1050);
+    ASSERT_SUCCESS(staff("/dev/ledger/credit", {{"userCode", kUser}, {"amount", "2.50"}}));
+    EXPECT_SUCCESS(preBuy(QStringLiteral("100401"), QStringLiteral("13.00"), kPayPassword, 14));
     EXPECT_EQ(shownBalance(), 0);
-    EXPECT_EQ(message(preBuy(QStringLiteral("100301"), QStringLiteral("0.01"), kPayPassword)),
-              QStringLiteral("余额不足"));
 }
 
 TEST_F(PaymentsTest, ABerthQueryShowsTheBoughtStayAndTheLotFreesWhenTheCarLeaves)
 {
-    EXPECT_SUCCESS(preBuy(QStringLiteral("100101"), QStringLiteral("6.00"), kPayPassword, 2));
+    EXPECT_SUCCESS(preBuy(QStringLiteral("100101"), QStringLiteral("8.00"), kPayPassword, 2));
     const QJsonObject berth = get("/charge_rules/berth_price", {{"berthCode", "100101"}, {"buyStatus", "1"}})
                                   .value(QStringLiteral("data"))
                                   .toObject();
@@ -222,9 +283,9 @@ TEST_F(PaymentsTest, ABerthQueryShowsTheBoughtStayAndTheLotFreesWhenTheCarLeaves
     const qint64 freeBefore = db->number(freeInLot);
     EXPECT_SUCCESS(startStay("/post/pay", QStringLiteral("100103")));
     EXPECT_EQ(db->number(freeInLot), freeBefore - 1);
-    EXPECT_SUCCESS(leave(QStringLiteral("100103"), QDateTime::currentSecsSinceEpoch()));
+    EXPECT_SUCCESS(leave(QStringLiteral("100103"), server.now().toSecsSinceEpoch()));
     EXPECT_EQ(db->number(freeInLot), freeBefore);
-    EXPECT_EQ(message(leave(QStringLiteral("100103"), QDateTime::currentSecsSinceEpoch())),
+    EXPECT_EQ(message(leave(QStringLiteral("100103"), server.now().toSecsSinceEpoch())),
               QStringLiteral("泊位上没有车辆"));
 }
 
@@ -242,7 +303,7 @@ TEST_F(PaymentsTest, LeavingEndsEachKindOfStay)
 
     // Left within the bought time: finished, nothing owed.
     ASSERT_SUCCESS(preBuy(QStringLiteral("100401"), QStringLiteral("3.00"), "", 2));
-    ASSERT_SUCCESS(leave(QStringLiteral("100401"), QDateTime::currentSecsSinceEpoch()));
+    ASSERT_SUCCESS(leave(QStringLiteral("100401"), server.now().toSecsSinceEpoch()));
     EXPECT_EQ(orderOn(QStringLiteral("100401")).value(1), QStringLiteral("5"));
     EXPECT_EQ(orderOn(QStringLiteral("100401")).value(3), QStringLiteral("0"));
 
@@ -256,7 +317,8 @@ TEST_F(PaymentsTest, LeavingEndsEachKindOfStay)
     EXPECT_EQ(ended.value(3), QStringLiteral("1000")); // first hour 6, second 4
     EXPECT_EQ(shownBalance(), start - 1300);
 
-    // Automatic deduction: debited at the end while the balance covers it...
+    // Automatic deduction, switched on: debited at the end while the balance covers it...
+    ASSERT_SUCCESS(get("/overage/set_auto_charging", {{"userCode", kUser.toStdString()}}, xToken(kUser, token)));
     ASSERT_SUCCESS(startStay("/auto/deduction", QStringLiteral("100304")));
     ASSERT_SUCCESS(leave(QStringLiteral("100304"), orderOn(QStringLiteral("100304")).value(4).toLongLong() + 60));
     ended = orderOn(QStringLiteral("100304"));
@@ -277,6 +339,75 @@ TEST_F(PaymentsTest, LeavingEndsEachKindOfStay)
     EXPECT_EQ(shownBalance(), balance);
 }
 
+TEST_F(PaymentsTest, AutomaticDeductionTakesNothingWhileSwitchedOff)
+{
+    // The demo user's switch starts off, and is switched off again after being on.
+    const qint64 start = shownBalance();
+    for (const char* route : {"", "/overage/set_auto_charging", "/overage/close_auto_charging"}) {
+        SCOPED_TRACE(route);
+        if (*route) {
+            ASSERT_SUCCESS(get(route, {{"userCode", kUser.toStdString()}}, xToken(kUser, token)));
+        }
+        const bool on = QByteArray(route) == "/overage/set_auto_charging";
+        ASSERT_SUCCESS(startStay("/auto/deduction", QStringLiteral("100304")));
+        ASSERT_SUCCESS(leave(QStringLiteral("100304"), orderOn(QStringLiteral("100304")).value(4).toLongLong() + 60));
+        const QStringList ended = orderOn(QStringLiteral("100304"));
+        EXPECT_EQ(ended.value(1), on ? QStringLiteral("5") : QStringLiteral("4"));
+        EXPECT_EQ(ended.value(2), on ? QStringLiteral("600") : QStringLiteral("0"));
+        EXPECT_EQ(ended.value(3), on ? QStringLiteral("0") : QStringLiteral("600"));
+    }
+    EXPECT_EQ(shownBalance(), start - 600);
+    EXPECT_EQ(ledgerSum(), start - 600);
+}
+
+TEST_F(PaymentsTest, AStayIsNotStartedOnAnotherUsersPlate)
+{
+    const QString other = QStringLiteral("13900139000");
+    const QString otherToken = registerUser(other, QStringLiteral("abc123"));
+    ASSERT_SUCCESS(post("/plate/add", {{"usercode", other}, {"plate", "澜D00001"}, {"platecolor", ""}},
+                        xToken(other, otherToken)));
+    const qint64 orders = orderCount();
+    for (const char* method : {"/post/pay", "/auto/deduction"}) {
+        SCOPED_TRACE(method);
+        const QJsonObject answer =
+            pay(method, {{"phoneNumber", kUser}, {"plate", "澜D00001"}, {"berthCode", "100103"}});
+        EXPECT_REFUSED(answer);
+        EXPECT_EQ(message(answer), QStringLiteral("该车牌已被其他用户绑定"));
+    }
+    EXPECT_EQ(orderCount(), orders);
+    // His own plate, and one no one has bound, start a stay.
+    EXPECT_SUCCESS(pay("/post/pay", {{"phoneNumber", kUser}, {"plate", "澜A12345"}, {"berthCode", "100103"}}));
+    EXPECT_SUCCESS(pay("/post/pay", {{"phoneNumber", kUser}, {"plate", "澜E00001"}, {"berthCode", "100105"}}));
+}
+
+TEST_F(PaymentsInAnotherZoneTest, EveryDeviceTimeIsReadInTheServersZone)
+{
+    // 10:00 in London; the car on 100301 came in at 09:00 there. Two hours, then one more, then an hour
+    // past the paid time: 6 + 4, 4, and 4 owed.
+    ASSERT_EQ(berth(QStringLiteral("100301")).inBerthTime.toString(), QStringLiteral("2026-12-12 09:00:00"));
+    const QJsonObject bought = preBuy(QStringLiteral("100301"), QStringLiteral("10.00"), kPayPassword, 2);
+    ASSERT_SUCCESS(bought);
+    EXPECT_EQ(berth(QStringLiteral("100301")).preEndTime.toString(), QStringLiteral("2026-12-12 11:00:00"));
+    const QJsonObject order = bought.value(QStringLiteral("data")).toObject();
+    const QJsonObject renewed = pay("/prepay/renew", {{"tradeOrderCode", order.value(QStringLiteral("ocode"))},
+                                                      {"recordId", order.value(QStringLiteral("recordid"))},
+                                                      {"phonenumber", kUser},
+                                                      {"actualprice", "4.00"},
+                                                      {"applyactualduration", "60"},
+                                                      {"applyprice", "4.00"},
+                                                      {"renewLeaveTime", "2026-12-12 12:00:00"},
+                                                      {"payPsw", kPayPassword},
+                                                      {"paysource", "0"},
+                                                      {"isFreePsw", "1"}});
+    ASSERT_SUCCESS(renewed);
+    EXPECT_EQ(renewed.value(QStringLiteral("data")).toObject().value(QStringLiteral("preEndTime")).toString(),
+              QStringLiteral("2026-12-12 12:00:00"));
+    ASSERT_SUCCESS(staff("/dev/berth/leave", {{"berthCode", "100301"}, {"leaveTime", "2026-12-12 13:00:00"}}));
+    const QStringList ended = orderOn(QStringLiteral("100301"));
+    EXPECT_EQ(ended.value(1), QStringLiteral("4"));
+    EXPECT_EQ(ended.value(3), QStringLiteral("400"));
+}
+
 TEST_F(PaymentsTest, RandomPaymentsCreditsAndLeavesKeepTheLedgerWhole)
 {
     const QStringList berths = {QStringLiteral("100101"), QStringLiteral("100103"), QStringLiteral("100104"),
@@ -284,29 +415,46 @@ TEST_F(PaymentsTest, RandomPaymentsCreditsAndLeavesKeepTheLedgerWhole)
                                 QStringLiteral("100204"), QStringLiteral("100205"), QStringLiteral("100301"),
                                 QStringLiteral("100302"), QStringLiteral("100304"), QStringLiteral("100401")};
     QRandomGenerator random(20261212);
+    const testsupport::DevLedger staffHand(server.databasePath());
     qint64 expected = shownBalance();
+    int preBought = 0;
     std::map<QString, bool> running; // berth → a stay this run started and has not ended
     for (int step = 0; step < 300; ++step) {
         const QString berth = berths.at(random.bounded(int(berths.size())));
-        switch (random.bounded(5)) {
-        case 0: { // pre-buy with a random amount and password
-            const qint64 fen = random.bounded(1, 3000);
+        switch (random.bounded(6)) {
+        case 0:
+        case 1: { // pre-buy at the price the app shows, one fen off it or for nothing, with a random password
+            // A car comes to an empty berth, up to five hours before now.
+            staffHand.exec(QStringLiteral("UPDATE berths SET entered_minutes_ago = %1 WHERE code = '%2'"
+                                          " AND entered_minutes_ago IS NULL")
+                               .arg(random.bounded(300))
+                               .arg(berth));
+            const int hours = random.bounded(1, 4);
+            const Berth shown = this->berth(berth);
+            const BerthRulePricing::Result priced = BerthRulePricing::price(shown, hours, platform::Clock::now());
+            const int tamper = random.bounded(3);
+            qint64 fen = priced.amountFen;
+            if (tamper == 1)
+                fen += fen > 0 && random.bounded(2) ? -1 : 1;
+            else if (tamper == 2)
+                fen = 0;
             const QString amount = QString::asprintf("%lld.%02lld", fen / 100, fen % 100);
             const int kind = random.bounded(3);
             const QString password = kind == 0 ? QString() : (kind == 1 ? kPayPassword : QStringLiteral("111111"));
-            const QJsonObject answer = preBuy(berth, amount, password, random.bounded(1, 4));
-            const bool mayPay = !running[berth] && (kind == 1 || (kind == 0 && fen <= 2000)) && fen <= expected;
+            const QJsonObject answer = preBuy(berth, amount, password, hours, priced.endBillingTime);
+            const bool mayPay = priced.valid && fen == priced.amountFen && !running[berth] &&
+                                (kind == 1 || (kind == 0 && fen <= 2000)) && fen <= expected;
             // Berths the demo data bought beforehand stay refused; all else is predicted exactly.
             if (isSuccess(answer)) {
                 EXPECT_TRUE(mayPay) << step;
                 expected -= fen;
                 running[berth] = true;
+                ++preBought;
             } else {
                 EXPECT_FALSE(mayPay && message(answer) != QStringLiteral("该泊位已有进行中的订单")) << step;
             }
             break;
         }
-        case 1:
         case 2: { // a stay paid later or deducted
             const QJsonObject answer = startStay(random.bounded(2) ? "/post/pay" : "/auto/deduction", berth);
             if (isSuccess(answer))
@@ -324,7 +472,7 @@ TEST_F(PaymentsTest, RandomPaymentsCreditsAndLeavesKeepTheLedgerWhole)
         }
         default: { // the car leaves, up to a day later
             const qint64 before = ledgerSum();
-            const QJsonObject answer = leave(berth, QDateTime::currentSecsSinceEpoch() + random.bounded(0, 24 * 3600));
+            const QJsonObject answer = leave(berth, server.now().toSecsSinceEpoch() + random.bounded(0, 24 * 3600));
             if (isSuccess(answer))
                 running[berth] = false;
             expected += ledgerSum() - before; // an automatic deduction taken at the end
@@ -352,4 +500,5 @@ TEST_F(PaymentsTest, RandomPaymentsCreditsAndLeavesKeepTheLedgerWhole)
                          " GROUP BY berth_code HAVING COUNT(*) > 1)"),
               0);
     EXPECT_GT(db->number("SELECT COUNT(*) FROM orders"), 20);
+    EXPECT_GE(preBought, 10);
 }

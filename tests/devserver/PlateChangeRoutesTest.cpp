@@ -38,11 +38,8 @@ protected:
     // A second user, holding one plate.
     void registerOther(const QString& plate)
     {
-        ASSERT_TRUE(isSuccess(get("/user/send/register_identifying_code", {{"phoneNum", kOther}, {"type", "0"}})));
-        ASSERT_TRUE(isSuccess(
-            post("/user/register",
-                 {{"usercode", kOther}, {"pwd", "abc123"}, {"msgpwd", server.takeSmsCode(QLatin1String(kOther))}})));
-        const auto otherHeader = xToken(QLatin1String(kOther), login(QLatin1String(kOther), QStringLiteral("abc123")));
+        const auto otherHeader =
+            xToken(QLatin1String(kOther), registerUser(QLatin1String(kOther), QStringLiteral("abc123")));
         ASSERT_TRUE(
             isSuccess(post("/plate/add", {{"usercode", kOther}, {"plate", plate}, {"platecolor", ""}}, otherHeader)));
     }
