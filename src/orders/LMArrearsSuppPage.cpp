@@ -225,7 +225,7 @@ void LMArrearsSuppPage::submmit(const QString& password)
     QPointer<LMArrearsSuppPage> self = this;
     m_payment.send(
         QStringLiteral("/payment/arrearpayment"), paymentBody(password),
-        [self] {
+        [self](const QJsonValue&) {
             self->toast(QStringLiteral("补交成功"));
             self->paid();
         },

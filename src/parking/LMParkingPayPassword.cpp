@@ -70,7 +70,8 @@ void LMParkingPayPassword::dismissSheet()
     endAttempt();
 }
 
-void LMParkingPayPassword::send(const QString& method, const QJsonObject& body, std::function<void()> succeeded,
+void LMParkingPayPassword::send(const QString& method, const QJsonObject& body,
+                                std::function<void(const QJsonValue& data)> succeeded,
                                 std::function<void(const QString& explain)> failed)
 {
     if (m_paying)
@@ -90,9 +91,9 @@ void LMParkingPayPassword::send(const QString& method, const QJsonObject& body, 
     };
     LMServerDataRequest::shared().requestWithMethod(
         method, body, 1,
-        [ended, succeeded](const QJsonValue&, int, const QString&) {
+        [ended, succeeded](const QJsonValue& data, int, const QString&) {
             if (ended())
-                succeeded();
+                succeeded(data);
         },
         [ended, failed](const QString& explain) {
             if (ended())

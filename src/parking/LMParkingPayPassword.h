@@ -48,7 +48,7 @@ public:
 
     // POST with the progress indicator up. When the screen has gone by the answer, only the indicator
     // is taken down.
-    void send(const QString& method, const QJsonObject& body, std::function<void()> succeeded,
+    void send(const QString& method, const QJsonObject& body, std::function<void(const QJsonValue& data)> succeeded,
               std::function<void(const QString& explain)> failed);
 
 private:

@@ -278,8 +278,17 @@ void LMParkingPayViewController::submmit(const QString& password)
     QPointer<platform::Window> keyWindow = platform::Window::keyWindow();
     m_payment.send(
         QStringLiteral("/prepay/renew"), body,
-        [this, keyWindow] {
+        [this, keyWindow](const QJsonValue& answer) {
             LMTool::sharedServer().showNSStringWithContentView(keyWindow, QStringLiteral("续费成功"), 50);
+            // The order as the server now holds it, when the answer carries this order.
+            std::optional<ArrearsModel> order;
+            const QJsonObject record = answer.toObject();
+            if (record.contains(QStringLiteral("applyactualduration")) &&
+                record.contains(QStringLiteral("payableprice")) &&
+                ValueText::text(record.value(QStringLiteral("recordid"))) == ValueText::text(m_data->recordid))
+                order = ArrearsModel::initWithData(record);
+            if (m_renewed)
+                m_renewed(order);
             returnBtnAction();
         },
         [keyWindow](const QString& explain) {

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QScrollArea>
 
+#include <functional>
 #include <optional>
 
 #include "parking/APRoundedButton.h"
@@ -28,6 +29,10 @@ public:
     // Set by the order detail before the screen is shown; never fetched again.
     void setData(const ArrearsModel& data) { m_data = data; }
     void setBerth(const Berth& berth) { m_berth = berth; }
+    // Told after a successful renewal, with the order as the server's answer gives it (none when the
+    // answer does not carry it), before the screen closes.
+    using Renewed = std::function<void(const std::optional<ArrearsModel>& order)>;
+    void setRenewed(Renewed renewed) { m_renewed = std::move(renewed); }
     const std::optional<ArrearsModel>& data() const { return m_data; }
     const std::optional<Berth>& berth() const { return m_berth; }
 
@@ -75,6 +80,7 @@ private:
     QString m_endBillingTime;
     int m_maxHour = 1;
     LMParkingPayPassword m_payment;
+    Renewed m_renewed;
 
     QPointer<QScrollArea> m_tableView;
     QPointer<QLineEdit> m_textField_hour;

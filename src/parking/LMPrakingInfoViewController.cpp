@@ -79,6 +79,11 @@ void LMPrakingInfoViewController::viewDidLoad()
     m_cellHeight = (orderState() == Running ? 170 : 230) * m_heightBL;
 
     m_tableView = OrderDetailLook::tableView(this);
+    buildTable();
+}
+
+void LMPrakingInfoViewController::buildTable()
+{
     QWidget* content = OrderDetailLook::tableContent();
     // The section: a 10-point header, the row, then the pay footer or 10 points more.
     const double headerHeight = 10;
@@ -230,6 +235,10 @@ void LMPrakingInfoViewController::renew()
             auto* renewal = new LMParkingPayViewController;
             renewal->setData(self->m_data);
             renewal->setBerth(berth);
+            renewal->setRenewed([self](const std::optional<ArrearsModel>& order) {
+                if (self)
+                    self->renewed(order);
+            });
             self->enterViewAction(renewal);
         },
         [self](const QString& explain) {
@@ -238,6 +247,26 @@ void LMPrakingInfoViewController::renew()
             self->m_payment.endAttempt();
             self->toast(explain, 50);
         });
+}
+
+void LMPrakingInfoViewController::renewed(const std::optional<ArrearsModel>& order)
+{
+    // The next renewal prices from what is paid now: the order as the server holds it, or, when its
+    // answer did not say, the list the detail came from.
+    if (!order) {
+        m_stale = true;
+        return;
+    }
+    m_data = *order;
+    if (m_tableView)
+        buildTable();
+}
+
+void LMPrakingInfoViewController::viewDidAppear(bool animated)
+{
+    LMNaviBaseViewController::viewDidAppear(animated);
+    if (m_stale)
+        returnBtnAction();
 }
 
 void LMPrakingInfoViewController::payMoneyBtnAction()
@@ -267,7 +296,7 @@ void LMPrakingInfoViewController::submmit(const QString& password)
                            {QStringLiteral("paypassword"), password}};
     m_payment.send(
         QStringLiteral("/payment/arrearpayment"), body,
-        [this] {
+        [this](const QJsonValue&) {
             // The screen closes at once: the toast stays on the key window.
             LMTool::sharedServer().showNSStringWithContentView(platform::Window::keyWindow(),
                                                                QStringLiteral("补交成功"), 50);

@@ -60,12 +60,16 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    void viewDidAppear(bool animated) override;
 
 private:
+    void buildTable();
     void buildRow(QWidget* row);
     void buildFooter(QWidget* footer);
     QLabel* lineLabel(QWidget* row, const QString& name, const QString& text, double& y);
     void renew();
+    // A renewal made from this detail succeeded; order is the order as the server now holds it.
+    void renewed(const std::optional<ArrearsModel>& order);
     void toast(const QString& text, double raise);
 
     ArrearsModel m_data;
@@ -75,4 +79,5 @@ private:
     double m_heightBL = 1;
     double m_widthBL = 1;
     double m_cellHeight = 0;
+    bool m_stale = false; // renewed without the new figures: the detail closes back to its list
 };

@@ -1,5 +1,5 @@
 // The order detail end to end against the devserver, both clocks at 10:00 (charged hours): a pre-bought
-// stay renewed by one hour from its detail, and a post-paid stay ended into arrears and paid from its.
+// stay renewed twice by one hour from its detail, and a post-paid stay ended into arrears and paid from its.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -104,27 +104,39 @@ TEST_F(OrderDetailRoadTest, RenewOneHourThenPayArrears)
     const QJsonObject stay = call(QStringLiteral("/prepay/prebuy"), QuickParkPayment::preBuyBody(preBuy), 1).toObject();
     ASSERT_EQ(berth(QStringLiteral("100301")).preEndTime.toString(), bought.endBillingTime);
 
-    // Its detail → 续费 → one hour → 确定 (within the password-free limit).
+    ASSERT_EQ(bought.amountFen, 1000); // first hour 6, then 4
+
+    // Its detail → 续费 → one hour → 确定 (within the password-free limit), twice from the same detail:
+    // each renewal pays the tariff of the hour it gains (6 + 4 + 4 less 10, then 6 + 4 + 4 + 4 less 14).
     const qint64 before = balance();
     LMPrakingInfoViewController* detail = openDetail(record(stay.value(QStringLiteral("recordid"))));
     ASSERT_NE(detail, nullptr);
     testsupport::Screenshots::save(&window, QStringLiteral("order_detail_road_running"));
-    tap(detail, "stateButton");
-    auto* renewal = waitForTop<LMParkingPayViewController>();
-    ASSERT_NE(renewal, nullptr);
-    const QString shown = plainText(renewal->findChild<QLabel*>(QStringLiteral("label_price")));
-    const qint64 amount = renewal->totalMoney();
-    ASSERT_GT(amount, 0);
-    EXPECT_EQ(shown, QStringLiteral("应付金额: %1元").arg(Money::text(amount)));
-    testsupport::Screenshots::save(&window, QStringLiteral("order_renewal_road"));
-    tap(renewal, "confirmButton");
-    ASSERT_TRUE(waitUntil([] { return platform::Toast::recentTexts().contains(QStringLiteral("续费成功")); }, 10000));
-    ASSERT_EQ(waitForTop<LMPrakingInfoViewController>(), detail);
     const QDateTime paidUntil = BerthRulePricing::dateWithText(bought.endBillingTime, platform::Clock::timeZone());
-    EXPECT_EQ(berth(QStringLiteral("100301")).preEndTime.toString(),
-              BerthRulePricing::textWithDate(paidUntil.addSecs(3600)));
-    EXPECT_EQ(balance(), before - amount);
-    EXPECT_EQ(record(stay.value(QStringLiteral("recordid"))).value(QStringLiteral("applyactualduration")).toInt(), 180);
+    for (int renewal = 1; renewal <= 2; ++renewal) {
+        SCOPED_TRACE(renewal);
+        platform::Toast::clearRecentTexts();
+        tap(detail, "stateButton");
+        auto* renewing = waitForTop<LMParkingPayViewController>();
+        ASSERT_NE(renewing, nullptr);
+        EXPECT_EQ(plainText(renewing->findChild<QLabel*>(QStringLiteral("label_price"))),
+                  QStringLiteral("应付金额: 4.00元"));
+        if (renewal == 1)
+            testsupport::Screenshots::save(&window, QStringLiteral("order_renewal_road"));
+        tap(renewing, "confirmButton");
+        ASSERT_TRUE(
+            waitUntil([] { return platform::Toast::recentTexts().contains(QStringLiteral("续费成功")); }, 10000));
+        ASSERT_EQ(waitForTop<LMPrakingInfoViewController>(), detail);
+        EXPECT_EQ(berth(QStringLiteral("100301")).preEndTime.toString(),
+                  BerthRulePricing::textWithDate(paidUntil.addSecs(renewal * 3600)));
+        EXPECT_EQ(balance(), before - renewal * 400);
+        // The detail shows the order as the server now holds it.
+        EXPECT_EQ(detail->findChild<QLabel*>(QStringLiteral("applyDurationLabel"))->text(),
+                  QStringLiteral("预付时长: %1.00小时").arg(2 + renewal));
+        EXPECT_EQ(detail->findChild<QLabel*>(QStringLiteral("payablePriceLabel"))->text(),
+                  QStringLiteral("预付金额: %1.00元").arg(10 + 4 * renewal));
+    }
+    EXPECT_EQ(record(stay.value(QStringLiteral("recordid"))).value(QStringLiteral("applyactualduration")).toInt(), 240);
     detail->returnBtnAction();
     ASSERT_EQ(waitForTop<LMMainViewController>(), menu);
 
