@@ -34,7 +34,7 @@ bool Lots::installSchema(Store& store)
 
 Lots::Centre Lots::cityCentre(Store& store)
 {
-    auto guard = store.lock();
+    auto guard = store.read();
     Store::Statement row(store, "SELECT name, lat, lng FROM city LIMIT 1");
     Centre centre;
     if (row.next()) {
@@ -60,7 +60,7 @@ QString Lots::dateTimeText(qint64 secondsSinceEpoch)
 
 QJsonArray Lots::rules(Store& store, const QString& sectionCode)
 {
-    auto guard = store.lock();
+    auto guard = store.read();
     Store::Statement row(store, "SELECT name, districttype, hourfee_fen, firsthourfee_fen, maxfee_fen, start_time,"
                                 " end_time FROM charge_rules WHERE section_code = ? ORDER BY ord");
     row.bindText(1, sectionCode);
@@ -89,7 +89,7 @@ qint64 Lots::demoEntry(qint64 minutesAgo)
 
 QJsonObject Lots::berth(Store& store, const QString& berthCode)
 {
-    auto guard = store.lock();
+    auto guard = store.read();
     Store::Statement row(store, "SELECT b.section_code, b.entered_minutes_ago, b.paid_minutes, s.free_time"
                                 " FROM berths b JOIN sections s ON s.code = b.section_code WHERE b.code = ?");
     row.bindText(1, berthCode);

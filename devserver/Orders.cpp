@@ -43,7 +43,7 @@ QByteArray select(const char* where)
 
 std::optional<Orders::Order> first(Store& store, const char* where, const std::function<void(Store::Statement&)>& bind)
 {
-    auto guard = store.lock();
+    auto guard = store.read();
     const QByteArray sql = select(where);
     Store::Statement row(store, sql.constData());
     bind(row);
@@ -66,7 +66,9 @@ bool Orders::installSchema(Store& store)
         " arrears_fen INTEGER NOT NULL DEFAULT 0, start_charge TEXT NOT NULL DEFAULT '',"
         " created_at INTEGER NOT NULL);"
         "CREATE UNIQUE INDEX IF NOT EXISTS orders_running ON orders(berth_code) WHERE status = 0;"
-        "CREATE INDEX IF NOT EXISTS orders_user ON orders(usercode);"));
+        "CREATE INDEX IF NOT EXISTS orders_user ON orders(usercode);"
+        "CREATE INDEX IF NOT EXISTS orders_user_status ON orders(usercode, status);"
+        "CREATE INDEX IF NOT EXISTS orders_plate_status ON orders(plate, status);"));
 }
 
 std::optional<Orders::Order> Orders::running(Store& store, const QString& berthCode)
@@ -80,21 +82,29 @@ std::optional<Orders::Order> Orders::byId(Store& store, qint64 id)
     return first(store, "WHERE id = ?", [&](Store::Statement& row) { row.bindInt(1, id); });
 }
 
-QList<Orders::Order> Orders::ofUser(Store& store, const QString& usercode)
+QList<Orders::Order> Orders::ofUser(Store& store, const QString& usercode, int status, qint64 offset, int limit)
 {
-    auto guard = store.lock();
-    const QByteArray sql = select("WHERE usercode = ? ORDER BY id DESC");
+    auto guard = store.read();
+    const QByteArray sql = select("WHERE usercode = ? AND status = ? ORDER BY id DESC LIMIT ? OFFSET ?");
     Store::Statement row(store, sql.constData());
-    row.bindText(1, usercode);
+    row.bindText(1, usercode).bindInt(2, status).bindInt(3, limit).bindInt(4, offset);
     QList<Order> list;
     while (row.next())
         list.append(readOrder(row));
     return list;
 }
 
+qint64 Orders::countOfUser(Store& store, const QString& usercode, int status)
+{
+    auto guard = store.read();
+    Store::Statement row(store, "SELECT COUNT(*) FROM orders WHERE usercode = ? AND status = ?");
+    row.bindText(1, usercode).bindInt(2, status);
+    return row.next() ? row.integer(0) : 0;
+}
+
 QString Orders::sectionOf(Store& store, const QString& berthCode)
 {
-    auto guard = store.lock();
+    auto guard = store.read();
     Store::Statement row(store, "SELECT section_code FROM berths WHERE code = ?");
     row.bindText(1, berthCode);
     return row.next() ? row.text(0) : QString();
@@ -102,7 +112,7 @@ QString Orders::sectionOf(Store& store, const QString& berthCode)
 
 std::optional<qint64> Orders::carEnteredAt(Store& store, const QString& berthCode)
 {
-    auto guard = store.lock();
+    auto guard = store.read();
     if (const auto order = running(store, berthCode))
         return order->enteredAt;
     Store::Statement row(store, "SELECT entered_minutes_ago FROM berths WHERE code = ?");
@@ -114,7 +124,7 @@ std::optional<qint64> Orders::carEnteredAt(Store& store, const QString& berthCod
 
 bool Orders::hasPaidOrRunningStay(Store& store, const QString& berthCode)
 {
-    auto guard = store.lock();
+    auto guard = store.read();
     if (running(store, berthCode))
         return true;
     Store::Statement row(store, "SELECT 1 FROM berths WHERE code = ? AND paid_minutes IS NOT NULL");
@@ -124,7 +134,7 @@ bool Orders::hasPaidOrRunningStay(Store& store, const QString& berthCode)
 
 int Orders::freeBerths(Store& store, const QString& sectionCode)
 {
-    auto guard = store.lock();
+    auto guard = store.read();
     Store::Statement row(store,
                          "SELECT COUNT(*) FROM berths b WHERE b.section_code = ?"
                          " AND b.entered_minutes_ago IS NULL"
