@@ -51,12 +51,16 @@ public:
     // The order running on the berth, if any.
     static std::optional<Order> running(Store& store, const QString& berthCode);
     static std::optional<Order> byId(Store& store, qint64 id);
-    static QList<Order> ofUser(Store& store, const QString& usercode); // newest first
+    // One page of the user's orders in a status, newest first, and how many there are in all.
+    static QList<Order> ofUser(Store& store, const QString& usercode, int status, qint64 offset, int limit);
+    static qint64 countOfUser(Store& store, const QString& usercode, int status);
 
     // The section of a berth; empty when there is no such berth.
     static QString sectionOf(Store& store, const QString& berthCode);
     // When the car on the berth came in; none when no car is there.
     static std::optional<qint64> carEnteredAt(Store& store, const QString& berthCode);
+    // A demo car without a stay: its entry is counted from the current minute, so it moves with the clock.
+    static bool isDemoCar(Store& store, const QString& berthCode);
     // A stay that no new payment may start on: a running order, or a paid stay the demo data put there.
     static bool hasPaidOrRunningStay(Store& store, const QString& berthCode);
     // Berths of the section with no car and no running order.
@@ -70,4 +74,6 @@ public:
     static bool update(Store& store, const Order& order);
     // The berth empty again.
     static bool clearBerth(Store& store, const QString& berthCode);
+    // A car on the berth from arrivedAt on (the staff's word); call it for an empty berth.
+    static bool carArrives(Store& store, const QString& berthCode, qint64 arrivedAt);
 };

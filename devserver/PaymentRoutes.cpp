@@ -91,12 +91,12 @@ AppMethod::Handler unpaidStay(Store& store, int applytype, QString message)
     };
 }
 
-// The entries a driver may have priced a stay from. A demo car's entry is counted from the server's
-// current minute, so a berth answer up to ten minutes old showed it that many minutes earlier.
-QList<qint64> pricedEntries(qint64 entry)
+// The entries a driver may have priced a stay from: the car's. A demo car's entry is counted from the
+// server's current minute, so a berth answer up to ten minutes old showed it that many minutes earlier.
+QList<qint64> pricedEntries(Store& store, const QString& berthCode, qint64 entry)
 {
-    QList<qint64> entries;
-    for (int minutes = 0; minutes <= 10; ++minutes)
+    QList<qint64> entries{entry};
+    for (int minutes = 1; minutes <= 10 && Orders::isDemoCar(store, berthCode); ++minutes)
         entries.append(entry - minutes * 60);
     return entries;
 }
@@ -131,7 +131,7 @@ void prebuy(Store& store, const RequestParams& params, const httplib::Request& r
         return Envelope::failure(response, Envelope::kRefused, QStringLiteral("购买时长超出可选范围"));
     std::optional<qint64> entry;
     Tariff::Quote quote;
-    for (const qint64 candidate : pricedEntries(*carEntry)) {
+    for (const qint64 candidate : pricedEntries(store, berthCode, *carEntry)) {
         quote = Tariff::quote(rules, candidate, hours, now);
         if (Lots::dateTimeText(quote.leaveAt) == leaveText) {
             entry = candidate;

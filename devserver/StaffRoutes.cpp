@@ -38,6 +38,16 @@ void route(httplib::Server& server, Store& store, const char* path, Handler hand
                 });
 }
 
+// The time given under key ("yyyy-MM-dd HH:mm:ss", the server's zone), or now when none is given; none when
+// the given one does not read.
+std::optional<qint64> timeOrNow(const RequestParams& params, const char* key)
+{
+    const QString name = QString::fromLatin1(key);
+    if (!params.has(name))
+        return ServerClock::nowSecs();
+    return Lots::readDateTime(params.value(name));
+}
+
 } // namespace
 
 QString StaffRoutes::leave(Store& store, const QString& berthCode, qint64 leftAt)
@@ -86,24 +96,50 @@ QString StaffRoutes::leave(Store& store, const QString& berthCode, qint64 leftAt
     return QString();
 }
 
+QString StaffRoutes::arrive(Store& store, const QString& berthCode, qint64 arrivedAt)
+{
+    auto guard = store.lock();
+    if (Orders::carEnteredAt(store, berthCode))
+        return QStringLiteral("泊位上已有车辆");
+    const qint64 now = ServerClock::nowSecs();
+    if (arrivedAt > now)
+        return QStringLiteral("驶入时间晚于当前时间");
+    if (now - arrivedAt > Tariff::kMaxStaySecs)
+        return QStringLiteral("停车时长超出范围");
+    if (!Orders::carArrives(store, berthCode, arrivedAt))
+        return QStringLiteral("系统繁忙，请稍后再试");
+    return QString();
+}
+
 void StaffRoutes::install(httplib::Server& server, Store& store)
 {
     route(server, store, "/berth/leave", [&store](const RequestParams& params, httplib::Response& response) {
         const QString berthCode = params.value(QStringLiteral("berthCode"));
-        qint64 leftAt = ServerClock::nowSecs();
-        if (params.has(QStringLiteral("leaveTime"))) {
-            const std::optional<qint64> time = Lots::readDateTime(params.value(QStringLiteral("leaveTime")));
-            if (!time)
-                return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
-            leftAt = *time;
-        }
+        const std::optional<qint64> leftAt = timeOrNow(params, "leaveTime");
+        if (!leftAt)
+            return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
         if (Orders::sectionOf(store, berthCode).isEmpty())
             return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("泊位号不存在"));
-        const QString refusal = leave(store, berthCode, leftAt);
+        const QString refusal = leave(store, berthCode, *leftAt);
         if (!refusal.isEmpty())
             return Envelope::failure(response, Envelope::kRefused, refusal);
         Envelope::success(response, QJsonObject{{QStringLiteral("berthcode"), berthCode}},
                           QStringLiteral("车辆已驶离"));
+    });
+    route(server, store, "/berth/arrive", [&store](const RequestParams& params, httplib::Response& response) {
+        const QString berthCode = params.value(QStringLiteral("berthCode"));
+        const std::optional<qint64> arrivedAt = timeOrNow(params, "arriveTime");
+        if (!arrivedAt)
+            return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
+        if (Orders::sectionOf(store, berthCode).isEmpty())
+            return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("泊位号不存在"));
+        const QString refusal = arrive(store, berthCode, *arrivedAt);
+        if (!refusal.isEmpty())
+            return Envelope::failure(response, Envelope::kRefused, refusal);
+        Envelope::success(response,
+                          QJsonObject{{QStringLiteral("berthcode"), berthCode},
+                                      {QStringLiteral("inBerthTime"), Lots::dateTimeText(*arrivedAt)}},
+                          QStringLiteral("车辆已驶入"));
     });
     route(server, store, "/ledger/credit", [&store](const RequestParams& params, httplib::Response& response) {
         const QString usercode = params.value(QStringLiteral("userCode"));

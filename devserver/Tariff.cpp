@@ -58,7 +58,7 @@ qint64 capped(const Tariff::Rule& rule, qint64 sum)
 
 Tariff::Section Tariff::section(Store& store, const QString& sectionCode)
 {
-    auto guard = store.lock();
+    auto guard = store.read();
     Section section;
     Store::Statement free(store, "SELECT free_time FROM sections WHERE code = ?");
     free.bindText(1, sectionCode);
