@@ -566,3 +566,36 @@ TEST_F(OrderScreensTest, RenewalWithoutUsableDataSendsNothing)
     EXPECT_EQ(requestsTo("/overage/get_no_pay_money"), 0);
     EXPECT_EQ(requestsTo("/prepay/renew"), 0);
 }
+
+TEST_F(OrderScreensTest, AfterARenewalTheDetailShowsTheOrderAsTheServerHoldsIt)
+{
+    // Two hours paid (4.00); the renewal's answer is the order as it now stands.
+    server.setAnswer(appPath("/prepay/renew"),
+                     success(order({{QStringLiteral("applyactualduration"), 180},
+                                    {QStringLiteral("payableprice"), QStringLiteral("5.00")}})));
+    openDetail(order());
+    ASSERT_TRUE(waitUntil([&] { return find(detail, "stateButton") != nullptr; }));
+    tap(detail, "stateButton");
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<LMParkingPayViewController*>(navigation->topViewController()); }));
+    renewal = qobject_cast<LMParkingPayViewController*>(navigation->topViewController());
+    EXPECT_EQ(amountShown(), QStringLiteral("应付金额: 2.00元")); // three hours, 6.00, less 4.00
+    tap(renewal, "confirmButton");
+    ASSERT_TRUE(waitForToast(QStringLiteral("续费成功")));
+    ASSERT_TRUE(waitUntil([&] { return navigation->topViewController() == detail; }));
+    EXPECT_TRUE(lines().contains(QStringLiteral("预付时长: 3.00小时")));
+    EXPECT_TRUE(lines().contains(QStringLiteral("预付金额: 5.00元")));
+
+    // The next renewal prices from those figures: four hours, 8.00, less 5.00.
+    tap(detail, "stateButton");
+    ASSERT_TRUE(waitUntil([&] { return qobject_cast<LMParkingPayViewController*>(navigation->topViewController()); }));
+    renewal = qobject_cast<LMParkingPayViewController*>(navigation->topViewController());
+    EXPECT_EQ(amountShown(), QStringLiteral("应付金额: 3.00元"));
+    EXPECT_EQ(renewal->data()->applyactualduration.toInt(), 180);
+
+    // An answer without the order leaves nothing to price from: the detail closes back to its list.
+    server.setAnswer(appPath("/prepay/renew"), success(QJsonObject{}));
+    platform::Toast::clearRecentTexts();
+    tap(renewal, "confirmButton");
+    ASSERT_TRUE(waitForToast(QStringLiteral("续费成功")));
+    EXPECT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
+}
