@@ -129,7 +129,12 @@ TEST_F(NearbyRoadTest, LotsAroundTheDriverACalloutAndADestination)
     EXPECT_EQ(labelText(callout, 101), QStringLiteral("空车位:2"));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^里程:0\\.\\d\\d km$")).match(labelText(callout, 102)).hasMatch())
         << labelText(callout, 102).toStdString();
-    EXPECT_EQ(labelText(callout, 103), QStringLiteral("3元/小时"));
+    // The square's rule in force on the server's clock: 3 by day, 1 in the evening, free at night.
+    const QTime time = devserver.now().time();
+    const QString price = time.hour() >= 20  ? QStringLiteral("1元")
+                          : time.hour() >= 8 ? QStringLiteral("3元")
+                                             : QStringLiteral("免费");
+    EXPECT_EQ(labelText(callout, 103), price + QStringLiteral("/小时"));
     waitForTiles(map);
     testsupport::Screenshots::save(&window, QStringLiteral("map/nearby_callout"));
 
