@@ -2,7 +2,6 @@
 
 #include "Accounts.h"
 #include "AppMethod.h"
-#include "DevServer.h"
 #include "Envelope.h"
 #include "Ledger.h"
 #include "Lots.h"
@@ -236,11 +235,6 @@ void renew(Store& store, const RequestParams& params, const httplib::Request& re
 void orderRecordRoute(httplib::Server& server, Store& store)
 {
     server.Post("/dev/order/record", [&store](const httplib::Request& request, httplib::Response& response) {
-        if (!DevServer::isLoopback(QString::fromStdString(request.remote_addr))) {
-            response.status = 403;
-            response.set_content("loopback only\n", "text/plain; charset=utf-8");
-            return;
-        }
         auto guard = store.lock();
         const std::optional<RequestParams> params = RequestParams::read(request);
         if (!params)

@@ -52,7 +52,7 @@ TEST_F(DevServerTest, LotListAnswersTheCitysLotsNearestFirst)
 
     // A car leaves: one berth more is free.
     const QJsonObject left = parse(client->Post(
-        "/dev/berth/leave",
+        "/dev/berth/leave", server.staffHeaders(),
         QJsonDocument(QJsonObject{{QStringLiteral("berthCode"), QStringLiteral("100101")}}).toJson().toStdString(),
         "application/json"));
     ASSERT_TRUE(isSuccess(left));

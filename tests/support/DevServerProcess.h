@@ -8,6 +8,7 @@
 #include <QTimeZone>
 
 #include <QHash>
+#include <httplib.h>
 #include <memory>
 
 class QTemporaryDir;
@@ -51,6 +52,12 @@ public:
     QString takeSmsCode(const QString& phone, int timeoutMs = 5000);
     // The id in the newest "Complaint <id> from <phone>" line; empty when none arrives in time.
     QString announcedComplaint(const QString& phone, int timeoutMs = 5000);
+    // The server's secrets as it keeps them in its data folder (made at its first start): the staff key the
+    // staff routes ask for, and the payment provider's key that proves a payment app's notice.
+    QString staffKey() const;
+    QString providerKey() const;
+    // The headers a staff request carries: the staff key (its body goes as application/json).
+    httplib::Headers staffHeaders() const;
     // A loopback staff route ("/dev/berth/leave", "/dev/order/record", ...) posted as the operator's staff
     // post it; the answer's data, with a test failure unless it succeeded.
     QJsonObject staff(const char* path, const QJsonObject& body) const;
