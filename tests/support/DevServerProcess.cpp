@@ -11,6 +11,7 @@
 #include <httplib.h>
 
 #include "platform/Clock.h"
+#include "platform/Config.h"
 
 namespace testsupport {
 
@@ -60,6 +61,8 @@ bool DevServerProcess::start(int timeoutMs)
     if (!match.hasMatch())
         return false;
     m_port = match.captured(1).toInt();
+    // The app's payment sheets sign their notices with this server's provider key, as scripts/run sets it.
+    platform::Config::shared().setPayProviderKey(providerKey());
     return m_port > 0;
 }
 

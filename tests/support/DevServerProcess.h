@@ -30,7 +30,8 @@ public:
     DevServerProcess(const DevServerProcess&) = delete;
     DevServerProcess& operator=(const DevServerProcess&) = delete;
 
-    // Starts the server with --port 0 and waits for "listening on http://127.0.0.1:PORT".
+    // Starts the server with --port 0 and waits for "listening on http://127.0.0.1:PORT"; the app's payment
+    // sheets then prove their notices with its provider key (platform::Config::setPayProviderKey).
     bool start(int timeoutMs = 10000);
     // Seconds the server's clock runs ahead of the app's from the next start() on (restart to move time
     // for a running server: its state stays in the data folder).
