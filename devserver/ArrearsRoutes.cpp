@@ -46,9 +46,7 @@ QString passwordRefusal(Store& store, const QString& usercode, const QString& pa
     }
     if (!PayPasswords::isSet(store, usercode))
         return QStringLiteral("请先设置支付密码");
-    if (!PayPasswords::matches(store, usercode, password))
-        return QStringLiteral("支付密码错误");
-    return QString();
+    return PayPasswords::refusal(store, usercode, password);
 }
 
 QString timeText(qint64 secs)

@@ -1,6 +1,8 @@
-// An intruder on loopback: a web page in a local browser posting to the staff routes. Each attack must fail.
+// An intruder on loopback: a web page in a local browser posting to the staff routes, password guessing, and
+// a half-ended session. Each attack must fail.
 #include "DevServerClient.h"
 
+#include "DemoData.h"
 #include "support/DevLedger.h"
 
 #include <QDeadlineTimer>
@@ -93,4 +95,94 @@ TEST_F(DevServerTest, StaffRoutesAdmitOnlyTheStaffKeyWithoutAnOrigin)
     advanceClock(0);
     EXPECT_EQ(server.staffKey(), key);
     server.staff("/dev/ledger/credit", {{"userCode", kDemoPhone}, {"amount", "1.00"}});
+}
+
+TEST_F(DevServerTest, GuessedLoginPasswordsLockTheAccountAcrossRestarts)
+{
+    const auto loginWith = [&](const char* password) {
+        return post("/user/login", {{"usercode", kDemoPhone}, {"password", password}, {"type", "1"}});
+    };
+    const auto text = [](const QJsonObject& answer) { return answer.value(QStringLiteral("resultMsg")).toString(); };
+    // A handful of wrong ones are told apart from the lock; the last of them locks.
+    for (int i = 1; i < 5; ++i)
+        EXPECT_EQ(text(loginWith("wrong-1")), QStringLiteral("密码错误")) << i;
+    const QString locked = text(loginWith("wrong-1"));
+    EXPECT_TRUE(locked.startsWith(QStringLiteral("密码错误次数过多"))) << locked.toStdString();
+    // Guessing on finds nothing: the right password is refused as well, now and after a restart.
+    for (int i = 0; i < 20; ++i)
+        EXPECT_REFUSED(loginWith(i == 10 ? "123456" : "guess"));
+    EXPECT_EQ(login(QString::fromLatin1(kDemoPhone), DemoData::kPassword), QString());
+    advanceClock(0);
+    EXPECT_TRUE(text(loginWith("123456")).startsWith(QStringLiteral("密码错误次数过多")));
+    // Another account is not held up.
+    EXPECT_SUCCESS(get("/user/send/register_identifying_code", {{"phoneNum", "13900004444"}, {"type", "0"}}));
+    EXPECT_SUCCESS(
+        post("/user/register",
+             {{"usercode", "13900004444"}, {"pwd", "abc123"}, {"msgpwd", server.takeSmsCode("13900004444")}}));
+    EXPECT_FALSE(login(QStringLiteral("13900004444"), QStringLiteral("abc123")).isEmpty());
+
+    // The lock ends after its hour; then the right password logs in and clears the count.
+    advanceClock(3600);
+    EXPECT_FALSE(login(QString::fromLatin1(kDemoPhone), DemoData::kPassword).isEmpty());
+    EXPECT_EQ(text(loginWith("wrong-1")), QStringLiteral("密码错误"));
+}
+
+TEST_F(DevServerTest, GuessedPaymentPasswordsLockPaymentsAcrossRestarts)
+{
+    const QString token = login(QString::fromLatin1(kDemoPhone), DemoData::kPassword);
+    ASSERT_FALSE(token.isEmpty());
+    const auto customLimit = [&](const QString& password) {
+        return post("/overage/custom_no_pay", {{"userCode", kDemoPhone}, {"payPsw", password}, {"freeMoney", 1000}},
+                    xToken(QString::fromLatin1(kDemoPhone), token));
+    };
+    const auto text = [](const QJsonObject& answer) { return answer.value(QStringLiteral("resultMsg")).toString(); };
+    // The attack as it was: every six-digit password in turn, the right one (135790) among them.
+    QString lastRefusal;
+    for (int guess = 135780; guess <= 135800; ++guess) {
+        const QJsonObject answer = customLimit(QString::number(guess));
+        EXPECT_REFUSED(answer) << guess;
+        lastRefusal = text(answer);
+    }
+    EXPECT_TRUE(lastRefusal.startsWith(QStringLiteral("支付密码错误次数过多"))) << lastRefusal.toStdString();
+    const QJsonObject limit =
+        get("/overage/get_no_pay_money", {{"userCode", kDemoPhone}}, xToken(QString::fromLatin1(kDemoPhone), token));
+    EXPECT_EQ(limit[QStringLiteral("data")][QStringLiteral("freeMoney")].toString(), QStringLiteral("20"));
+
+    // Every door that takes the payment password is shut while locked, and stays shut across a restart.
+    advanceClock(0);
+    const auto headers = xToken(QString::fromLatin1(kDemoPhone), token);
+    EXPECT_TRUE(text(customLimit(QStringLiteral("135790"))).startsWith(QStringLiteral("支付密码错误次数过多")));
+    const QJsonObject change = get(
+        "/user/change_pay_psw", {{"phoneNum", kDemoPhone}, {"oldPayPsw", "135790"}, {"newPayPsw", "111111"}}, headers);
+    EXPECT_TRUE(text(change).startsWith(QStringLiteral("支付密码错误次数过多"))) << text(change).toStdString();
+
+    advanceClock(3600);
+    EXPECT_SUCCESS(customLimit(QStringLiteral("135790")));
+}
+
+TEST_F(DevServerTest, AResetWithTheCallersOwnTokenKeepsItsSession)
+{
+    const QString owner = QString::fromLatin1(kDemoPhone);
+    const QString app = login(owner, DemoData::kPassword);
+    const QString other = login(owner, DemoData::kPassword);
+    const auto detail = [&](const QString& token) {
+        return get("/user/detail", {{"usercode", kDemoPhone}}, xToken(owner, token));
+    };
+    const auto reset = [&](const char* password, const httplib::Headers& headers) {
+        EXPECT_SUCCESS(get("/user/send/register_identifying_code", {{"phoneNum", kDemoPhone}, {"type", "1"}}));
+        return get("/user/reset_login_psw",
+                   {{"phoneNum", kDemoPhone},
+                    {"newLoginPsw", password},
+                    {"randomCode", server.takeSmsCode(owner).toStdString()}},
+                   headers);
+    };
+    // From 账户管理: the app's own session goes on, every other ends.
+    EXPECT_SUCCESS(reset("abc1234", xToken(owner, app)));
+    EXPECT_SUCCESS(detail(app));
+    EXPECT_TOKEN_FAILURE(detail(other));
+
+    // A reset of a lost password (no session, or another account's) ends them all.
+    advanceClock(31); // the next code may be asked for after 30 s
+    EXPECT_SUCCESS(reset("abc12345", {}));
+    EXPECT_TOKEN_FAILURE(detail(app));
 }
