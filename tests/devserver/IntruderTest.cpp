@@ -1,5 +1,5 @@
-// An intruder on loopback: a web page in a local browser posting to the staff routes, password guessing, and
-// a half-ended session. Each attack must fail.
+// An intruder on loopback: a web page in a local browser posting to the staff routes, password guessing, phone
+// numbers behind a plate, and a half-ended session. Each attack must fail.
 #include "DevServerClient.h"
 
 #include "DemoData.h"
@@ -8,6 +8,8 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTcpSocket>
 
 namespace {
@@ -158,6 +160,41 @@ TEST_F(DevServerTest, GuessedPaymentPasswordsLockPaymentsAcrossRestarts)
 
     advanceClock(3600);
     EXPECT_SUCCESS(customLimit(QStringLiteral("135790")));
+}
+
+TEST_F(DevServerTest, APlateSearchGivesNoPhoneNumberOfAnother)
+{
+    const QString owner = QString::fromLatin1(kDemoPhone);
+    // A stranger with an account of his own looks up the demo user's plate and number.
+    EXPECT_SUCCESS(get("/user/send/register_identifying_code", {{"phoneNum", "13900005555"}, {"type", "0"}}));
+    EXPECT_SUCCESS(
+        post("/user/register",
+             {{"usercode", "13900005555"}, {"pwd", "abc123"}, {"msgpwd", server.takeSmsCode("13900005555")}}));
+    const auto stranger = xToken(QStringLiteral("13900005555"), login(QStringLiteral("13900005555"), "abc123"));
+    const auto own = xToken(owner, login(owner, DemoData::kPassword));
+    const auto list = [&](const char* key, const std::string& value, const httplib::Headers& headers) {
+        return get("/traarrears/recordlist", {{key, value}, {"draw", "0"}, {"start", "0"}, {"length", "100"}}, headers)
+            .value(QStringLiteral("data"))
+            .toObject()
+            .value(QStringLiteral("aaData"))
+            .toArray();
+    };
+    for (const auto& [key, value] :
+         {std::pair{"plate", std::string("澜A12345")}, std::pair{"usercode", owner.toStdString()}}) {
+        const QJsonArray rows = list(key, value, stranger);
+        ASSERT_FALSE(rows.isEmpty()) << key;
+        for (const QJsonValue& row : rows) {
+            EXPECT_FALSE(row.toObject().contains(QStringLiteral("usercode"))) << key;
+            EXPECT_FALSE(QJsonDocument(row.toObject()).toJson().contains(owner.toUtf8())) << key;
+            // What the proxy page shows and pays by stays.
+            for (const char* field : {"plate", "arrearprice", "arrearsorderid", "sectionname", "userid"})
+                EXPECT_TRUE(row.toObject().contains(QLatin1String(field))) << field;
+        }
+    }
+    // The owner's own rows keep his number (his own payment names it).
+    const QJsonArray mine = list("usercode", owner.toStdString(), own);
+    ASSERT_FALSE(mine.isEmpty());
+    EXPECT_EQ(mine.first()[QStringLiteral("usercode")].toString(), owner);
 }
 
 TEST_F(DevServerTest, AResetWithTheCallersOwnTokenKeepsItsSession)
