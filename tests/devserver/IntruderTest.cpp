@@ -1,13 +1,17 @@
 // An intruder on loopback: a web page in a local browser posting to the staff routes, password guessing, phone
-// numbers behind a plate, and a half-ended session. Each attack must fail.
+// numbers behind a plate, other people's avatars, and a half-ended session. (Forged payment notices: see
+// RechargeRoutesTest.) Each attack must fail.
 #include "DevServerClient.h"
 
 #include "DemoData.h"
+#include "Files.h"
 #include "support/DevLedger.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QHostAddress>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTcpSocket>
@@ -195,6 +199,45 @@ TEST_F(DevServerTest, APlateSearchGivesNoPhoneNumberOfAnother)
     const QJsonArray mine = list("usercode", owner.toStdString(), own);
     ASSERT_FALSE(mine.isEmpty());
     EXPECT_EQ(mine.first()[QStringLiteral("usercode")].toString(), owner);
+}
+
+TEST_F(DevServerTest, AvatarsNeedASessionAndNamesOfTheirOwnAndAreCapped)
+{
+    const QString owner = QString::fromLatin1(kDemoPhone);
+    const auto header = xToken(owner, login(owner, DemoData::kPassword));
+    const std::string avatar = "/xq-file-server/download.do?file=" + DemoData::kAvatarName.toStdString();
+    // Without a valid X-Token nothing is served.
+    for (const httplib::Headers& none :
+         {httplib::Headers{}, httplib::Headers{{"X-Token", "code=13800138000;timestamp=1;token=x;signature=y"}}}) {
+        const auto refused = client->Get(avatar, none);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->status, 403);
+        EXPECT_TRUE(QImage::fromData(QByteArray::fromStdString(refused->body)).isNull());
+    }
+    EXPECT_EQ(client->Get(avatar, header)->status, 200);
+
+    // A burst of uploads keeps the newest few files of the account, and its avatar in use.
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const auto upload = [&](const QString& name) {
+        const httplib::MultipartFormDataItems items{{"file", png.toStdString(), name.toStdString(), "image/png"}};
+        return parse(client->Post("/xq-file-server/upload.do", header, items)).value(QStringLiteral("code")).toString();
+    };
+    QStringList names;
+    for (int i = 0; i < 40; ++i) {
+        names.append(QStringLiteral("MEB0%1%2.png").arg(261212090000 + i).arg(owner));
+        EXPECT_EQ(upload(names.last()), QStringLiteral("00")) << i;
+    }
+    const testsupport::DevLedger store(server.databasePath());
+    EXPECT_EQ(store.number(QStringLiteral("SELECT COUNT(*) FROM files WHERE owner = '%1'").arg(owner)),
+              Files::kMaxPerOwner + 1);
+    EXPECT_EQ(client->Get(avatar, header)->status, 200) << "the avatar in use is kept";
+    EXPECT_EQ(client->Get("/xq-file-server/download.do?file=" + names.first().toStdString(), header)->status, 404);
+    EXPECT_EQ(client->Get("/xq-file-server/download.do?file=" + names.last().toStdString(), header)->status, 200);
 }
 
 TEST_F(DevServerTest, AResetWithTheCallersOwnTokenKeepsItsSession)
