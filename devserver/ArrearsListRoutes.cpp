@@ -28,7 +28,8 @@ void recordList(Store& store, const RequestParams& params, const httplib::Reques
     if (usercode.isEmpty() == plate.isEmpty() || usercode.size() > 32 || plate.size() > 16 || !pageOk || !lengthOk ||
         page < 0 || page > kMaxPage || length < 1 || length > ArrearsListRoutes::kMaxPageLength)
         return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
-    if (XToken::verifiedAccount(store, request).isEmpty())
+    const QString caller = XToken::verifiedAccount(store, request);
+    if (caller.isEmpty())
         return Envelope::tokenFailure(response);
 
     const bool byPlate = !plate.isEmpty();
@@ -56,6 +57,10 @@ void recordList(Store& store, const RequestParams& params, const httplib::Reques
             continue;
         QJsonObject row = ArrearsRoutes::orderRecord(store, *order);
         row.insert(QStringLiteral("userid"), userid);
+        // A plate seen on the street must not give its owner's phone number: another person's rows carry
+        // none (the payer names them by the searched code; "userid" tells own rows from others').
+        if (order->usercode != caller)
+            row.remove(QStringLiteral("usercode"));
         rows.append(row);
     }
     Envelope::page(response, rows, total, params.value(QStringLiteral("draw")));

@@ -2,7 +2,6 @@
 
 #include "Accounts.h"
 #include "AppMethod.h"
-#include "DevServer.h"
 #include "Envelope.h"
 #include "Ledger.h"
 #include "Lots.h"
@@ -47,9 +46,7 @@ QString passwordRefusal(Store& store, const QString& usercode, const QString& pa
     }
     if (!PayPasswords::isSet(store, usercode))
         return QStringLiteral("请先设置支付密码");
-    if (!PayPasswords::matches(store, usercode, password))
-        return QStringLiteral("支付密码错误");
-    return QString();
+    return PayPasswords::refusal(store, usercode, password);
 }
 
 QString timeText(qint64 secs)
@@ -238,11 +235,6 @@ void renew(Store& store, const RequestParams& params, const httplib::Request& re
 void orderRecordRoute(httplib::Server& server, Store& store)
 {
     server.Post("/dev/order/record", [&store](const httplib::Request& request, httplib::Response& response) {
-        if (!DevServer::isLoopback(QString::fromStdString(request.remote_addr))) {
-            response.status = 403;
-            response.set_content("loopback only\n", "text/plain; charset=utf-8");
-            return;
-        }
         auto guard = store.lock();
         const std::optional<RequestParams> params = RequestParams::read(request);
         if (!params)

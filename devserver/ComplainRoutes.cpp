@@ -2,7 +2,6 @@
 
 #include "AppMethod.h"
 #include "Console.h"
-#include "DevServer.h"
 #include "Envelope.h"
 #include "PageRoutes.h"
 #include "ServerClock.h"
@@ -107,8 +106,6 @@ void opsError(httplib::Response& response, int status, const char* message)
 // Body {"comorderid": "<id>", "text": "<reply>"}; a second reply replaces the first.
 void reply(Store& store, const httplib::Request& request, httplib::Response& response)
 {
-    if (!DevServer::isLoopback(QString::fromStdString(request.remote_addr)))
-        return opsError(response, 403, "loopback clients only");
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(request.body), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())

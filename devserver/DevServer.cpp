@@ -22,6 +22,8 @@
 #include "RechargeRoutes.h"
 #include "RuleRoutes.h"
 #include "ServerClock.h"
+#include "ServerKeys.h"
+#include "StaffGate.h"
 #include "StaffRoutes.h"
 #include "UserChangeRoutes.h"
 #include "UserRoutes.h"
@@ -115,7 +117,8 @@ bool DevServer::start(QString* error)
         *error = QStringLiteral("cannot use the data folder '%1'").arg(m_options.dataDir);
         return false;
     }
-    if (!m_store.open(QDir(m_options.dataDir).filePath(QStringLiteral("devserver.db")), error))
+    if (!m_store.open(QDir(m_options.dataDir).filePath(QStringLiteral("devserver.db")), error) ||
+        !ServerKeys::load(m_options.dataDir, error))
         return false;
 
     httplib::Server& server = *m_server;
@@ -171,6 +174,10 @@ bool DevServer::start(QString* error)
     server.set_pre_routing_handler([](const httplib::Request& request, httplib::Response& response) {
         if (refusedBeforeBody(request, response))
             return httplib::Server::HandlerResponse::Handled;
+        if (const auto refusal = StaffGate::refusal(request)) {
+            refuseBeforeBody(request, response, refusal->status, refusal->message);
+            return httplib::Server::HandlerResponse::Handled;
+        }
         FileRoutes::beforeRouting(request);
         return httplib::Server::HandlerResponse::Unhandled;
     });

@@ -3,6 +3,7 @@
 #include <QRandomGenerator>
 
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 namespace {
 
@@ -25,6 +26,16 @@ QString Digest::sha1Hex(const QByteArray& bytes)
 QString Digest::sha256Hex(const QByteArray& bytes)
 {
     return digestHex(EVP_sha256(), bytes);
+}
+
+QString Digest::hmacSha256Hex(const QByteArray& key, const QByteArray& bytes)
+{
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!HMAC(EVP_sha256(), key.constData(), int(key.size()), reinterpret_cast<const unsigned char*>(bytes.constData()),
+              size_t(bytes.size()), out, &length))
+        return QString();
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(out), int(length)).toHex());
 }
 
 QString Digest::randomHex(int bytes)

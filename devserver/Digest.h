@@ -7,8 +7,9 @@
 class Digest
 {
 public:
-    static QString sha1Hex(const QByteArray& bytes);   // 40 lower-case hex digits
-    static QString sha256Hex(const QByteArray& bytes); // 64 lower-case hex digits
+    static QString sha1Hex(const QByteArray& bytes);                              // 40 lower-case hex digits
+    static QString sha256Hex(const QByteArray& bytes);                            // 64 lower-case hex digits
+    static QString hmacSha256Hex(const QByteArray& key, const QByteArray& bytes); // 64 lower-case hex digits
     static QString randomHex(int bytes);
     static int randomBelow(int bound); // uniform in [0, bound)
 

@@ -71,6 +71,8 @@ bool FileRoutes::install(httplib::Server& server, Store& store)
                 return reply(response, "01", QStringLiteral("未收到文件"));
             if (!Files::isSafeName(file->filename))
                 return reply(response, "02", QStringLiteral("文件名不合法"));
+            if (Files::ownerOfName(file->filename) != account)
+                return reply(response, "07", QStringLiteral("文件名须含本账户的手机号"));
             if (file->content.size() > kMaxImageBytes)
                 return tooLarge(response);
             const QString type = ImageBytes::wholeImageType(file->content);
@@ -89,6 +91,10 @@ bool FileRoutes::install(httplib::Server& server, Store& store)
     server.Get(R"(/xq-file-server/download\.do)",
                [&store](const httplib::Request& request, httplib::Response& response) {
                    auto guard = store.lock();
+                   if (XToken::verifiedAccount(store, request).isEmpty()) {
+                       response.status = 403;
+                       return reply(response, Envelope::kTokenFailed, QStringLiteral("登录已失效，请重新登录"));
+                   }
                    const auto file = Files::get(store, QString::fromStdString(request.get_param_value("file")));
                    if (!file) {
                        response.status = 404;

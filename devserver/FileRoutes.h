@@ -9,7 +9,8 @@ struct Response;
 
 // The file server: "/xq-file-server/upload.do" takes a multipart part "file" with its file name and
 // answers {"code":"00"} or a code with "msg"; "/xq-file-server/download.do?file=NAME" gives the bytes.
-// Uploads need a valid X-Token, and a name another account uploaded is not overwritten.
+// Both need a valid X-Token; an upload's name must be the caller's own (Files::ownerOfName), and each
+// account keeps a bounded number of files.
 class FileRoutes
 {
 public:

@@ -36,5 +36,24 @@ bool Files::put(Store& store, const QString& name, const File& file)
                                   " VALUES (?, ?, ?, ?, ?)");
     write.bindText(1, name).bindText(2, file.owner).bindText(3, file.contentType).bindBlob(4, file.bytes);
     write.bindInt(5, ServerClock::nowSecs());
-    return write.run();
+    if (!write.run())
+        return false;
+    Store::Statement trim(store,
+                          "DELETE FROM files WHERE owner = ?1"
+                          " AND name NOT IN (SELECT userpic FROM users WHERE usercode = ?1 AND userpic IS NOT NULL)"
+                          " AND name NOT IN (SELECT name FROM files WHERE owner = ?1"
+                          " ORDER BY stored_at DESC, rowid DESC LIMIT ?2)");
+    trim.bindText(1, file.owner).bindInt(2, kMaxPerOwner);
+    return trim.run();
+}
+
+QString Files::ownerOfName(const QString& name)
+{
+    static const QRegularExpression opening(QStringLiteral("^([0-9]{11})[^0-9]"));
+    static const QRegularExpression ending(QStringLiteral("([0-9]{11})$"));
+    if (const auto match = opening.match(name); match.hasMatch())
+        return match.captured(1);
+    if (const auto match = ending.match(name.section(QLatin1Char('.'), 0, 0)); match.hasMatch())
+        return match.captured(1);
+    return QString();
 }

@@ -7,10 +7,14 @@
 
 class Store;
 
-// Image files of the file server, kept in the store by name with the account that uploaded them.
+// Image files of the file server, kept in the store by name with the account that uploaded them. A name
+// belongs to one account, whose phone number is in it (see ownerOfName), so no account can take the name
+// another will use; each account keeps at most kMaxPerOwner files besides its avatar in use, the oldest going first.
 class Files
 {
 public:
+    static constexpr int kMaxPerOwner = 5;
+
     struct File
     {
         QByteArray bytes;
@@ -21,5 +25,10 @@ public:
     static bool installSchema(Store& store);
     static bool isSafeName(const QString& name); // a plain file name: no folders, no leading dot
     static std::optional<File> get(Store& store, const QString& name);
+    // Stores the file and drops the owner's oldest files beyond kMaxPerOwner (never the avatar in use).
     static bool put(Store& store, const QString& name, const File& file);
+    // The one account a name belongs to: the eleven digits that open it before a non-digit ("<phone>_new.png"),
+    // else the last eleven digits of its base name (before the first "."), as in the app's
+    // "MEB0<time><phone>.png"; empty for any other name. Each name has one owner, so none can take another's.
+    static QString ownerOfName(const QString& name);
 };

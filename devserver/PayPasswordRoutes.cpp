@@ -46,8 +46,9 @@ bool payPasswordRefused(Store& store, httplib::Response& response, const QString
         Envelope::failure(response, Envelope::kRefused, kNoPayPassword);
         return true;
     }
-    if (!PayPasswords::matches(store, account, password)) {
-        Envelope::failure(response, Envelope::kRefused, kWrongPayPassword);
+    if (const QString refusal = PayPasswords::refusal(store, account, password, kWrongPayPassword);
+        !refusal.isEmpty()) {
+        Envelope::failure(response, Envelope::kRefused, refusal);
         return true;
     }
     return false;
@@ -95,8 +96,10 @@ void changePayPassword(Store& store, const RequestParams& params, const httplib:
         return Envelope::failure(response, Envelope::kBadParams, kBadPayPassword);
     if (!PayPasswords::isSet(store, account))
         return Envelope::failure(response, Envelope::kRefused, kNoPayPassword);
-    if (!PayPasswords::matches(store, account, params.value(QStringLiteral("oldPayPsw"))))
-        return Envelope::failure(response, Envelope::kRefused, QStringLiteral("原支付密码错误"));
+    if (const QString refusal = PayPasswords::refusal(store, account, params.value(QStringLiteral("oldPayPsw")),
+                                                      QStringLiteral("原支付密码错误"));
+        !refusal.isEmpty())
+        return Envelope::failure(response, Envelope::kRefused, refusal);
     answerWrite(response, PayPasswords::set(store, account, newer), QStringLiteral("修改支付密码成功"));
 }
 

@@ -1,12 +1,14 @@
 #include "PayPasswords.h"
 
 #include "Digest.h"
+#include "PasswordTries.h"
 #include "Store.h"
 
 bool PayPasswords::installSchema(Store& store)
 {
     return store.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS pay_passwords("
-                                     " usercode TEXT PRIMARY KEY, record TEXT NOT NULL);"));
+                                     " usercode TEXT PRIMARY KEY, record TEXT NOT NULL);")) &&
+           PasswordTries::installSchema(store);
 }
 
 bool PayPasswords::isWellFormed(const QString& password)
@@ -36,6 +38,12 @@ bool PayPasswords::matches(Store& store, const QString& usercode, const QString&
     Store::Statement row(store, "SELECT record FROM pay_passwords WHERE usercode = ?");
     row.bindText(1, usercode);
     return row.next() && Digest::passwordMatches(password, row.text(0));
+}
+
+QString PayPasswords::refusal(Store& store, const QString& usercode, const QString& password, const QString& wrongText)
+{
+    return PasswordTries::refusal(
+        store, usercode, PasswordTries::Kind::Payment, [&] { return matches(store, usercode, password); }, wrongText);
 }
 
 bool PayPasswords::set(Store& store, const QString& usercode, const QString& password)

@@ -13,6 +13,10 @@ public:
     static bool isWellFormed(const QString& password); // exactly six ASCII digits
     static bool isSet(Store& store, const QString& usercode);
     static bool matches(Store& store, const QString& usercode, const QString& password);
+    // Checks a typed password under the account's count of wrong ones (PasswordTries): empty when it is
+    // right, else `wrongText` or the lock's text.
+    static QString refusal(Store& store, const QString& usercode, const QString& password,
+                           const QString& wrongText = QStringLiteral("支付密码错误"));
     // Sets or replaces the password; refuses one that is not well formed.
     static bool set(Store& store, const QString& usercode, const QString& password);
 };

@@ -150,8 +150,8 @@ void prebuy(Store& store, const RequestParams& params, const httplib::Request& r
             return Envelope::failure(response, Envelope::kRefused, QStringLiteral("请输入支付密码"));
     } else if (!PayPasswords::isSet(store, usercode)) {
         return Envelope::failure(response, Envelope::kRefused, QStringLiteral("请先设置支付密码"));
-    } else if (!PayPasswords::matches(store, usercode, password)) {
-        return Envelope::failure(response, Envelope::kRefused, QStringLiteral("支付密码错误"));
+    } else if (const QString refusal = PayPasswords::refusal(store, usercode, password); !refusal.isEmpty()) {
+        return Envelope::failure(response, Envelope::kRefused, refusal);
     }
 
     Ledger::Transaction transaction(store);

@@ -8,6 +8,7 @@
 #include "Ledger.h"
 #include "RequestParams.h"
 #include "ServerClock.h"
+#include "ServerKeys.h"
 #include "Store.h"
 #include "Users.h"
 #include "XToken.h"
@@ -17,6 +18,8 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 #include <httplib.h>
 
@@ -185,13 +188,33 @@ Paid markPaid(Store& store, const QString& tradeNo, const QString& mode, std::op
     return Paid::Credited;
 }
 
+// Whether a notice carries the payment provider's proof: "sign", HMAC-SHA256 with the provider's key
+// (ServerKeys::provider) over its other fields sorted by name, "name=value" joined by "&". Anyone can post
+// to the notice routes; only the provider (the payment apps' sheets, given the key) can sign.
+bool provenByProvider(QList<QPair<QString, QString>> fields, const QString& sign)
+{
+    std::sort(fields.begin(), fields.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList pairs;
+    for (const auto& [name, value] : fields)
+        pairs.append(name + QLatin1Char('=') + value);
+    const QString expected = Digest::hmacSha256Hex(ServerKeys::provider().toUtf8(), pairs.join(u'&').toUtf8());
+    return !expected.isEmpty() && ServerKeys::equal(sign, expected);
+}
+
 void alipayNotice(Store& store, const httplib::Request& request, httplib::Response& response)
 {
     const QString tradeNo = QString::fromStdString(request.get_param_value("out_trade_no"));
     const QString status = QString::fromStdString(request.get_param_value("trade_status"));
-    const auto fen = Ledger::parseYuan(QString::fromStdString(request.get_param_value("total_fee")));
+    const QString total = QString::fromStdString(request.get_param_value("total_fee"));
+    const auto fen = Ledger::parseYuan(total);
+    const bool proven = provenByProvider({{QStringLiteral("out_trade_no"), tradeNo},
+                                          {QStringLiteral("total_fee"), total},
+                                          {QStringLiteral("trade_status"), status}},
+                                         QString::fromStdString(request.get_param_value("sign")));
     Paid paid = Paid::Refused;
-    if (fen && (status == QLatin1String("TRADE_SUCCESS") || status == QLatin1String("TRADE_FINISHED")))
+    if (!proven)
+        Console::line(QStringLiteral("Recharge notice without the provider's proof refused"));
+    else if (fen && (status == QLatin1String("TRADE_SUCCESS") || status == QLatin1String("TRADE_FINISHED")))
         paid = markPaid(store, tradeNo, kAlipay, fen);
     response.set_content(paid == Paid::Refused ? "fail" : "success", "text/plain; charset=utf-8");
 }
@@ -199,9 +222,16 @@ void alipayNotice(Store& store, const httplib::Request& request, httplib::Respon
 void wechatNotice(Store& store, const httplib::Request& request, httplib::Response& response)
 {
     const auto params = RequestParams::read(request);
+    const QString prepayId = params ? params->value(QStringLiteral("prepayid")) : QString();
+    const QString result = params ? params->value(QStringLiteral("result_code")) : QString();
+    const bool proven =
+        params && provenByProvider({{QStringLiteral("prepayid"), prepayId}, {QStringLiteral("result_code"), result}},
+                                   params->value(QStringLiteral("sign")));
     Paid paid = Paid::Refused;
-    if (params && params->value(QStringLiteral("result_code")) == QLatin1String("SUCCESS"))
-        paid = markPaid(store, params->value(QStringLiteral("prepayid")), kWeChat, std::nullopt);
+    if (!proven)
+        Console::line(QStringLiteral("Recharge notice without the provider's proof refused"));
+    else if (result == QLatin1String("SUCCESS"))
+        paid = markPaid(store, prepayId, kWeChat, std::nullopt);
     Envelope::json(response, QJsonObject{{QStringLiteral("return_code"),
                                           paid == Paid::Refused ? QStringLiteral("FAIL") : QStringLiteral("SUCCESS")}});
 }

@@ -1,7 +1,6 @@
 #include "StaffRoutes.h"
 
 #include "Accounts.h"
-#include "DevServer.h"
 #include "Envelope.h"
 #include "Ledger.h"
 #include "Lots.h"
@@ -25,11 +24,6 @@ void route(httplib::Server& server, Store& store, const char* path, Handler hand
 {
     server.Post(std::string(StaffRoutes::kPrefix) + path,
                 [&store, handler](const httplib::Request& request, httplib::Response& response) {
-                    if (!DevServer::isLoopback(QString::fromStdString(request.remote_addr))) {
-                        response.status = 403;
-                        response.set_content("loopback only\n", "text/plain; charset=utf-8");
-                        return;
-                    }
                     auto guard = store.lock();
                     const auto params = RequestParams::read(request);
                     if (!params)

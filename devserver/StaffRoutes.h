@@ -7,7 +7,7 @@ namespace httplib {
 class Server;
 }
 
-// What the operator's staff and sensors do, for tests and demos; answered to loopback clients only:
+// What the operator's staff and sensors do, for tests and demos; behind StaffGate (loopback, staff key):
 //   POST /dev/berth/leave   {"berthCode": "100101", "leaveTime": "yyyy-MM-dd HH:mm:ss" (optional, now)}
 //       the car on the berth leaves; its running order ends (see leave).
 //   POST /dev/berth/arrive  {"berthCode": "100302", "arriveTime": "yyyy-MM-dd HH:mm:ss" (optional, now)}

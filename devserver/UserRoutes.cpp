@@ -2,6 +2,7 @@
 
 #include "AppMethod.h"
 #include "Envelope.h"
+#include "PasswordTries.h"
 #include "SmsCodes.h"
 #include "Store.h"
 #include "Users.h"
@@ -37,7 +38,7 @@ bool refused(httplib::Response& response, const SmsCodes::Verdict& verdict)
 
 bool UserRoutes::install(httplib::Server& server, Store& store)
 {
-    if (!Users::installSchema(store) || !SmsCodes::installSchema(store))
+    if (!Users::installSchema(store) || !SmsCodes::installSchema(store) || !PasswordTries::installSchema(store))
         return false;
 
     AppMethod::post(server, store, "/user/login", [&store](const RequestParams& params, const auto&, auto& response) {
@@ -51,8 +52,11 @@ bool UserRoutes::install(httplib::Server& server, Store& store)
         if (!Users::exists(store, usercode))
             return Envelope::failure(response, Envelope::kNotFound, kNotRegistered);
         if (type == QLatin1String("1")) {
-            if (!Users::passwordMatches(store, usercode, password))
-                return Envelope::failure(response, Envelope::kRefused, QStringLiteral("密码错误"));
+            const QString refusal = PasswordTries::refusal(
+                store, usercode, PasswordTries::Kind::Login,
+                [&] { return Users::passwordMatches(store, usercode, password); }, QStringLiteral("密码错误"));
+            if (!refusal.isEmpty())
+                return Envelope::failure(response, Envelope::kRefused, refusal);
         } else if (refused(response, SmsCodes::consume(store, usercode, SmsCodes::Purpose::Login, password))) {
             return;
         }
@@ -128,33 +132,41 @@ bool UserRoutes::install(httplib::Server& server, Store& store)
                        const QString newer = params.value(QStringLiteral("newPsw"));
                        if (!Users::isPasswordLength(newer))
                            return Envelope::failure(response, Envelope::kBadParams, kBadPasswordLength);
-                       if (!Users::passwordMatches(store, phone, older))
-                           return Envelope::failure(response, Envelope::kRefused, QStringLiteral("原密码错误"));
+                       const QString refusal = PasswordTries::refusal(
+                           store, phone, PasswordTries::Kind::Login,
+                           [&] { return Users::passwordMatches(store, phone, older); }, QStringLiteral("原密码错误"));
+                       if (!refusal.isEmpty())
+                           return Envelope::failure(response, Envelope::kRefused, refusal);
                        // The device that changed it stays logged in; every other session ends.
                        if (!Users::setPassword(store, phone, newer) || !Users::endSessions(store, phone, proof->token))
                            return Envelope::failure(response, Envelope::kServerError, QStringLiteral("修改密码失败"));
                        Envelope::success(response, QJsonValue::Null, QStringLiteral("修改密码成功"));
                    });
 
-    AppMethod::get(
-        server, store, "/user/reset_login_psw", [&store](const RequestParams& params, const auto&, auto& response) {
-            const QString phone = params.value(QStringLiteral("phoneNum"));
-            const QString password = params.value(QStringLiteral("newLoginPsw"));
-            if (!Users::isPhoneNumber(phone))
-                return Envelope::failure(response, Envelope::kBadParams, kBadPhone);
-            if (!Users::isPasswordLength(password))
-                return Envelope::failure(response, Envelope::kBadParams, kBadPasswordLength);
-            if (!Users::exists(store, phone))
-                return Envelope::failure(response, Envelope::kNotFound, kNotRegistered);
-            const auto check =
-                SmsCodes::consume(store, phone, SmsCodes::Purpose::Reset, params.value(QStringLiteral("randomCode")));
-            if (refused(response, check))
-                return;
-            // A reset proves a lost password: every session of the account ends with it.
-            if (!Users::setPassword(store, phone, password) || !Users::endSessions(store, phone))
-                return Envelope::failure(response, Envelope::kServerError, QStringLiteral("重置密码失败"));
-            Envelope::success(response, QJsonValue::Null, QStringLiteral("重置密码成功"));
-        });
+    AppMethod::get(server, store, "/user/reset_login_psw",
+                   [&store](const RequestParams& params, const auto& request, auto& response) {
+                       const QString phone = params.value(QStringLiteral("phoneNum"));
+                       const QString password = params.value(QStringLiteral("newLoginPsw"));
+                       if (!Users::isPhoneNumber(phone))
+                           return Envelope::failure(response, Envelope::kBadParams, kBadPhone);
+                       if (!Users::isPasswordLength(password))
+                           return Envelope::failure(response, Envelope::kBadParams, kBadPasswordLength);
+                       if (!Users::exists(store, phone))
+                           return Envelope::failure(response, Envelope::kNotFound, kNotRegistered);
+                       const auto check = SmsCodes::consume(store, phone, SmsCodes::Purpose::Reset,
+                                                            params.value(QStringLiteral("randomCode")));
+                       if (refused(response, check))
+                           return;
+                       // A reset proves a lost password: every session of the account ends with it, except the one that
+                       // made it when the caller's own valid X-Token came with it (the app's 账户管理): that is a
+                       // change. The code proves the number, so wrong passwords counted before no longer lock it.
+                       const auto proof = XToken::verify(store, request);
+                       const QString keep = proof && proof->account == phone ? proof->token : QString();
+                       if (!Users::setPassword(store, phone, password) || !Users::endSessions(store, phone, keep) ||
+                           !PasswordTries::clear(store, phone, PasswordTries::Kind::Login))
+                           return Envelope::failure(response, Envelope::kServerError, QStringLiteral("重置密码失败"));
+                       Envelope::success(response, QJsonValue::Null, QStringLiteral("重置密码成功"));
+                   });
 
     AppMethod::get(server, AppMethod::ReadOnly{store}, "/user/detail",
                    [&store](const RequestParams& params, const auto& request, auto& response) {

@@ -98,6 +98,7 @@ void Config::reload()
     m_bundlePath = env("CHENGLAN_BUNDLE", QStringLiteral(CHENGLAN_DEFAULT_BUNDLE));
     m_mapKey = env("CHENGLAN_MAP_KEY", defaultMapKey());
     m_mapTiles = qEnvironmentVariable("CHENGLAN_MAP_TILES");
+    m_payProviderKey = qEnvironmentVariable("CHENGLAN_PAY_PROVIDER_KEY").trimmed();
 }
 
 QString Config::defaultMapKey()
@@ -129,6 +130,18 @@ void Config::setMapTiles(const QString& value)
 {
     QMutexLocker lock(&m_mutex);
     m_mapTiles = value;
+}
+
+QString Config::payProviderKey() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_payProviderKey;
+}
+
+void Config::setPayProviderKey(const QString& value)
+{
+    QMutexLocker lock(&m_mutex);
+    m_payProviderKey = value;
 }
 
 bool Config::softKeyboard() const

@@ -22,6 +22,9 @@ public:
     QString bundlePath() const;  // the image bundle "tavl" (a folder of PNG files by folder and name)
     QString mapKey() const;      // the map services' key, sent with every tile, search and route request
     QString mapTiles() const;    // tile address with {z} {x} {y}; the key is appended by the map
+    // The stand-in payment provider's key (CHENGLAN_PAY_PROVIDER_KEY): the payment sheets prove their
+    // notices to the merchant's payment server with it. Empty: notices carry no proof (and credit nothing).
+    QString payProviderKey() const;
     // Whether the phone's on-screen keyboard is played (CHENGLAN_SOFT_KEYBOARD=1): it is announced to
     // the screens and its area drawn. Off, the desktop keyboard types and nothing moves for it.
     bool softKeyboard() const;
@@ -44,6 +47,7 @@ public:
     void setBundlePath(const QString& value);
     void setMapKey(const QString& value);
     void setMapTiles(const QString& value); // empty: the place server's tiles
+    void setPayProviderKey(const QString& value);
 
     static QString defaultMapKey(); // the demo key
     void setSoftKeyboard(bool value);
@@ -70,6 +74,7 @@ private:
     QString m_bundlePath;
     QString m_mapKey;
     QString m_mapTiles; // empty: derived from the place server
+    QString m_payProviderKey;
     bool m_softKeyboard = false;
     QString m_screenProblem;
 };

@@ -7,6 +7,7 @@
 #include "platform/Application.h"
 #include "platform/Config.h"
 #include "platform/PaymentSheet.h"
+#include "platform/ProviderProof.h"
 
 namespace platform {
 
@@ -58,8 +59,12 @@ bool WeChatPay::send(const WeChatPayRequest& request)
             if (choice != PaymentSheet::Choice::Pay)
                 return back(choice == PaymentSheet::Choice::Cancel ? -2 : -1);
             // The merchant's payment server hears of the paid prepay first, as from the real service.
-            const QJsonObject notice{{QStringLiteral("prepayid"), prepayId},
-                                     {QStringLiteral("result_code"), QStringLiteral("SUCCESS")}};
+            const ProviderProof::Fields fields = {{QStringLiteral("prepayid"), prepayId},
+                                                  {QStringLiteral("result_code"), QStringLiteral("SUCCESS")}};
+            // Signed as the provider signs its notices: the merchant's server credits nothing without it.
+            QJsonObject notice{{QStringLiteral("sign"), ProviderProof::sign(fields)}};
+            for (const auto& [name, value] : fields)
+                notice.insert(name, value);
             PaymentSheet::postNotice(QUrl(Config::shared().payServer() + QStringLiteral("/xq-wx/wx/notify")),
                                      QJsonDocument(notice).toJson(QJsonDocument::Compact), "application/json",
                                      [back](bool answered, const QByteArray& body) {

@@ -970,7 +970,7 @@ bool DriverDay::complaintAnsweredWithPush()
         return false;
     httplib::Client ops("127.0.0.1", devserver.port());
     const auto answer =
-        ops.Post("/ops/complain/reply",
+        ops.Post("/ops/complain/reply", devserver.staffHeaders(),
                  QJsonDocument(QJsonObject{{QStringLiteral("comorderid"), id}, {QStringLiteral("text"), kReply}})
                      .toJson(QJsonDocument::Compact)
                      .toStdString(),

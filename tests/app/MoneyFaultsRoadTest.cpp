@@ -228,7 +228,7 @@ protected:
     QJsonObject direct(const std::string& path, const QJsonObject& body, const QString& xtoken = {}, bool get = false)
     {
         httplib::Client client("127.0.0.1", devserver.port());
-        httplib::Headers headers;
+        httplib::Headers headers = path.rfind("/dev/", 0) == 0 ? devserver.staffHeaders() : httplib::Headers();
         if (!xtoken.isEmpty())
             headers.emplace("X-Token", xtoken.toStdString());
         QUrlQuery query;

@@ -46,8 +46,9 @@ protected:
     QJsonObject pay(const char* method, const QJsonObject& body) { return post(method, body, xToken(kUser, token)); }
     QJsonObject staff(const char* path, const QJsonObject& body)
     {
-        return parse(
-            client->Post(path, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json"));
+        return parse(client->Post(path, server.staffHeaders(),
+                                  QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(),
+                                  "application/json"));
     }
 
     // A post-paid stay on the berth that ends leftAfter seconds from now: its order id.

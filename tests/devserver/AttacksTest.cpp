@@ -232,7 +232,8 @@ TEST_F(DevServerTest, OnlyWholeImagesAreStored)
         EXPECT_EQ(upload(whole + '\0'), QStringLiteral("04")) << format;
         EXPECT_EQ(upload(whole.left(whole.size() - 1)), QStringLiteral("04")) << format;
         EXPECT_EQ(upload(whole), QStringLiteral("00")) << format;
-        const auto stored = client->Get("/xq-file-server/download.do?file=13800138000_x.img");
+        const auto stored =
+            client->Get("/xq-file-server/download.do?file=13800138000_x.img", xToken(DemoData::kUser, token));
         ASSERT_TRUE(stored);
         EXPECT_EQ(QByteArray::fromStdString(stored->body), whole) << format;
     }

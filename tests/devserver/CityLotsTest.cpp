@@ -70,7 +70,7 @@ TEST_F(CityLotsTest, LotListAnswersTheCitysLotsNearestFirst)
 
     // A car leaves: one berth more is free.
     const QJsonObject left = parse(client->Post(
-        "/dev/berth/leave",
+        "/dev/berth/leave", server.staffHeaders(),
         QJsonDocument(QJsonObject{{QStringLiteral("berthCode"), QStringLiteral("100101")}}).toJson().toStdString(),
         "application/json"));
     ASSERT_TRUE(isSuccess(left));
@@ -80,7 +80,7 @@ TEST_F(CityLotsTest, LotListAnswersTheCitysLotsNearestFirst)
 
     // A car comes onto an empty berth: one fewer.
     ASSERT_TRUE(isSuccess(parse(client->Post(
-        "/dev/berth/arrive",
+        "/dev/berth/arrive", server.staffHeaders(),
         QJsonDocument(QJsonObject{{QStringLiteral("berthCode"), QStringLiteral("100107")}}).toJson().toStdString(),
         "application/json"))));
     const QJsonArray arrived =

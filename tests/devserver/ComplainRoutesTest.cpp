@@ -50,7 +50,7 @@ protected:
     }
     httplib::Result reply(const QByteArray& body)
     {
-        return client->Post("/ops/complain/reply", body.toStdString(), "application/json");
+        return client->Post("/ops/complain/reply", server.staffHeaders(), body.toStdString(), "application/json");
     }
 
     QString token;

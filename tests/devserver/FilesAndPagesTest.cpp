@@ -26,14 +26,15 @@ QByteArray pngBytes(const QColor& colour)
 
 TEST_F(DevServerTest, DemoAvatarDownloads)
 {
-    const auto result = client->Get("/xq-file-server/download.do?file=" + DemoData::kAvatarName.toStdString());
+    const auto header = xToken(DemoData::kUser, login(DemoData::kUser, DemoData::kPassword));
+    const auto result = client->Get("/xq-file-server/download.do?file=" + DemoData::kAvatarName.toStdString(), header);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, 200);
     EXPECT_EQ(result->get_header_value("Content-Type"), "image/png");
     const QImage avatar = QImage::fromData(QByteArray::fromStdString(result->body));
     EXPECT_FALSE(avatar.isNull());
 
-    const auto missing = client->Get("/xq-file-server/download.do?file=nothing.png");
+    const auto missing = client->Get("/xq-file-server/download.do?file=nothing.png", header);
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->status, 404);
     EXPECT_TRUE(QImage::fromData(QByteArray::fromStdString(missing->body)).isNull());
@@ -51,14 +52,16 @@ TEST_F(DevServerTest, UploadThenDownload)
     };
 
     EXPECT_EQ(upload("13800138000_1.png", image, header), QJsonObject({{"code", "00"}}));
-    const auto result = client->Get("/xq-file-server/download.do?file=13800138000_1.png");
+    const auto result = client->Get("/xq-file-server/download.do?file=13800138000_1.png", header);
     ASSERT_TRUE(result);
     EXPECT_EQ(QByteArray::fromStdString(result->body), image);
 
     // The same owner may replace his file.
     const QByteArray blue = pngBytes(Qt::blue);
     EXPECT_EQ(upload("13800138000_1.png", blue, header).value(QStringLiteral("code")).toString(), QStringLiteral("00"));
-    EXPECT_EQ(QByteArray::fromStdString(client->Get("/xq-file-server/download.do?file=13800138000_1.png")->body), blue);
+    EXPECT_EQ(
+        QByteArray::fromStdString(client->Get("/xq-file-server/download.do?file=13800138000_1.png", header)->body),
+        blue);
 
     struct Case
     {
@@ -79,11 +82,14 @@ TEST_F(DevServerTest, UploadThenDownload)
         {"../a.png", image, header, "02"},
         {".hidden.png", image, header, "02"},
         {"", image, header, "01"}, // the client leaves an empty file name out: no file
-        {"a.png", QByteArray("not an image"), header, "04"},
-        {"a.png", image.left(image.size() / 2), header, "04"},
-        {"a.png", QByteArray(3 * 1024 * 1024, 'x'), header, "03"},
-        {"a.png", QByteArray(20 * 1024 * 1024, 'x'), header, "03"}, // beyond what the server reads at all
-        {DemoData::kAvatarName.toStdString(), image, other, "05"},
+        {"13800138000_a.png", QByteArray("not an image"), header, "04"},
+        {"13800138000_a.png", image.left(image.size() / 2), header, "04"},
+        {"13800138000_a.png", QByteArray(3 * 1024 * 1024, 'x'), header, "03"},
+        {"13800138000_a.png", QByteArray(20 * 1024 * 1024, 'x'), header, "03"}, // beyond what the server reads at all
+        // Names of another account: its avatar, and the next name the app would give it.
+        {DemoData::kAvatarName.toStdString(), image, other, "07"},
+        {"MEB026121209300013800138000.png", image, other, "07"},
+        {"a.png", image, header, "07"},
     };
     for (const Case& c : refused) {
         const QJsonObject answer = upload(c.name, c.bytes, c.headers);
@@ -95,10 +101,11 @@ TEST_F(DevServerTest, UploadThenDownload)
                                            httplib::MultipartFormDataItems{{"other", "x", "", "text/plain"}}));
     EXPECT_EQ(noFile.value(QStringLiteral("code")).toString(), QStringLiteral("01"));
     // The demo avatar was not replaced by the refused upload.
-    EXPECT_FALSE(QImage::fromData(
-                     QByteArray::fromStdString(
-                         client->Get("/xq-file-server/download.do?file=" + DemoData::kAvatarName.toStdString())->body))
-                     .isNull());
+    EXPECT_FALSE(
+        QImage::fromData(
+            QByteArray::fromStdString(
+                client->Get("/xq-file-server/download.do?file=" + DemoData::kAvatarName.toStdString(), header)->body))
+            .isNull());
 }
 
 TEST_F(DevServerTest, UploadTakesTheAppsExactForm)
@@ -116,7 +123,8 @@ TEST_F(DevServerTest, UploadTakesTheAppsExactForm)
     const auto uploaded = client->Post("/xq-file-server/upload.do", xToken(DemoData::kUser, token), body.toStdString(),
                                        "multipart/form-data; boundary=0xKhTmLbOuNdArY");
     EXPECT_EQ(parse(uploaded), QJsonObject({{"code", "00"}}));
-    const auto result = client->Get("/xq-file-server/download.do?file=" + name.toStdString());
+    const auto result =
+        client->Get("/xq-file-server/download.do?file=" + name.toStdString(), xToken(DemoData::kUser, token));
     ASSERT_TRUE(result);
     EXPECT_EQ(QByteArray::fromStdString(result->body), image);
 

@@ -99,7 +99,8 @@ TEST_F(DevServerTest, BerthPriceStatesAndRefusals)
 TEST_F(DevServerTest, StaffBringACarOntoAnEmptyBerthAndItLeavesAgain)
 {
     const auto staff = [this](const char* path, const QJsonObject& body) {
-        return parse(client->Post(path, QJsonDocument(body).toJson().toStdString(), "application/json"));
+        return parse(
+            client->Post(path, server.staffHeaders(), QJsonDocument(body).toJson().toStdString(), "application/json"));
     };
     const auto entry = [this](const char* berth) {
         return get("/charge_rules/berth_price", {{"berthCode", berth}, {"buyStatus", "0"}})

@@ -127,8 +127,9 @@ protected:
     }
     QJsonObject staff(const char* path, const QJsonObject& body)
     {
-        return parse(
-            client->Post(path, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json"));
+        return parse(client->Post(path, server.staffHeaders(),
+                                  QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(),
+                                  "application/json"));
     }
     QJsonObject leave(const QString& berth, qint64 at)
     {

@@ -112,18 +112,20 @@ TEST_F(PlateChangeRoutesTest, ChangesNicknameAndAvatarOfTheProvenAccount)
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
-    const httplib::MultipartFormDataItems items{{"file", png.toStdString(), "MEB0160503090807x.png", "image/png"}};
+    const httplib::MultipartFormDataItems items{
+        {"file", png.toStdString(), "MEB016050309080713800138000.png", "image/png"}};
     ASSERT_EQ(parse(client->Post("/xq-file-server/upload.do", header, items)).value(QStringLiteral("code")),
               QStringLiteral("00"));
     EXPECT_REFUSED(change({{"usercode", DemoData::kUser}, {"userpic", QStringLiteral("none.png")}}, header));
     EXPECT_REFUSED(change({{"usercode", DemoData::kUser}, {"userpic", QStringLiteral("../devserver.db")}}, header));
-    EXPECT_SUCCESS(
-        change({{"usercode", DemoData::kUser}, {"userpic", QStringLiteral("MEB0160503090807x.png")}}, header));
-    EXPECT_EQ(detail().value(QStringLiteral("userpic")).toString(), QStringLiteral("MEB0160503090807x.png"));
+    EXPECT_SUCCESS(change(
+        {{"usercode", DemoData::kUser}, {"userpic", QStringLiteral("MEB016050309080713800138000.png")}}, header));
+    EXPECT_EQ(detail().value(QStringLiteral("userpic")).toString(), QStringLiteral("MEB016050309080713800138000.png"));
 
     registerOther(QStringLiteral("澜D00002"));
     const auto otherHeader = xToken(QLatin1String(kOther), login(QLatin1String(kOther), QStringLiteral("abc123")));
-    EXPECT_REFUSED(change({{"usercode", kOther}, {"userpic", QStringLiteral("MEB0160503090807x.png")}}, otherHeader));
+    EXPECT_REFUSED(
+        change({{"usercode", kOther}, {"userpic", QStringLiteral("MEB016050309080713800138000.png")}}, otherHeader));
     EXPECT_TOKEN_FAILURE(change({{"usercode", DemoData::kUser}, {"nickname", QStringLiteral("x")}}, otherHeader));
 }
 

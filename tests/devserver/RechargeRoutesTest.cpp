@@ -3,6 +3,9 @@
 #include "DevServerClient.h"
 
 #include "DemoData.h"
+#include "support/DevLedger.h"
+
+#include "platform/ProviderProof.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -46,22 +49,32 @@ protected:
         EXPECT_SUCCESS(answer);
         return answer[QStringLiteral("data")][QStringLiteral("aaData")].toArray();
     }
-    // The Alipay notice as the payment app sends it; the server's word.
-    std::string alipayNotice(const QJsonObject& order, const std::string& amount = {})
+    // The Alipay notice as the payment app sends it, signed with the provider's key (by default the server's
+    // own); the server's word.
+    std::string alipayNotice(const QJsonObject& order, const QString& amount = {}, std::optional<QString> sign = {})
     {
+        const platform::ProviderProof::Fields fields = {
+            {QStringLiteral("out_trade_no"), order[QStringLiteral("out_trade_no")].toString()},
+            {QStringLiteral("total_fee"), amount.isEmpty() ? order[QStringLiteral("total_fee")].toString() : amount},
+            {QStringLiteral("trade_status"), QStringLiteral("TRADE_SUCCESS")}};
         httplib::Params form{
-            {"out_trade_no", order[QStringLiteral("out_trade_no")].toString().toStdString()},
-            {"total_fee", amount.empty() ? order[QStringLiteral("total_fee")].toString().toStdString() : amount},
-            {"trade_status", "TRADE_SUCCESS"}};
+            {"sign",
+             sign.value_or(platform::ProviderProof::sign(fields, server.providerKey().toUtf8())).toStdString()}};
+        for (const auto& [name, value] : fields)
+            form.emplace(name.toStdString(), value.toStdString());
         const auto result = client->Post("/xq-alipay/alipay/notify", form);
         return result ? result->body : std::string();
     }
-    QString wechatNotice(const QString& prepayId)
+    QString wechatNotice(const QString& prepayId, std::optional<QString> sign = {})
     {
-        const auto result = client->Post(
-            "/xq-wx/wx/notify",
-            QJsonDocument(QJsonObject{{"prepayid", prepayId}, {"result_code", "SUCCESS"}}).toJson().toStdString(),
-            "application/json");
+        const platform::ProviderProof::Fields fields = {{QStringLiteral("prepayid"), prepayId},
+                                                        {QStringLiteral("result_code"), QStringLiteral("SUCCESS")}};
+        QJsonObject notice{
+            {"sign", sign.value_or(platform::ProviderProof::sign(fields, server.providerKey().toUtf8()))}};
+        for (const auto& [name, value] : fields)
+            notice.insert(name, value);
+        const auto result =
+            client->Post("/xq-wx/wx/notify", QJsonDocument(notice).toJson().toStdString(), "application/json");
         return parse(result)[QStringLiteral("return_code")].toString();
     }
 
@@ -87,7 +100,7 @@ TEST_F(RechargeRoutesTest, AlipayPrepayCreditsOnlyItsNoticeAndOnlyOnce)
     EXPECT_TRUE(records().isEmpty());
 
     // A notice with another amount is refused.
-    EXPECT_EQ(alipayNotice(order, "5000.00"), "fail");
+    EXPECT_EQ(alipayNotice(order, QStringLiteral("5000.00")), "fail");
     EXPECT_EQ(balanceFen(), before);
 
     EXPECT_EQ(alipayNotice(order), "success");
@@ -162,4 +175,50 @@ TEST_F(RechargeRoutesTest, RecordsComePageByPageNewestFirst)
     EXPECT_EQ(page1.at(0)[QStringLiteral("rechargeprice")].toString(), QStringLiteral("1.00"));
     EXPECT_TOKEN_FAILURE(get("/blc_recharge/pagination",
                              {{"usercode", kUser.toStdString()}, {"draw", "0"}, {"start", "0"}, {"length", "2"}}));
+}
+
+TEST_F(RechargeRoutesTest, NoticesWithoutTheProvidersProofCreditNothing)
+{
+    const qint64 before = balanceFen();
+    const QJsonObject alipay =
+        pay("/xq-alipay/alipay/prepay", {{"userCode", kUser}, {"totalFee", "10000.00"}})[QStringLiteral("data")]
+            .toObject();
+    const QString prepayId =
+        pay("/xq-wx/wx/app/prepay",
+            {{"userCode", kUser}, {"totalFee", "1000000"}})[QStringLiteral("data")][QStringLiteral("prepayid")]
+            .toString();
+    ASSERT_FALSE(prepayId.isEmpty());
+    ASSERT_EQ(server.providerKey().size(), 64);
+    const platform::ProviderProof::Fields alipayFields = {
+        {QStringLiteral("out_trade_no"), alipay[QStringLiteral("out_trade_no")].toString()},
+        {QStringLiteral("total_fee"), QStringLiteral("10000.00")},
+        {QStringLiteral("trade_status"), QStringLiteral("TRADE_SUCCESS")}};
+    const platform::ProviderProof::Fields wechatFields = {{QStringLiteral("prepayid"), prepayId},
+                                                          {QStringLiteral("result_code"), QStringLiteral("SUCCESS")}};
+    // What an intruder can make: no proof, a guess, the prepay's own sign, a proof with a key of his own, and
+    // the provider's proof of another notice.
+    const QByteArray ownKey(64, 'a');
+    const QString otherNotice = platform::ProviderProof::sign({{QStringLiteral("prepayid"), QStringLiteral("wx1")}},
+                                                              server.providerKey().toUtf8());
+    for (const QString& forged : {QString(), QString(64, u'0'), alipay[QStringLiteral("sign")].toString(),
+                                  platform::ProviderProof::sign(alipayFields, ownKey), otherNotice}) {
+        EXPECT_EQ(alipayNotice(alipay, {}, forged), "fail") << forged.toStdString();
+    }
+    for (const QString& forged :
+         {QString(), QString(64, u'0'), platform::ProviderProof::sign(wechatFields, ownKey), otherNotice}) {
+        EXPECT_EQ(wechatNotice(prepayId, forged), QStringLiteral("FAIL")) << forged.toStdString();
+    }
+    // The bare notice of old, as anyone can post it.
+    client->Post("/xq-alipay/alipay/notify", httplib::Params{{"out_trade_no", alipayFields[0].second.toStdString()},
+                                                             {"total_fee", "10000.00"},
+                                                             {"trade_status", "TRADE_SUCCESS"}});
+    EXPECT_EQ(balanceFen(), before);
+    EXPECT_TRUE(records().isEmpty());
+    const testsupport::DevLedger ledger(server.databasePath());
+    EXPECT_EQ(ledger.number(QStringLiteral("SELECT COUNT(*) FROM recharges WHERE status != 0")), 0);
+
+    // The provider's proof credits each once.
+    EXPECT_EQ(alipayNotice(alipay), "success");
+    EXPECT_EQ(wechatNotice(prepayId), QStringLiteral("SUCCESS"));
+    EXPECT_EQ(balanceFen(), before + 2000000);
 }

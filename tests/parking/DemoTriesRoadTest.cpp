@@ -193,8 +193,9 @@ TEST_P(DemoTriesRoadTest, EveryTryOfTheReadmeHoldsAtThisHour)
                     {{QStringLiteral("userCode"), QStringLiteral("13800138000")}, {QStringLiteral("amount"), "50.00"}});
     // The reply answers without the application server's envelope.
     httplib::Client staff("127.0.0.1", devserver.port());
-    const httplib::Result reply = staff.Post(
-        "/ops/complain/reply", std::string(R"({"comorderid":"1","text":"您好，已为您处理。"})"), "application/json");
+    const httplib::Result reply =
+        staff.Post("/ops/complain/reply", devserver.staffHeaders(),
+                   std::string(R"({"comorderid":"1","text":"您好，已为您处理。"})"), "application/json");
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 200);
     EXPECT_TRUE(QJsonDocument::fromJson(QByteArray::fromStdString(reply->body))

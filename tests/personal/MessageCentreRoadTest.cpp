@@ -87,7 +87,7 @@ TEST_F(MessageCentreRoadTest, ComplaintAnsweredAndPushListedThenDeleted)
     httplib::Client ops("127.0.0.1", devserver.port());
     const std::string body =
         QStringLiteral(R"({"comorderid":"%1","text":"已通知维修人员，明日完成检修。"})").arg(id).toUtf8().toStdString();
-    const auto answer = ops.Post("/ops/complain/reply", body, "application/json");
+    const auto answer = ops.Post("/ops/complain/reply", devserver.staffHeaders(), body, "application/json");
     ASSERT_TRUE(answer);
     ASSERT_EQ(answer->status, 200) << answer->body;
 

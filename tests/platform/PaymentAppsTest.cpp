@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
 #include <QWidget>
 
@@ -8,6 +10,7 @@
 #include "platform/ApplicationDelegate.h"
 #include "platform/Config.h"
 #include "platform/PaymentSheet.h"
+#include "platform/ProviderProof.h"
 #include "platform/WeChatPay.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
@@ -48,6 +51,7 @@ protected:
     {
         Application::shared().setDelegate(nullptr);
         PaymentSheet::setHostProvider(nullptr);
+        Config::shared().setPayProviderKey(QString());
     }
     void tap(const char* name)
     {
@@ -72,6 +76,7 @@ TEST_F(PaymentApps, WeChatChoicesReturnThroughTheAppsUrlAsResponses)
     payServer.setAnswer("/xq-wx/wx/notify",
                         testsupport::ScriptedAnswer::json(QByteArray(R"({"return_code":"SUCCESS"})")));
     Config::shared().setPayServer(payServer.url());
+    Config::shared().setPayProviderKey(QStringLiteral("provider-key"));
     EXPECT_FALSE(WeChatPay::send({QString(), QStringLiteral("p1"), {}, {}, 0, {}})) << "not registered yet";
     ASSERT_TRUE(WeChatPay::registerApp(appId, QStringLiteral("TAVL")));
 
@@ -95,6 +100,13 @@ TEST_F(PaymentApps, WeChatChoicesReturnThroughTheAppsUrlAsResponses)
     }
     ASSERT_EQ(payServer.requestCount(), 1) << "only the paid choice is told";
     EXPECT_TRUE(payServer.lastRequest().body.contains("\"prepayid\":\"wx2026\""));
+    // Signed with the provider's key over its fields, as the payment server checks it.
+    const QJsonObject notice = QJsonDocument::fromJson(payServer.lastRequest().body).object();
+    const QString proof = ProviderProof::sign({{QStringLiteral("prepayid"), QStringLiteral("wx2026")},
+                                               {QStringLiteral("result_code"), QStringLiteral("SUCCESS")}},
+                                              "provider-key");
+    EXPECT_EQ(proof.size(), 64);
+    EXPECT_EQ(notice.value(QStringLiteral("sign")).toString(), proof);
     EXPECT_FALSE(payServer.lastRequest().hasHeader("X-Token"));
 
     // A notice the payment server does not take is a failed payment.

@@ -11,6 +11,7 @@
 #include <httplib.h>
 
 #include "platform/Clock.h"
+#include "platform/Config.h"
 
 namespace testsupport {
 
@@ -60,6 +61,8 @@ bool DevServerProcess::start(int timeoutMs)
     if (!match.hasMatch())
         return false;
     m_port = match.captured(1).toInt();
+    // The app's payment sheets sign their notices with this server's provider key, as scripts/run sets it.
+    platform::Config::shared().setPayProviderKey(providerKey());
     return m_port > 0;
 }
 
@@ -170,11 +173,36 @@ QString DevServerProcess::announcedComplaint(const QString& phone, int timeoutMs
     }
 }
 
+namespace {
+
+QString keyIn(const QString& dataDir, const char* name)
+{
+    QFile file(QDir(dataDir).filePath(QString::fromLatin1(name)));
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()).trimmed() : QString();
+}
+
+} // namespace
+
+QString DevServerProcess::staffKey() const
+{
+    return keyIn(m_dataDir, "staff.key");
+}
+
+QString DevServerProcess::providerKey() const
+{
+    return keyIn(m_dataDir, "provider.key");
+}
+
+httplib::Headers DevServerProcess::staffHeaders() const
+{
+    return {{"X-Staff-Key", staffKey().toStdString()}};
+}
+
 QJsonObject DevServerProcess::staff(const char* path, const QJsonObject& body) const
 {
     httplib::Client client("127.0.0.1", m_port);
-    const httplib::Result result =
-        client.Post(path, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
+    const httplib::Result result = client.Post(
+        path, staffHeaders(), QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
     EXPECT_TRUE(result && result->status == 200) << path;
     const QJsonObject answer =
         result ? QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object() : QJsonObject();

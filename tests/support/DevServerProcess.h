@@ -8,6 +8,7 @@
 #include <QTimeZone>
 
 #include <QHash>
+#include <httplib.h>
 #include <memory>
 
 class QTemporaryDir;
@@ -29,7 +30,8 @@ public:
     DevServerProcess(const DevServerProcess&) = delete;
     DevServerProcess& operator=(const DevServerProcess&) = delete;
 
-    // Starts the server with --port 0 and waits for "listening on http://127.0.0.1:PORT".
+    // Starts the server with --port 0 and waits for "listening on http://127.0.0.1:PORT"; the app's payment
+    // sheets then prove their notices with its provider key (platform::Config::setPayProviderKey).
     bool start(int timeoutMs = 10000);
     // Seconds the server's clock runs ahead of the app's from the next start() on (restart to move time
     // for a running server: its state stays in the data folder).
@@ -52,6 +54,12 @@ public:
     QString takeSmsCode(const QString& phone, int timeoutMs = 5000);
     // The id in the newest "Complaint <id> from <phone>" line; empty when none arrives in time.
     QString announcedComplaint(const QString& phone, int timeoutMs = 5000);
+    // The server's secrets as it keeps them in its data folder (made at its first start): the staff key the
+    // staff routes ask for, and the payment provider's key that proves a payment app's notice.
+    QString staffKey() const;
+    QString providerKey() const;
+    // The headers a staff request carries: the staff key (its body goes as application/json).
+    httplib::Headers staffHeaders() const;
     // A loopback staff route ("/dev/berth/leave", "/dev/order/record", ...) posted as the operator's staff
     // post it; the answer's data, with a test failure unless it succeeded.
     QJsonObject staff(const char* path, const QJsonObject& body) const;
