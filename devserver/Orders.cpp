@@ -115,9 +115,14 @@ std::optional<qint64> Orders::carEnteredAt(Store& store, const QString& berthCod
     auto guard = store.read();
     if (const auto order = running(store, berthCode))
         return order->enteredAt;
-    Store::Statement row(store, "SELECT entered_minutes_ago FROM berths WHERE code = ?");
+    Store::Statement row(store, "SELECT entered_minutes_ago, arrived_at FROM berths WHERE code = ?");
     row.bindText(1, berthCode);
-    if (!row.next() || row.isNull(0))
+    if (!row.next())
+        return std::nullopt;
+    // A car the staff brought keeps its own time; the demo cars came in a fixed while ago.
+    if (!row.isNull(1))
+        return row.integer(1);
+    if (row.isNull(0))
         return std::nullopt;
     return Lots::demoEntry(row.integer(0));
 }
@@ -137,7 +142,7 @@ int Orders::freeBerths(Store& store, const QString& sectionCode)
     auto guard = store.read();
     Store::Statement row(store,
                          "SELECT COUNT(*) FROM berths b WHERE b.section_code = ?"
-                         " AND b.entered_minutes_ago IS NULL"
+                         " AND b.entered_minutes_ago IS NULL AND b.arrived_at IS NULL"
                          " AND NOT EXISTS (SELECT 1 FROM orders o WHERE o.berth_code = b.code AND o.status = 0)");
     row.bindText(1, sectionCode);
     return row.next() ? int(row.integer(0)) : 0;
@@ -193,7 +198,16 @@ bool Orders::update(Store& store, const Order& order)
 bool Orders::clearBerth(Store& store, const QString& berthCode)
 {
     auto guard = store.lock();
-    Store::Statement write(store, "UPDATE berths SET entered_minutes_ago = NULL, paid_minutes = NULL WHERE code = ?");
+    Store::Statement write(store, "UPDATE berths SET entered_minutes_ago = NULL, paid_minutes = NULL,"
+                                  " arrived_at = NULL WHERE code = ?");
     write.bindText(1, berthCode);
+    return write.run();
+}
+
+bool Orders::carArrives(Store& store, const QString& berthCode, qint64 arrivedAt)
+{
+    auto guard = store.lock();
+    Store::Statement write(store, "UPDATE berths SET arrived_at = ?, paid_minutes = NULL WHERE code = ?");
+    write.bindInt(1, arrivedAt).bindText(2, berthCode);
     return write.run();
 }

@@ -68,4 +68,6 @@ public:
     static bool update(Store& store, const Order& order);
     // The berth empty again.
     static bool clearBerth(Store& store, const QString& berthCode);
+    // A car on the berth from arrivedAt on (the staff's word); call it for an empty berth.
+    static bool carArrives(Store& store, const QString& berthCode, qint64 arrivedAt);
 };

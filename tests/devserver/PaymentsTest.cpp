@@ -221,11 +221,11 @@ TEST_F(PaymentsTest, ABerthQueryShowsTheBoughtStayAndTheLotFreesWhenTheCarLeaves
         "SELECT COUNT(*) FROM berths b WHERE section_code = 'CL0001' AND entered_minutes_ago IS NULL"
         " AND NOT EXISTS (SELECT 1 FROM orders o WHERE o.berth_code = b.code AND o.status = 0)";
     const qint64 freeBefore = db->number(freeInLot);
-    EXPECT_SUCCESS(startStay("/post/pay", QStringLiteral("100103")));
+    EXPECT_SUCCESS(startStay("/post/pay", QStringLiteral("100107")));
     EXPECT_EQ(db->number(freeInLot), freeBefore - 1);
-    EXPECT_SUCCESS(leave(QStringLiteral("100103"), QDateTime::currentSecsSinceEpoch()));
+    EXPECT_SUCCESS(leave(QStringLiteral("100107"), QDateTime::currentSecsSinceEpoch()));
     EXPECT_EQ(db->number(freeInLot), freeBefore);
-    EXPECT_EQ(message(leave(QStringLiteral("100103"), QDateTime::currentSecsSinceEpoch())),
+    EXPECT_EQ(message(leave(QStringLiteral("100107"), QDateTime::currentSecsSinceEpoch())),
               QStringLiteral("泊位上没有车辆"));
 }
 
