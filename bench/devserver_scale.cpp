@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchStats.h"
 #include "DemoData.h"
 #include "DevServer.h"
 #include "Ledger.h"
@@ -213,11 +214,10 @@ struct Spread
     double low, q1, median, q3, high;
 };
 
-Spread spreadOf(std::vector<double> values)
+Spread spreadOf(const std::vector<double>& values)
 {
-    std::sort(values.begin(), values.end());
-    const auto at = [&](double q) { return values[size_t(q * double(values.size() - 1) + 0.5)]; };
-    return {values.front(), at(0.25), at(0.5), at(0.75), values.back()};
+    return {benchstats::percentile(values, 0), benchstats::percentile(values, 0.25), benchstats::median(values),
+            benchstats::percentile(values, 0.75), benchstats::percentile(values, 1)};
 }
 
 struct Measure
@@ -344,16 +344,22 @@ int main(int argc, char** argv)
     std::vector<double> eight;
     std::vector<double> scale;
     for (int rep = 0; rep < std::max(5, repetitions / 2); ++rep) {
-        const double a = rep % 2 ? rate(large, 1, kCallsEach) : 0;
-        const double b = rate(large, 8, kCallsEach);
-        const double c = rep % 2 ? a : rate(large, 1, kCallsEach);
-        if (b <= 0 || c <= 0) {
+        double single = 0;
+        double several = 0;
+        if (rep % 2 == 0) {
+            single = rate(large, 1, kCallsEach);
+            several = rate(large, 8, kCallsEach);
+        } else {
+            several = rate(large, 8, kCallsEach);
+            single = rate(large, 1, kCallsEach);
+        }
+        if (single <= 0 || several <= 0) {
             std::fprintf(stderr, "authenticated GETs failed\n");
             return 1;
         }
-        one.push_back(c);
-        eight.push_back(b);
-        scale.push_back(b / c);
+        one.push_back(single);
+        eight.push_back(several);
+        scale.push_back(several / single);
     }
     const Spread s = spreadOf(scale);
     std::printf("\nauthenticated GET: 1 client %.0f/s, 8 clients %.0f/s; ratio %.2f [%.2f %.2f %.2f %.2f] "
