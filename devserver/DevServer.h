@@ -33,8 +33,9 @@ public:
     // Opens the store, makes the demo data on first start, installs the routes and binds the port.
     bool start(QString* error);
     int port() const { return m_port; }
-    QString address() const; // "http://HOST:PORT"
-    bool listen();           // serves until stop()
+    QString address() const;           // "http://HOST:PORT"
+    bool listen();                     // serves until stop()
+    Store& store() { return m_store; } // for benchmarks that fill it between start() and listen()
     void stop();
 
     static bool isLoopback(const QString& host);

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <mutex>
 #include <unordered_map>
 
 // One SQLite connection and the statements prepared on it, kept by their text for the next call. A
@@ -127,6 +128,13 @@ namespace {
 
 sqlite3* openConnection(const QString& path, int flags, QString* error)
 {
+    // SQLite's count of its memory takes one mutex of the whole process on every allocation, which
+    // readers on several threads would queue for; it must be switched off before the library starts.
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+    // Each connection is used by one thread at a time (the writer under its mutex, a reader by the
+    // thread that took it), so SQLite's own per-connection mutex is not needed.
+    flags |= SQLITE_OPEN_NOMUTEX;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
         if (error)
@@ -148,7 +156,8 @@ bool Store::open(const QString& path, QString* error)
     m_writer->db = openConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
     if (!m_writer->db)
         return false;
-    if (!exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;"
+    // A page cache that holds the indexes a payment touches, even for a long history.
+    if (!exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA cache_size=-65536;"
                              "CREATE TABLE IF NOT EXISTS seeds(name TEXT PRIMARY KEY);"))) {
         if (error)
             *error = QString::fromUtf8(sqlite3_errmsg(m_writer->db));

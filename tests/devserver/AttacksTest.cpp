@@ -161,6 +161,13 @@ TEST_F(DevServerTest, SessionsEndWhenIdleAndHeadersOnlyWorkNearTheServersClock)
         }
     }
     EXPECT_TOKEN_FAILURE(get("/user/detail", detail, xToken(DemoData::kUser, token, QStringLiteral("20261399250000"))));
+    // Only fourteen ASCII digits that make a time of day are a stamp, however near the clock.
+    const QString now = server.now().toString(QStringLiteral("yyyyMMddHHmmss"));
+    for (const QString& stamp : {now.left(13), now + QLatin1Char('0'), now.left(13) + QStringLiteral("０"),
+                                 now.left(12) + QStringLiteral("+1"), now.left(8) + QStringLiteral("240000"),
+                                 now.left(10) + QStringLiteral("6000"), now.left(12) + QStringLiteral("60")})
+        EXPECT_TOKEN_FAILURE(get("/user/detail", detail, xToken(DemoData::kUser, token, stamp))) << stamp.toStdString();
+    EXPECT_SUCCESS(get("/user/detail", detail, xToken(DemoData::kUser, token, now)));
 
     advanceClock(Users::kIdleSeconds + 60);
     EXPECT_TOKEN_FAILURE(get("/user/detail", detail, xToken(DemoData::kUser, token)));

@@ -1,0 +1,417 @@
+// The devserver's cost against the size of its history, and its readers side by side.
+//
+// Two servers run in this one process on loopback, made alike (the demo data, then history written through
+// the store's own ledger code in one transaction): one with 10^3 movements, one with 10^6 (half of them the
+// demo user's own credits and renewals of his orders, half credits of a thousand other users). Each
+// repetition times a batch of every call on both, in alternating order: a balance read
+// ("/overage/detail_money"), a payment (a one-hour pre-buy on berth 100304, the car leaving after each),
+// the first page of 20 finished orders ("/traacom/orderlist") and a plain authenticated route
+// ("/user/detail"). Each gives one ratio per repetition (large over small); the median, quartiles and
+// extremes are printed, and the median must stay within its limit (2x).
+//
+// Then, on the large server: the rate of authenticated GETs ("/user/detail") with 1 and with 8 clients, in
+// alternating rounds (the 8-client rate must reach 3x the 1-client one), and the time of a simple GET sent
+// while the slowest list page (the last page of 1000 finished orders) is being answered (median under
+// 10 ms). The program exits non-zero when a limit is missed. Build it in the release preset:
+//   cmake --preset release && cmake --build --preset release --target bench_devserver_scale
+//   build/release/bench/bench_devserver_scale [repetitions]
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "BenchStats.h"
+#include "DemoData.h"
+#include "DevServer.h"
+#include "Ledger.h"
+#include "Orders.h"
+#include "ServerClock.h"
+#include "Store.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// History through the ledger's own calls, in one transaction: `count` movements.
+bool writeHistory(Store& store, qint64 count)
+{
+    const QString user = DemoData::kUser;
+    Ledger::Transaction transaction(store);
+    // Orders for the renewals to pay: finished stays on one berth.
+    std::vector<qint64> orders;
+    for (int i = 0; i < 50; ++i) {
+        Orders::Order order;
+        order.usercode = user;
+        order.berthCode = QStringLiteral("100304");
+        order.plate = QStringLiteral("澜A12345");
+        order = Orders::start(store, order);
+        if (order.id == 0)
+            return false;
+        order.status = Orders::kFinished;
+        order.leftAt = order.enteredAt + 3600;
+        if (!Orders::update(store, order))
+            return false;
+        orders.push_back(order.id);
+    }
+    // Enough for every timed payment.
+    if (!Orders::clearBerth(store, QStringLiteral("100304")) ||
+        !Ledger::credit(store, user, 10000000, Ledger::kTestCredit))
+        return false;
+    const qint64 own = count / 2;
+    for (qint64 i = 0; i + 1 < own; i += 2) {
+        if (!Ledger::credit(store, user, 300, Ledger::kTestCredit) ||
+            Ledger::debit(store, user, 300, Ledger::kRenewal, orders[size_t(i / 2) % orders.size()]) !=
+                Ledger::Debit::Done)
+            return false;
+    }
+    for (qint64 i = own; i < count; ++i) {
+        if (!Ledger::credit(store, QStringLiteral("139%1").arg(i % 1000, 8, 10, QLatin1Char('0')), 100,
+                            Ledger::kTestCredit))
+            return false;
+    }
+    return transaction.commit();
+}
+
+// One server with its own data folder and a client logged in as the demo user.
+class Side
+{
+public:
+    Side(const char* name, qint64 movements)
+        : m_name(name)
+    {
+        DevServer::Options options;
+        options.port = 0;
+        options.dataDir = m_dir.path();
+        m_server = std::make_unique<DevServer>(options);
+        QString error;
+        if (!m_server->start(&error)) {
+            std::fprintf(stderr, "%s: %s\n", name, qPrintable(error));
+            return;
+        }
+        const auto start = Clock::now();
+        if (!writeHistory(m_server->store(), movements)) {
+            std::fprintf(stderr, "%s: cannot write the history\n", name);
+            return;
+        }
+        std::printf("%s: %lld movements written in %.1f s\n", name, static_cast<long long>(movements),
+                    millisecondsSince(start) / 1000);
+        m_serving = std::thread([this] { m_server->listen(); });
+        m_client = client();
+        const auto answer = post(*m_client, "/xq-app-inf/user/login",
+                                 {{"usercode", DemoData::kUser}, {"password", DemoData::kPassword}, {"type", "1"}});
+        m_token = answer.value(QStringLiteral("data")).toObject().value(QStringLiteral("sid")).toString();
+        m_ready = !m_token.isEmpty();
+    }
+    ~Side()
+    {
+        if (m_serving.joinable()) {
+            m_server->stop();
+            m_serving.join();
+        }
+    }
+
+    bool ready() const { return m_ready; }
+    const char* name() const { return m_name; }
+
+    std::unique_ptr<httplib::Client> client() const
+    {
+        auto made = std::make_unique<httplib::Client>("127.0.0.1", m_server->port());
+        made->set_keep_alive(true);
+        made->set_tcp_nodelay(true); // else a POST's body waits for the ACK of its headers
+        made->set_read_timeout(60, 0);
+        return made;
+    }
+
+    httplib::Headers token() const
+    {
+        const QString account = DemoData::kUser;
+        const QString stamp = ServerClock::now().toString(QStringLiteral("yyyyMMddHHmmss"));
+        const QByteArray signature =
+            QCryptographicHash::hash((account + stamp + m_token).toUtf8(), QCryptographicHash::Sha1).toHex();
+        return {{"X-Token", QStringLiteral("code=%1;timestamp=%2;token=%3;signature=%4")
+                                .arg(account, stamp, m_token, QString::fromLatin1(signature))
+                                .toStdString()}};
+    }
+
+    // An application-server GET; true when it succeeded.
+    bool get(httplib::Client& via, const char* method, const httplib::Params& params) const
+    {
+        const auto result = via.Get(std::string("/xq-app-inf") + method, params, token());
+        return result && result->status == 200 && result->body.find("\"000000\"") != std::string::npos;
+    }
+    bool get(const char* method, const httplib::Params& params) const { return get(*m_client, method, params); }
+
+    static QJsonObject post(httplib::Client& via, const char* path, const QJsonObject& body,
+                            const httplib::Headers& headers = {})
+    {
+        const auto result = via.Post(path, headers, QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(),
+                                     "application/json");
+        return result ? QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object() : QJsonObject();
+    }
+
+    // A one-hour pre-buy on berth 100304, then the car leaves (untimed).
+    bool pay(bool timed, double* ms) const
+    {
+        const qint64 now = ServerClock::nowSecs();
+        const auto text = [](qint64 secs) {
+            return QDateTime::fromSecsSinceEpoch(secs, ServerClock::zone())
+                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        };
+        const auto start = Clock::now();
+        const QJsonObject answer = post(*m_client, "/xq-app-inf/prepay/prebuy",
+                                        {{"plate", "澜A12345"},
+                                         {"phonenumber", DemoData::kUser},
+                                         {"berthcode", "100304"},
+                                         {"actualprice", "6.00"},
+                                         {"applyactualduration", "60"},
+                                         {"applyprice", "6.00"},
+                                         {"prebuyLeaveTime", text(now + 3600)},
+                                         {"startCharge", text(now)},
+                                         {"payPsw", "135790"},
+                                         {"paysource", "0"},
+                                         {"isFreePsw", "1"}},
+                                        token());
+        if (timed)
+            *ms += millisecondsSince(start);
+        const bool paid = answer.value(QStringLiteral("resultCode")).toString() == QLatin1String("000000");
+        if (!paid)
+            std::fprintf(stderr, "%s: the pre-buy was refused: %s\n", m_name,
+                         QJsonDocument(answer).toJson(QJsonDocument::Compact).constData());
+        const QJsonObject left = post(*m_client, "/dev/berth/leave", {{"berthCode", "100304"}});
+        return paid && left.value(QStringLiteral("resultCode")).toString() == QLatin1String("000000");
+    }
+
+private:
+    const char* m_name;
+    QTemporaryDir m_dir;
+    std::unique_ptr<DevServer> m_server;
+    std::thread m_serving;
+    std::unique_ptr<httplib::Client> m_client;
+    QString m_token;
+    bool m_ready = false;
+};
+
+struct Spread
+{
+    double low, q1, median, q3, high;
+};
+
+Spread spreadOf(const std::vector<double>& values)
+{
+    return {benchstats::percentile(values, 0), benchstats::percentile(values, 0.25), benchstats::median(values),
+            benchstats::percentile(values, 0.75), benchstats::percentile(values, 1)};
+}
+
+struct Measure
+{
+    const char* name;
+    int batch;
+    // Milliseconds of one batch on a side; negative when a call failed.
+    std::function<double(const Side&)> run;
+};
+
+double timedBatch(int batch, const std::function<bool()>& call)
+{
+    const auto start = Clock::now();
+    for (int i = 0; i < batch; ++i) {
+        if (!call())
+            return -1;
+    }
+    return millisecondsSince(start);
+}
+
+const std::string kUserCode = DemoData::kUser.toStdString();
+const httplib::Params kUser = {{"userCode", kUserCode}};
+const httplib::Params kDetail = {{"usercode", kUserCode}};
+const httplib::Params kFirstPage = {{"usercode", kUserCode}, {"start", "0"}, {"length", "20"}, {"draw", "1"}};
+
+// Authenticated GETs per second with `clients` clients for a fixed number of calls each.
+double rate(const Side& side, int clients, int callsEach)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int> failures{0};
+    const auto start = Clock::now();
+    for (int c = 0; c < clients; ++c) {
+        threads.emplace_back([&] {
+            auto own = side.client();
+            for (int i = 0; i < callsEach; ++i) {
+                if (!side.get(*own, "/user/detail", kDetail))
+                    ++failures;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    const double seconds = millisecondsSince(start) / 1000;
+    return failures ? -1 : double(clients) * callsEach / seconds;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QGuiApplication app(argc, argv);
+    const int repetitions = argc > 1 ? std::max(5, std::atoi(argv[1])) : 21;
+
+    Side small("10^3", 1000);
+    Side large("10^6", 1000000);
+    if (!small.ready() || !large.ready()) {
+        std::fprintf(stderr, "the servers did not start\n");
+        return 1;
+    }
+
+    const std::vector<Measure> measures = {
+        {"balance read", 200,
+         [](const Side& side) { return timedBatch(200, [&] { return side.get("/overage/detail_money", kUser); }); }},
+        {"payment (pre-buy)", 20,
+         [](const Side& side) {
+             double ms = 0;
+             for (int i = 0; i < 20; ++i) {
+                 if (!side.pay(true, &ms))
+                     return -1.0;
+             }
+             return ms;
+         }},
+        {"finished list, page 1 of 20", 50,
+         [](const Side& side) { return timedBatch(50, [&] { return side.get("/traacom/orderlist", kFirstPage); }); }},
+        {"route (/user/detail)", 200,
+         [](const Side& side) { return timedBatch(200, [&] { return side.get("/user/detail", kDetail); }); }},
+    };
+    constexpr double kGrowthLimit = 2.0;
+    bool missed = false;
+
+    std::printf("\n%-30s %10s %10s   %s (limit %.1f)\n", "call at 10^6 vs 10^3", "10^3 ms", "10^6 ms",
+                "ratio: median [low q1 q3 high]", kGrowthLimit);
+    for (const Measure& measure : measures) {
+        // Warm-up: connections, caches, the page cache of both files.
+        for (int i = 0; i < 3; ++i) {
+            measure.run(small);
+            measure.run(large);
+        }
+        std::vector<double> ratios;
+        std::vector<double> smallTimes;
+        std::vector<double> largeTimes;
+        for (int rep = 0; rep < repetitions; ++rep) {
+            double a = 0;
+            double b = 0;
+            if (rep % 2 == 0) {
+                a = measure.run(small);
+                b = measure.run(large);
+            } else {
+                b = measure.run(large);
+                a = measure.run(small);
+            }
+            if (a <= 0 || b <= 0) {
+                std::fprintf(stderr, "%s: a call failed\n", measure.name);
+                return 1;
+            }
+            smallTimes.push_back(a / measure.batch);
+            largeTimes.push_back(b / measure.batch);
+            ratios.push_back(b / a);
+        }
+        const Spread r = spreadOf(ratios);
+        const bool ok = r.median <= kGrowthLimit;
+        missed |= !ok;
+        std::printf("%-30s %10.3f %10.3f   %.2f [%.2f %.2f %.2f %.2f] %s\n", measure.name, spreadOf(smallTimes).median,
+                    spreadOf(largeTimes).median, r.median, r.low, r.q1, r.q3, r.high, ok ? "ok" : "MISSED");
+    }
+
+    // Readers side by side: 8 clients against 1, in alternating rounds.
+    constexpr double kScaleLimit = 3.0;
+    constexpr int kCallsEach = 400;
+    rate(large, 1, 100);
+    rate(large, 8, 100);
+    std::vector<double> one;
+    std::vector<double> eight;
+    std::vector<double> scale;
+    for (int rep = 0; rep < std::max(5, repetitions / 2); ++rep) {
+        double single = 0;
+        double several = 0;
+        if (rep % 2 == 0) {
+            single = rate(large, 1, kCallsEach);
+            several = rate(large, 8, kCallsEach);
+        } else {
+            several = rate(large, 8, kCallsEach);
+            single = rate(large, 1, kCallsEach);
+        }
+        if (single <= 0 || several <= 0) {
+            std::fprintf(stderr, "authenticated GETs failed\n");
+            return 1;
+        }
+        one.push_back(single);
+        eight.push_back(several);
+        scale.push_back(several / single);
+    }
+    const Spread s = spreadOf(scale);
+    std::printf("\nauthenticated GET: 1 client %.0f/s, 8 clients %.0f/s; ratio %.2f [%.2f %.2f %.2f %.2f] "
+                "(limit >= %.1f) %s\n",
+                spreadOf(one).median, spreadOf(eight).median, s.median, s.low, s.q1, s.q3, s.high, kScaleLimit,
+                s.median >= kScaleLimit ? "ok" : "MISSED");
+    missed |= s.median < kScaleLimit;
+
+    // A simple GET while the slowest page (the last page of 1000 finished orders) is answered.
+    constexpr double kDuringLimitMs = 10;
+    const int lastPage = 500000 / 1000 - 1;
+    const httplib::Params slowPage = {
+        {"usercode", kUserCode}, {"start", std::to_string(lastPage)}, {"length", "1000"}, {"draw", "1"}};
+    std::vector<double> during;
+    std::vector<double> pages;
+    auto simple = large.client();
+    large.get(*simple, "/charge_rules/berth_section_price", {{"berthSectionCode", "CL0001"}});
+    for (int rep = 0; rep < std::max(5, repetitions / 2); ++rep) {
+        std::atomic<bool> pageDone{false};
+        double pageMs = 0;
+        std::thread slow([&] {
+            auto own = large.client();
+            const auto start = Clock::now();
+            large.get(*own, "/traacom/orderlist", slowPage);
+            pageMs = millisecondsSince(start);
+            pageDone = true;
+        });
+        // Give the page a head start into the server.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const auto start = Clock::now();
+        const bool answered = large.get(*simple, "/charge_rules/berth_section_price", {{"berthSectionCode", "CL0001"}});
+        const double ms = millisecondsSince(start);
+        const bool overlapped = !pageDone;
+        slow.join();
+        if (!answered) {
+            std::fprintf(stderr, "the simple GET failed\n");
+            return 1;
+        }
+        if (overlapped)
+            during.push_back(ms);
+        pages.push_back(pageMs);
+    }
+    if (during.empty()) {
+        std::printf("\nthe slowest page (%.1f ms) ended before every simple GET: no overlap measured\n",
+                    spreadOf(pages).median);
+    } else {
+        const Spread d = spreadOf(during);
+        std::printf("\nsimple GET during the slowest page (%.1f ms, %zu overlaps): %.2f ms [%.2f %.2f %.2f %.2f] "
+                    "(limit %.0f ms) %s\n",
+                    spreadOf(pages).median, during.size(), d.median, d.low, d.q1, d.q3, d.high, kDuringLimitMs,
+                    d.median <= kDuringLimitMs ? "ok" : "MISSED");
+        missed |= d.median > kDuringLimitMs;
+    }
+    return missed ? 1 : 0;
+}
