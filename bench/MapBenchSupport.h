@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "BenchStats.h"
 #include "platform/Config.h"
 
 namespace mapbench {
@@ -58,13 +59,6 @@ inline double nanosPerCall(const std::function<void()>& call, int calls)
     return static_cast<double>(timer.nsecsElapsed()) / calls;
 }
 
-inline double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t at = std::min(values.size() - 1, static_cast<std::size_t>(p * (values.size() - 1) + 0.5));
-    return values[at];
-}
-
 // Rounds alternate which side goes first, so that drift in the machine's speed falls on both.
 inline Ratio compare(const std::function<void()>& a, const std::function<void()>& b, int rounds, int callsPerRound,
                      int warmUpRounds = 3)
@@ -87,8 +81,8 @@ inline Ratio compare(const std::function<void()>& a, const std::function<void()>
         as.push_back(ta);
         bs.push_back(tb);
     }
-    return {percentile(ratios, 0.5), percentile(ratios, 0.1), percentile(ratios, 0.9), percentile(as, 0.5),
-            percentile(bs, 0.5)};
+    return {benchstats::median(ratios), benchstats::percentile(ratios, 0.1), benchstats::percentile(ratios, 0.9),
+            benchstats::median(as), benchstats::median(bs)};
 }
 
 // The plain side of the marker benchmarks: both differences of two identity lists by hash sets; the
@@ -112,12 +106,14 @@ inline std::size_t plainDifference(const std::vector<QString>& current, const st
     return toAdd.size() + toRemove.size();
 }
 
-inline void print(const char* what, const char* a, const char* b, const Ratio& r, double limit)
+// Prints the comparison; true when the median ratio is within the limit.
+inline bool print(const char* what, const char* a, const char* b, const Ratio& r, double limit)
 {
     std::printf("%s\n  %-28s median %10.1f us\n  %-28s median %10.1f us\n  ratio median %.3f (p10 %.3f, p90 %.3f), "
                 "limit %.2f: %s\n",
                 what, a, r.medianA / 1000, b, r.medianB / 1000, r.median, r.low, r.high, limit,
                 r.median <= limit ? "within" : "OVER");
+    return r.median <= limit;
 }
 
 } // namespace mapbench

@@ -1,9 +1,17 @@
 // Painting a 414x736 map holding 10,000 markers of which about 200 are in sight, against painting the
 // same tiles and the same 200 marker images at the same places with a bare QPainter on a widget of
-// that size. Method: both widgets render into the same kind of image through QWidget::render, in
-// interleaved rounds (31 rounds of 20 frames after 3 rounds of warm-up; the side going first
-// alternates); the median of the per-round ratios and its 10th-90th percentile spread are printed.
-// The map's tiles come from a loopback server and are in its memory before timing starts.
+// that size. Target: a map frame costs at most 1.5 times the bare one; the program exits non-zero when
+// it is over.
+// Method: both widgets render into the same kind of image through QWidget::render, in interleaved
+// rounds (31 rounds of 20 frames after 3 rounds of warm-up; the side going first alternates); the
+// median of the per-round ratios and its 10th-90th percentile spread are printed.
+// The markers' own cost, apart from the tiles': a second map with the same tiles and no markers, and a
+// bare widget drawing only the tiles, join the two in rounds of four (61 rounds of 20 frames after 3 of
+// warm-up, the order turning each round); a round's marker cost on each side is its frame less its
+// tiles-only frame. The medians of both sides' tiles and markers are printed, with the median ratio of
+// the markers' costs and its spread.
+// The maps' tiles come from a loopback server and are in their memory before timing starts.
+// Run: build/release/bench/bench_map_paint
 #include <QApplication>
 #include <QBuffer>
 #include <QPainter>
@@ -12,9 +20,11 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "BenchStats.h"
 #include "MapBenchSupport.h"
 #include "platform/Config.h"
 #include "platform/MapAnnotationView.h"
@@ -94,6 +104,32 @@ private:
     const Drawing& m_drawing;
 };
 
+// Nanoseconds per frame of each side in each round, the sides taking turns in an order that turns by one
+// each round.
+std::vector<std::vector<double>> framesPerRound(const std::vector<std::function<void()>>& sides, int rounds, int frames,
+                                                int warmUpRounds)
+{
+    std::vector<std::vector<double>> times(sides.size());
+    for (int round = -warmUpRounds; round < rounds; ++round) {
+        for (std::size_t k = 0; k < sides.size(); ++k) {
+            const std::size_t side = (k + std::size_t(round + warmUpRounds)) % sides.size();
+            const double ns = mapbench::nanosPerCall(sides[side], frames);
+            if (round >= 0)
+                times[side].push_back(ns);
+        }
+    }
+    return times;
+}
+
+// Renders the map until every tile it shows is in its memory.
+bool tilesArrive(MapView& map, QImage& target, const testsupport::ScriptedServer& server)
+{
+    return testsupport::waitUntil([&] {
+        map.render(&target);
+        return server.requestCount() > 0 && map.tiles().fetchesUnderWay() == 0;
+    });
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -124,6 +160,11 @@ int main(int argc, char** argv)
     map.setShowsCompass(false);
     map.setCenterCoordinate(kCentre);
     map.setZoomLevel(16.1f);
+    MapView tilesOnly(QRect(QPoint(0, 0), kSize));
+    tilesOnly.setShowsScale(false);
+    tilesOnly.setShowsCompass(false);
+    tilesOnly.setCenterCoordinate(kCentre);
+    tilesOnly.setZoomLevel(16.1f);
 
     // 10,000 markers spread evenly over 50 times the area in sight: about 200 in sight.
     const double perPixel = GeoMath::mapPointsPerPixel(16.1);
@@ -139,12 +180,11 @@ int main(int argc, char** argv)
     map.addAnnotations(markers);
 
     QImage target(kSize, QImage::Format_ARGB32_Premultiplied);
-    testsupport::waitUntil([&] {
-        map.render(&target);
-        return server.requestCount() > 0 && map.tiles().fetchesUnderWay() == 0;
-    });
+    tilesArrive(map, target, server);
+    tilesArrive(tilesOnly, target, server);
     testsupport::spin(100);
     map.render(&target);
+    tilesOnly.render(&target);
 
     // The bare side draws exactly what the map drew.
     Drawing drawing;
@@ -157,7 +197,7 @@ int main(int argc, char** argv)
         for (int x = first.x; x <= last.x; ++x) {
             const QPointF o = GeoMath::widgetPoint(GeoMath::tileOrigin({z, x, y}), centre, 16.1, kSize);
             const QImage image = map.tiles().image({z, x, y});
-            if (image.isNull()) {
+            if (image.isNull() || tilesOnly.tiles().image({z, x, y}).isNull()) {
                 std::fprintf(stderr, "tile %d/%d/%d did not arrive\n", z, x, y);
                 return 1;
             }
@@ -178,11 +218,34 @@ int main(int argc, char** argv)
             drawing.markers.emplace_back(view->frame(), view->image());
     }
     BareWidget bare(drawing);
+    Drawing tilesDrawing{drawing.tiles, {}};
+    BareWidget bareTiles(tilesDrawing);
 
     std::printf("10,000 markers, %d with their point in sight, %zu images drawn, %zu tiles\n", inSight,
                 drawing.markers.size(), drawing.tiles.size());
     const mapbench::Ratio ratio =
         mapbench::compare([&] { map.render(&target); }, [&] { bare.render(&target); }, 31, 20);
-    mapbench::print("Painting a 414x736 map frame", "map (10,000 markers)", "bare QPainter (same drawing)", ratio, 1.5);
-    return 0;
+    const bool within = mapbench::print("Painting a 414x736 map frame", "map (10,000 markers)",
+                                        "bare QPainter (same drawing)", ratio, 1.5);
+
+    const auto times = framesPerRound({[&] { map.render(&target); }, [&] { tilesOnly.render(&target); },
+                                       [&] { bare.render(&target); }, [&] { bareTiles.render(&target); }},
+                                      61, 20, 3);
+    std::vector<double> mapMarkers, bareMarkers, markerRatios;
+    for (std::size_t round = 0; round < times[0].size(); ++round) {
+        mapMarkers.push_back(times[0][round] - times[1][round]);
+        bareMarkers.push_back(times[2][round] - times[3][round]);
+        markerRatios.push_back(mapMarkers.back() / bareMarkers.back());
+    }
+    std::printf("The markers apart from the tiles, per frame\n"
+                "  map:  tiles %8.1f us, markers %8.1f us (p10 %.1f, p90 %.1f)\n"
+                "  bare: tiles %8.1f us, markers %8.1f us (p10 %.1f, p90 %.1f)\n"
+                "  markers, map / bare: median %.2f (p10 %.2f, p90 %.2f)\n",
+                benchstats::median(times[1]) / 1000, benchstats::median(mapMarkers) / 1000,
+                benchstats::percentile(mapMarkers, 0.1) / 1000, benchstats::percentile(mapMarkers, 0.9) / 1000,
+                benchstats::median(times[3]) / 1000, benchstats::median(bareMarkers) / 1000,
+                benchstats::percentile(bareMarkers, 0.1) / 1000, benchstats::percentile(bareMarkers, 0.9) / 1000,
+                benchstats::median(markerRatios), benchstats::percentile(markerRatios, 0.1),
+                benchstats::percentile(markerRatios, 0.9));
+    return within ? 0 : 1;
 }

@@ -1,20 +1,23 @@
 // A lot answer of 10,000 lots applied to the nearby map already holding the markers of 10,000 lots, of
-// which 1,000 come back with another free count, against a plain hash-set difference of the same
-// identities.
+// which 1,000 come back with another free count, against a plain reading of the same answer followed by a
+// hash-set difference. Target: at most 3 times the plain side, for the whole update and for the marker
+// step alone; the program exits non-zero when either is over.
 // Method: the map side is the screen's whole update from the answer's "data" to the markers
 // (LMNearbyLotList::append, then the marker step): every lot of the answer compared with the one the
 // list keeps, each changed lot read into a record with its distance and marker and merged by code, the
 // difference with the map's markers taken by identity and applied (adds, then removes), by the same
-// ClusterAnnotationDiff::apply the screen calls. The plain side takes the two identity lists and
-// computes both differences with std::unordered_set.
+// ClusterAnnotationDiff::apply the screen calls. The plain side starts from the same JSON answer too:
+// it reads each lot's position and free count, makes its identity text, and takes both differences
+// with the identities of the answer before by std::unordered_set.
 // Each call swaps between the two answers, so every call changes 1,000 markers each way. An unchanged
 // lot keeps the object first stored, which comes from a third answer read only for the first update:
 // every comparison is between two objects of their own, as in the app, where the kept lot comes from
 // an earlier answer.
-// A second figure times the marker step alone (markers of the lot list, difference, apply), the part
-// that runs in the later turn of the loop.
+// A second figure times the marker step alone (markers of the lot list, difference, apply) against the
+// plain difference of identities made beforehand: the part that runs in the later turn of the loop.
 // Interleaved rounds (41 rounds of 5 calls after 3 rounds of warm-up; the side going first
 // alternates); the median of the per-round ratios and its 10th-90th percentile spread are printed.
+// Run: build/release/bench/bench_nearby_markers
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -61,12 +64,18 @@ QJsonArray answer(int which)
     return lots;
 }
 
-std::vector<QString> identities(int which)
+// The plain reading of an answer: each lot's identity, from its position (kept in single precision, as
+// the lot record keeps it) and its free count.
+std::vector<QString> identities(const QJsonArray& lots)
 {
     std::vector<QString> ids;
-    for (int i = 0; i < kLots; ++i)
-        ids.push_back(
-            ClusterAnnotation::identityText({double(float(latOf(i))), double(float(lonOf(i)))}, freeOf(i, which)));
+    ids.reserve(std::size_t(lots.size()));
+    for (const QJsonValue& value : lots) {
+        const QJsonObject lot = value.toObject();
+        ids.push_back(ClusterAnnotation::identityText({double(float(lot.value(QLatin1StringView("lat")).toDouble())),
+                                                       double(float(lot.value(QLatin1StringView("lng")).toDouble()))},
+                                                      lot.value(QLatin1StringView("emptyberth")).toInt()));
+    }
     return ids;
 }
 
@@ -78,7 +87,7 @@ int main(int argc, char** argv)
     platform::Config::shared().setMapTiles(QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png"));
 
     const QJsonArray answers[2] = {answer(1), answer(2)};
-    const std::vector<QString> ids[2] = {identities(1), identities(2)};
+    const std::vector<QString> ids[2] = {identities(answers[0]), identities(answers[1])};
     const platform::Coordinate user{30.25, 120.15};
 
     platform::MapView map(QRect(0, 0, 414, 736));
@@ -94,6 +103,7 @@ int main(int argc, char** argv)
 
     int mapHolds = 0;
     int plainHolds = 0;
+    std::vector<QString> plainHeld = identities(first);
     std::size_t changes = 0;
     int lastAdded = 0;
     const mapbench::Ratio ratio = mapbench::compare(
@@ -102,8 +112,10 @@ int main(int argc, char** argv)
             lastAdded = int(update(answers[mapHolds]).toAdd.size());
         },
         [&] {
-            changes = mapbench::plainDifference(ids[plainHolds], ids[1 - plainHolds]);
             plainHolds = 1 - plainHolds;
+            std::vector<QString> incoming = identities(answers[plainHolds]);
+            changes = mapbench::plainDifference(plainHeld, incoming);
+            plainHeld = std::move(incoming);
         },
         41, 5);
     if (map.annotations().size() != kLots || list.lots().size() != kLots || changes != 2 * kChanged ||
@@ -113,8 +125,8 @@ int main(int argc, char** argv)
                      changes, lastAdded);
         return 1;
     }
-    mapbench::print("A 10,000-lot answer applied to a map of 10,000 with 1,000 changed", "answer to markers",
-                    "plain hash-set difference", ratio, 3.0);
+    const bool whole = mapbench::print("A 10,000-lot answer applied to a map of 10,000 with 1,000 changed",
+                                       "answer to markers", "answer read, hash-set difference", ratio, 3.0);
 
     // The marker step alone, between the markers of the two answers.
     LMNearbyLotList lists[2];
@@ -131,7 +143,7 @@ int main(int argc, char** argv)
             plainHolds = 1 - plainHolds;
         },
         41, 5);
-    mapbench::print("The marker step alone (difference and apply)", "markers to map", "plain hash-set difference", step,
-                    3.0);
-    return 0;
+    const bool markerStep = mapbench::print("The marker step alone (difference and apply)", "markers to map",
+                                            "plain hash-set difference", step, 3.0);
+    return whole && markerStep ? 0 : 1;
 }

@@ -1,51 +1,132 @@
-// What a long list costs against a short one: a list of 1,000 rows should cost about what its visible
-// rows cost, since only visible rows get a cell.
+// Scrolling a list of 1,000 rows, painted frame by frame, against a list of 20: a long list should cost
+// what its visible rows cost, since only visible rows get a cell. Target: a frame of the long list costs
+// at most 1.25 times a frame of the short one (median ratio), and its 99th-percentile frame stays
+// under 16 ms, a frame at 60 Hz; the program exits non-zero when either is missed, or when the frames
+// did not paint the visible rows.
 //
-// Method: one process, offscreen platform. Two lists 320 × 500 with rows 50 high (ten visible): one
-// with twenty rows (two screens, so that both scroll alike), one with 1,000. Each round reloads both and
-// scrolls each by one screen, in alternating order so that neither always goes first; each side is timed
-// with a monotonic clock. 50 rounds of warm-up, then 11 repetitions of 200 rounds; for each repetition
-// the median of (1,000-row time / 20-row time) is taken, and the median of those and their spread
-// (min, max) are printed.
+// Method: one process, offscreen platform. Two lists 320 × 500 with rows 50 high (ten visible), shown as
+// windows of their own, their rows in Chinese and digits: one with 20 rows (two screens), one with
+// 1,000. A frame moves a list's scroll bar on by 25 pixels (half a row, so that every other frame hands
+// a cell a new row) and paints the window at once (QWidget::repaint: layout, paint into the backing
+// store, flush); it is timed by a monotonic clock, and the thread's processor time, the times it was
+// preempted and its page faults are taken with it. The first frame of the process is printed apart, in
+// two parts (fonts; show to painted). Then one warm-up scroll of both lists; then 11 repetitions of
+// 400 frame pairs, the two lists in turns (the one going first alternating), the short list wrapping
+// round to its top at its end: the median of each repetition's (long frame / short frame) ratios, and
+// the median and spread (min, max) of those are printed. Last, the long list is scrolled from its top
+// to its end five times (1,980 frames each): median, 99th percentile and worst frame of all, the worst
+// frame that was not preempted, and each scroll's worst frame with what the thread had in it.
+//
+// What the worst frame is (release build, on a shared machine of 8 processors):
+// - The first frame of a process: about 6 ms (up to 9) for the fonts, the font configuration read and
+//   the font files mapped (some 265 page faults), then 1 to 2 ms from show to painted (backing store,
+//   the glyphs drawn for the first time, some 180 page faults). Any window that draws text pays it once;
+//   the list does nothing more in it than in any other frame.
+// - After it, a frame takes 0.1 to 0.2 ms, and the worst frame that kept the processor throughout stays
+//   under 1 ms. Every frame worse than that was preempted: its processor time is that of any frame
+//   (0.3 to 0.7 ms), the rest of its wall time another program's, and it shows no page fault and no new
+//   work of the list (no font, glyph or image work after the first frame). At a load of about 20 the
+//   worst preempted frames were 4 ms (one time slice); with a build running beside the benchmark they
+//   were 7 to 34 ms (99th percentile 7.6 ms), which is what the 19 to 42 ms worst frames seen against a
+//   0.9 ms frame were. Not a fault of the app: the figure to read is the worst frame that kept the
+//   processor, and the worst of all only on a quiet machine.
+//
+// Run: build/release/bench/bench_pull_table (on a quiet machine, or the worst frame measures the machine).
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QScrollBar>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
+#include <sys/resource.h>
 #include <vector>
 
+#include "BenchStats.h"
 #include "ui/PullTableView.h"
 
 namespace {
 
-PullTableView* makeList()
+constexpr int kStep = 25;
+
+// Cells painted so far, to check that every frame paints its visible rows.
+int cellPaints = 0;
+
+class Cell : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        ++cellPaints;
+        QLabel::paintEvent(event);
+    }
+};
+
+// A row's text, in the app's script: Chinese glyphs as well as digits.
+QString rowText(int row)
+{
+    return QStringLiteral("停车场%1号").arg(row);
+}
+
+PullTableView* makeList(int rows)
 {
     auto* list = new PullTableView;
     list->resize(320, 500);
     list->setRowHeight(50);
-    list->setCellFactory([](QWidget* parent) { return new QLabel(parent); });
-    list->setCellConfigurator(
-        [](QWidget* cell, int row) { static_cast<QLabel*>(cell)->setText(QString::number(row)); });
-    list->show();
+    list->setCellFactory([](QWidget* parent) { return new Cell(parent); });
+    list->setCellConfigurator([](QWidget* cell, int row) { static_cast<QLabel*>(cell)->setText(rowText(row)); });
+    list->reloadData(rows);
     return list;
 }
 
-qint64 round(PullTableView* list, int rows)
+// What the thread has had so far: processor time, times it was made to give the processor up, pages
+// it touched for the first time.
+struct Usage
 {
-    QElapsedTimer timer;
-    timer.start();
-    list->verticalScrollBar()->setValue(0);
-    list->reloadData(rows);
-    list->verticalScrollBar()->setValue(500);
-    return timer.nsecsElapsed();
+    double cpu = 0; // milliseconds
+    long preempted = 0;
+    long faults = 0;
+};
+
+Usage usage()
+{
+    timespec cpu{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu); // to the nanosecond, where rusage counts whole ticks
+    rusage now{};
+    getrusage(RUSAGE_THREAD, &now);
+    return {double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6, now.ru_nivcsw, now.ru_minflt + now.ru_majflt};
 }
 
-double median(std::vector<double> values)
+struct Frame
 {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    double wall = 0; // milliseconds
+    Usage used;
+};
+
+Frame since(const QElapsedTimer& timer, const Usage& start)
+{
+    const Usage end = usage();
+    return {double(timer.nsecsElapsed()) / 1e6,
+            {end.cpu - start.cpu, end.preempted - start.preempted, end.faults - start.faults}};
+}
+
+// Moves the list to the next position (back to its top past its end) and paints it.
+Frame frame(PullTableView* list)
+{
+    QScrollBar* bar = list->verticalScrollBar();
+    const int next = bar->value() + kStep > bar->maximum() ? 0 : bar->value() + kStep;
+    const Usage start = usage();
+    QElapsedTimer timer;
+    timer.start();
+    bar->setValue(next);
+    list->repaint();
+    return since(timer, start);
 }
 
 } // namespace
@@ -54,33 +135,107 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    PullTableView* shortList = makeList();
-    PullTableView* longList = makeList();
-    for (int i = 0; i < 50; ++i) {
-        round(shortList, 20);
-        round(longList, 1000);
+
+    // What the first frame of the process pays, in two parts: the fonts (the font configuration read,
+    // the font files opened, the text of a row shaped once), then from show to the first cells painted
+    // (the window exposed, its backing store made, the glyphs drawn for the first time), as the event
+    // loop paints a window once the platform has exposed it.
+    Usage start = usage();
+    QElapsedTimer timer;
+    timer.start();
+    const int advance = QFontMetrics(QApplication::font()).horizontalAdvance(rowText(0));
+    const Frame fonts = since(timer, start);
+    PullTableView* shortList = makeList(20);
+    PullTableView* longList = makeList(1000);
+    start = usage();
+    timer.start();
+    longList->show();
+    while (cellPaints == 0 && timer.elapsed() < 10000)
+        QApplication::processEvents();
+    const Frame first = since(timer, start);
+    shortList->show();
+    while (!shortList->windowHandle()->isExposed() && timer.elapsed() < 10000)
+        QApplication::processEvents();
+    QApplication::processEvents();
+
+    const int scrollFrames = longList->verticalScrollBar()->maximum() / kStep;
+    for (int i = 0; i < scrollFrames + 1; ++i) {
+        frame(longList);
+        frame(shortList);
     }
+
     std::vector<double> ratios;
+    std::vector<double> longFrames;
+    std::vector<double> shortFrames;
     for (int repetition = 0; repetition < 11; ++repetition) {
         std::vector<double> rounds;
-        for (int i = 0; i < 200; ++i) {
-            qint64 shortNs = 0;
-            qint64 longNs = 0;
+        for (int i = 0; i < 400; ++i) {
+            Frame shortFrame, longFrame;
             if (i % 2 == 0) {
-                shortNs = round(shortList, 20);
-                longNs = round(longList, 1000);
+                shortFrame = frame(shortList);
+                longFrame = frame(longList);
             } else {
-                longNs = round(longList, 1000);
-                shortNs = round(shortList, 20);
+                longFrame = frame(longList);
+                shortFrame = frame(shortList);
             }
-            rounds.push_back(double(longNs) / double(std::max<qint64>(shortNs, 1)));
+            rounds.push_back(longFrame.wall / std::max(shortFrame.wall, 1e-6));
+            longFrames.push_back(longFrame.wall);
+            shortFrames.push_back(shortFrame.wall);
         }
-        ratios.push_back(median(rounds));
+        ratios.push_back(benchstats::median(rounds));
     }
-    std::printf("1,000 rows / 20 rows: median ratio %.2f (min %.2f, max %.2f over %zu repetitions)\n", median(ratios),
-                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
-                ratios.size());
+    const double ratio = benchstats::median(ratios);
+
+    // Scrolls of the long list from its top to its end, every frame kept.
+    constexpr int kScrolls = 5;
+    std::vector<double> scroll;
+    std::vector<Frame> worst(kScrolls);
+    std::vector<int> worstAt(kScrolls, 0);
+    double worstKept = 0; // the worst frame through which the thread kept the processor
+    int preemptedFrames = 0;
+    const int paintsBefore = cellPaints;
+    for (int pass = 0; pass < kScrolls; ++pass) {
+        longList->verticalScrollBar()->setValue(longList->verticalScrollBar()->maximum());
+        for (int i = 0; i < scrollFrames; ++i) {
+            const Frame f = frame(longList);
+            scroll.push_back(f.wall);
+            if (f.used.preempted == 0)
+                worstKept = std::max(worstKept, f.wall);
+            else
+                ++preemptedFrames;
+            if (f.wall > worst[pass].wall) {
+                worst[pass] = f;
+                worstAt[pass] = i;
+            }
+        }
+    }
+    const double p99 = benchstats::percentile(scroll, 0.99);
+    const double paintsPerFrame = double(cellPaints - paintsBefore) / double(scroll.size());
+
+    std::printf("first frame of the process: fonts %.2f ms (processor %.2f ms, %ld page faults), then show to "
+                "painted %.2f ms (processor %.2f ms, %ld page faults, preempted %ld times)\n",
+                fonts.wall, fonts.used.cpu, fonts.used.faults, first.wall, first.used.cpu, first.used.faults,
+                first.used.preempted);
+    std::printf("frame, 1,000 rows / 20 rows: median ratio %.2f (min %.2f, max %.2f over %zu repetitions); "
+                "median frames %.3f ms / %.3f ms; limit 1.25: %s\n",
+                ratio, *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
+                ratios.size(), benchstats::median(longFrames), benchstats::median(shortFrames),
+                ratio <= 1.25 ? "within" : "OVER");
+    std::printf("scrolling 1,000 rows top to bottom, %d times %d frames (%.1f cells painted a frame): median %.3f ms, "
+                "99th percentile %.3f ms, worst %.3f ms; p99 limit 16 ms: %s\n",
+                kScrolls, scrollFrames, paintsPerFrame, benchstats::median(scroll), p99,
+                benchstats::percentile(scroll, 1.0), p99 <= 16.0 ? "within" : "OVER");
+    std::printf("  worst of the %zu frames that kept the processor throughout: %.3f ms; %d frames were preempted\n",
+                scroll.size() - std::size_t(preemptedFrames), worstKept, preemptedFrames);
+    for (int pass = 0; pass < kScrolls; ++pass) {
+        std::printf("  scroll %d, worst frame %4d: %.3f ms, processor %.3f ms, preempted %ld times, %ld page faults\n",
+                    pass + 1, worstAt[pass], worst[pass].wall, worst[pass].used.cpu, worst[pass].used.preempted,
+                    worst[pass].used.faults);
+    }
     delete shortList;
     delete longList;
-    return 0;
+    const bool painted = paintsPerFrame >= 10 && advance > 0;
+    if (!painted)
+        std::fprintf(stderr, "the frames did not paint the visible rows\n");
+    return ratio <= 1.25 && p99 <= 16.0 && painted ? 0 : 1;
 }
