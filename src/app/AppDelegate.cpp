@@ -120,7 +120,7 @@ void AppDelegate::initAppParam()
     if (!get.notFirstRunApp()) {
         set.loginStatus(false);
         set.account(LMDevice::systemUUID());
-        set.passwd(QStringLiteral("907813"));
+        set.passwd(LMLocalDataSet::kPlaceholderPasswd);
         set.notFirstRunApp(true);
     }
     // Written once: the version of the first launch stays, also after an update.
