@@ -2,9 +2,11 @@
 //
 // Method: one process holds the devserver (started on a free loopback port) and a plain HTTP client.
 // Each round asks for the same set of cross-city routes twice, interleaved: once from the routing core
-// alone, once as a whole request ("/map/route/drive", snapping, JSON and the loopback round trip). After
-// 20 warm-up rounds, 300 rounds are timed; the median and the worst of each are printed, with the median
-// ratio of request to core. Tiles: every tile of a 6x6 block over the city at zooms 14 to 18 is drawn
+// alone (RoadRouter::route: snapping both stops to the road network, the shortest path, its steps), once
+// as a whole request ("/map/route/drive", the core, JSON and the loopback round trip); the snapping of
+// both stops (RoadRouter::nearestNode) is timed apart as well. After 20 warm-up rounds, 300 rounds are
+// timed; the median and the worst of each are printed, with the median ratio of request to core.
+// Run: build/release/bench/bench_map_route Tiles: every tile of a 6x6 block over the city at zooms 14 to 18 is drawn
 // once cold (TileRenderer::png, no cache), then fetched again over HTTP (from the cache); median and
 // worst per tile of each.
 #include <QElapsedTimer>
@@ -21,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchStats.h"
 #include "CityMap.h"
 #include "DevServer.h"
 #include "RoadRouter.h"
@@ -34,10 +37,9 @@ struct Summary
     double worst;
 };
 
-Summary summarise(std::vector<double> samples)
+Summary summarise(const std::vector<double>& samples)
 {
-    std::sort(samples.begin(), samples.end());
-    return {samples[samples.size() / 2], samples.back()};
+    return {benchstats::median(samples), benchstats::percentile(samples, 1.0)};
 }
 
 double millisecondsOf(const std::function<void()>& work)
@@ -91,6 +93,7 @@ int main(int argc, char** argv)
                                      {{30.2690, 120.1260}, {30.2700, 120.1840}}};
     const RoadRouter router(CityMap::demo().network);
     std::vector<double> core;
+    std::vector<double> snapping;
     std::vector<double> request;
     std::vector<double> ratios;
     double metres = 0;
@@ -98,6 +101,9 @@ int main(int argc, char** argv)
         for (const Trip& trip : trips) {
             double found = 0;
             const double c = millisecondsOf([&] { found = router.route({trip.from, trip.to})->distance; });
+            int snapped = 0;
+            const double s =
+                millisecondsOf([&] { snapped = router.nearestNode(trip.from) + router.nearestNode(trip.to); });
             const std::string path =
                 "/map/route/drive?key=" + key + "&from=" + point(trip.from) + "&to=" + point(trip.to) + "&strategy=0";
             bool ok = false;
@@ -105,7 +111,7 @@ int main(int argc, char** argv)
                 const auto result = client.Get(path);
                 ok = result && result->status == 200 && result->body.find("\"status\":\"1\"") != std::string::npos;
             });
-            if (!ok) {
+            if (!ok || snapped < 0) {
                 std::fprintf(stderr, "route request failed\n");
                 server.stop();
                 serving.join();
@@ -113,6 +119,7 @@ int main(int argc, char** argv)
             }
             if (round >= 20) {
                 core.push_back(c);
+                snapping.push_back(s);
                 request.push_back(r);
                 ratios.push_back(r / c);
                 metres = std::max(metres, found);
@@ -120,10 +127,12 @@ int main(int argc, char** argv)
         }
     }
     const Summary coreTime = summarise(core);
+    const Summary snapTime = summarise(snapping);
     const Summary requestTime = summarise(request);
     const Summary ratio = summarise(ratios);
     std::printf("cross-city driving route (%zu samples, longest %.0f m)\n", core.size(), metres);
     std::printf("  routing core:        median %.3f ms, worst %.3f ms\n", coreTime.median, coreTime.worst);
+    std::printf("  of it, snapping:     median %.3f ms, worst %.3f ms\n", snapTime.median, snapTime.worst);
     std::printf("  /map/route/drive:    median %.3f ms, worst %.3f ms\n", requestTime.median, requestTime.worst);
     std::printf("  request / core:      median %.2f\n", ratio.median);
 

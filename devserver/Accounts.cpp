@@ -20,7 +20,7 @@ bool Accounts::installSchema(Store& store)
 
 Accounts::Wallet Accounts::wallet(Store& store, const QString& usercode)
 {
-    auto guard = store.lock();
+    auto guard = store.read();
     Store::Statement row(store, "SELECT balance_fen, is_lock, is_auto, free_on, free_limit_fen FROM accounts"
                                 " WHERE usercode = ?");
     row.bindText(1, usercode);

@@ -16,17 +16,18 @@ std::string pattern(const char* method)
         .toStdString();
 }
 
-httplib::Server::Handler wrap(Store& store, AppMethod::Handler handler)
+httplib::Server::Handler wrap(Store& store, AppMethod::Handler handler, bool writes = true)
 {
-    return [&store, handler = std::move(handler)](const httplib::Request& request, httplib::Response& response) {
-        auto guard = store.lock();
-        const auto params = RequestParams::read(request);
-        if (!params) {
-            Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数格式错误"));
-            return;
-        }
-        handler(*params, request, response);
-    };
+    return
+        [&store, handler = std::move(handler), writes](const httplib::Request& request, httplib::Response& response) {
+            auto guard = writes ? store.lock() : store.read();
+            const auto params = RequestParams::read(request);
+            if (!params) {
+                Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数格式错误"));
+                return;
+            }
+            handler(*params, request, response);
+        };
 }
 
 } // namespace
@@ -39,4 +40,9 @@ void AppMethod::get(httplib::Server& server, Store& store, const char* method, H
 void AppMethod::post(httplib::Server& server, Store& store, const char* method, Handler handler)
 {
     server.Post(pattern(method), wrap(store, std::move(handler)));
+}
+
+void AppMethod::get(httplib::Server& server, ReadOnly readOnly, const char* method, Handler handler)
+{
+    server.Get(pattern(method), wrap(readOnly.store, std::move(handler), false));
 }

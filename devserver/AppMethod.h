@@ -11,8 +11,10 @@ struct Request;
 struct Response;
 } // namespace httplib
 
-// Registers one application-server method under "/xq-app-inf". The handler runs with the store locked
-// and gets the parameters already read; a POST whose body is not a JSON object is refused before it.
+// Registers one application-server method under "/xq-app-inf". The handler gets the parameters already
+// read; a POST whose body is not a JSON object is refused before it. get() and post() run the handler as
+// the store's writer (one at a time); a GET registered with ReadOnly changes nothing and runs beside other
+// readers, on one committed state of the store, so that it never waits behind a long call.
 class AppMethod
 {
 public:
@@ -23,4 +25,9 @@ public:
 
     static void get(httplib::Server& server, Store& store, const char* method, Handler handler);
     static void post(httplib::Server& server, Store& store, const char* method, Handler handler);
+    struct ReadOnly
+    {
+        Store& store;
+    };
+    static void get(httplib::Server& server, ReadOnly readOnly, const char* method, Handler handler);
 };

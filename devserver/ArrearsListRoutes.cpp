@@ -65,7 +65,7 @@ void recordList(Store& store, const RequestParams& params, const httplib::Reques
 
 bool ArrearsListRoutes::install(httplib::Server& server, Store& store)
 {
-    AppMethod::get(server, store, "/traarrears/recordlist",
+    AppMethod::get(server, AppMethod::ReadOnly{store}, "/traarrears/recordlist",
                    [&store](const RequestParams& params, const httplib::Request& request, httplib::Response& response) {
                        recordList(store, params, request, response);
                    });

@@ -29,7 +29,9 @@ bool BalanceRoutes::install(httplib::Server& server, Store& store)
 {
     if (!Accounts::installSchema(store))
         return false;
-    AppMethod::get(server, store, "/overage/detail_money", walletQuery(store, &Accounts::balanceObject));
-    AppMethod::get(server, store, "/overage/get_no_pay_money", walletQuery(store, &Accounts::passwordFreeObject));
+    AppMethod::get(server, AppMethod::ReadOnly{store}, "/overage/detail_money",
+                   walletQuery(store, &Accounts::balanceObject));
+    AppMethod::get(server, AppMethod::ReadOnly{store}, "/overage/get_no_pay_money",
+                   walletQuery(store, &Accounts::passwordFreeObject));
     return true;
 }

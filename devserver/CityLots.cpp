@@ -160,7 +160,7 @@ QJsonArray CityLots::around(Store& store, double lat, double lng)
         double metres;
         QJsonObject lot;
     };
-    auto guard = store.lock();
+    auto guard = store.read();
     std::vector<Near> found;
     {
         Store::Statement row(store, "SELECT s.code, s.name, s.address, s.lat, s.lng, s.price_text,"

@@ -195,9 +195,10 @@ bool ComplainRoutes::install(httplib::Server& server, Store& store)
     AppMethod::post(server, store, "/complain", [&store](const auto& params, const auto& request, auto& response) {
         addComplaint(store, params, request, response);
     });
-    AppMethod::get(server, store, "/complain/list", [&store](const auto& params, const auto& request, auto& response) {
-        listComplaints(store, params, request, response);
-    });
+    AppMethod::get(server, AppMethod::ReadOnly{store}, "/complain/list",
+                   [&store](const auto& params, const auto& request, auto& response) {
+                       listComplaints(store, params, request, response);
+                   });
     server.Post(R"(/ops/complain/reply)", [&store](const httplib::Request& request, httplib::Response& response) {
         reply(store, request, response);
     });

@@ -10,6 +10,7 @@
 #include "DemoData.h"
 #include "Envelope.h"
 #include "FileRoutes.h"
+#include "Ledger.h"
 #include "MapRoutes.h"
 #include "OrderListRoutes.h"
 #include "PageRoutes.h"
@@ -133,6 +134,10 @@ bool DevServer::start(QString* error)
         !AutoChargingRoutes::install(server, m_store) || !ArrearsListRoutes::install(server, m_store) ||
         !OrderListRoutes::install(server, m_store)) {
         *error = QStringLiteral("cannot make the tables of the store");
+        return false;
+    }
+    if (!Ledger::checkWallets(m_store)) {
+        *error = QStringLiteral("cannot check the wallets against the ledger");
         return false;
     }
     PageRoutes::install(server);

@@ -21,7 +21,7 @@ bool Files::isSafeName(const QString& name)
 
 std::optional<Files::File> Files::get(Store& store, const QString& name)
 {
-    auto guard = store.lock();
+    auto guard = store.read();
     Store::Statement row(store, "SELECT bytes, content_type, owner FROM files WHERE name = ?");
     row.bindText(1, name);
     if (!row.next())

@@ -1,37 +1,111 @@
 #include "Ledger.h"
 
+#include "Console.h"
 #include "ServerClock.h"
 #include "Store.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
 
+namespace {
+
+// The terms on a new movement, for the trigger.
+QString onNew(const char* terms)
+{
+    QString text = QString::fromLatin1(terms);
+    for (const char* column : {"amount_fen", "order_id", "kind"})
+        text.replace(QLatin1String(column), QStringLiteral("NEW.") + QLatin1String(column));
+    return text;
+}
+
+// What the wallet rows must hold: the movements' sums per user.
+QString walletSums()
+{
+    return QStringLiteral("SELECT usercode, SUM(amount_fen) AS balance, SUM(CASE WHEN %1 THEN -amount_fen ELSE 0 END)"
+                          " AS spent, SUM(CASE WHEN %2 THEN 1 ELSE 0 END) AS payments FROM movements"
+                          " GROUP BY usercode")
+        .arg(QLatin1String(Ledger::kSpentTerms), QLatin1String(Ledger::kPaymentTerms));
+}
+
+} // namespace
+
 bool Ledger::installSchema(Store& store)
 {
-    // The trigger is the last guard: whatever a handler does, no movement leaves a balance below zero.
-    return store.exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS movements("
-        " id INTEGER PRIMARY KEY, usercode TEXT NOT NULL, amount_fen INTEGER NOT NULL CHECK(amount_fen != 0),"
-        " kind TEXT NOT NULL, order_id INTEGER NOT NULL DEFAULT 0, at INTEGER NOT NULL);"
-        "CREATE INDEX IF NOT EXISTS movements_user ON movements(usercode);"
-        "CREATE UNIQUE INDEX IF NOT EXISTS movements_once ON movements(order_id, kind)"
-        " WHERE kind IN ('prebuy', 'deduction', 'arrears') AND order_id != 0;"
-        "CREATE TRIGGER IF NOT EXISTS movements_never_negative AFTER INSERT ON movements"
-        " WHEN (SELECT SUM(amount_fen) FROM movements WHERE usercode = NEW.usercode) < 0"
-        " BEGIN SELECT RAISE(ABORT, 'balance below zero'); END;"));
+    // The wallet row changes in the movement's own statement, so no writer can forget it; the trigger is
+    // also the last guard: whatever a handler does, no movement leaves a balance below zero. The once-only
+    // index serves the check before a debit too.
+    return store.exec(
+        QStringLiteral(
+            "CREATE TABLE IF NOT EXISTS movements("
+            " id INTEGER PRIMARY KEY, usercode TEXT NOT NULL, amount_fen INTEGER NOT NULL CHECK(amount_fen != 0),"
+            " kind TEXT NOT NULL, order_id INTEGER NOT NULL DEFAULT 0, at INTEGER NOT NULL);"
+            "CREATE INDEX IF NOT EXISTS movements_user ON movements(usercode);"
+            "CREATE UNIQUE INDEX IF NOT EXISTS movements_once ON movements(order_id, kind)"
+            " WHERE kind IN ('prebuy', 'deduction', 'arrears') AND order_id != 0;"
+            "CREATE INDEX IF NOT EXISTS movements_paid ON movements(usercode, at, id) WHERE %1;"
+            "CREATE TABLE IF NOT EXISTS wallets(usercode TEXT PRIMARY KEY, balance_fen INTEGER NOT NULL,"
+            " spent_fen INTEGER NOT NULL, payments INTEGER NOT NULL);"
+            "DROP TRIGGER IF EXISTS movements_never_negative;"
+            "CREATE TRIGGER IF NOT EXISTS movements_keep_wallet AFTER INSERT ON movements BEGIN"
+            " INSERT INTO wallets(usercode, balance_fen, spent_fen, payments) VALUES (NEW.usercode, NEW.amount_fen,"
+            "  CASE WHEN %2 THEN -NEW.amount_fen ELSE 0 END, CASE WHEN %3 THEN 1 ELSE 0 END)"
+            " ON CONFLICT(usercode) DO UPDATE SET balance_fen = balance_fen + excluded.balance_fen,"
+            "  spent_fen = spent_fen + excluded.spent_fen, payments = payments + excluded.payments;"
+            " SELECT RAISE(ABORT, 'balance below zero')"
+            "  WHERE (SELECT balance_fen FROM wallets WHERE usercode = NEW.usercode) < 0;"
+            " END;")
+            .arg(QLatin1String(kPaymentTerms), onNew(kSpentTerms), onNew(kPaymentTerms)));
+}
+
+bool Ledger::checkWallets(Store& store)
+{
+    auto guard = store.lock();
+    QStringList differing;
+    {
+        const QByteArray sql = ("SELECT s.usercode FROM (" + walletSums() +
+                                ") s LEFT JOIN wallets w ON w.usercode = s.usercode WHERE w.usercode IS NULL OR"
+                                " w.balance_fen != s.balance OR w.spent_fen != s.spent OR"
+                                " w.payments != s.payments"
+                                " UNION SELECT usercode FROM wallets w WHERE NOT EXISTS"
+                                " (SELECT 1 FROM movements m WHERE m.usercode = w.usercode)")
+                                   .toUtf8();
+        Store::Statement row(store, sql.constData());
+        if (!row.ok())
+            return false;
+        while (row.next())
+            differing.append(row.text(0));
+    }
+    if (differing.isEmpty())
+        return true;
+    for (const QString& usercode : std::as_const(differing))
+        Console::error(
+            QStringLiteral("ledger: the wallet of %1 differs from its movements; set to their sum").arg(usercode));
+    Transaction transaction(store);
+    const QByteArray refill =
+        ("INSERT INTO wallets(usercode, balance_fen, spent_fen, payments) " + walletSums()).toUtf8();
+    return Store::Statement(store, "DELETE FROM wallets").run() && Store::Statement(store, refill.constData()).run() &&
+           transaction.commit();
 }
 
 qint64 Ledger::balance(Store& store, const QString& usercode)
 {
-    auto guard = store.lock();
-    Store::Statement sum(store, "SELECT COALESCE(SUM(amount_fen), 0) FROM movements WHERE usercode = ?");
-    sum.bindText(1, usercode);
-    return sum.next() ? sum.integer(0) : 0;
+    auto guard = store.read();
+    Store::Statement row(store, "SELECT balance_fen FROM wallets WHERE usercode = ?");
+    row.bindText(1, usercode);
+    return row.next() ? row.integer(0) : 0;
+}
+
+Ledger::Spent Ledger::spent(Store& store, const QString& usercode)
+{
+    auto guard = store.read();
+    Store::Statement row(store, "SELECT spent_fen, payments FROM wallets WHERE usercode = ?");
+    row.bindText(1, usercode);
+    return row.next() ? Spent{row.integer(0), row.integer(1)} : Spent{};
 }
 
 QList<Ledger::Movement> Ledger::movements(Store& store, const QString& usercode)
 {
-    auto guard = store.lock();
+    auto guard = store.read();
     Store::Statement row(store, "SELECT id, amount_fen, kind, order_id, at FROM movements WHERE usercode = ?"
                                 " ORDER BY id");
     row.bindText(1, usercode);
@@ -60,8 +134,9 @@ Ledger::Debit Ledger::debit(Store& store, const QString& usercode, qint64 fen, c
     if (fen <= 0 || usercode.isEmpty())
         return Debit::Failed;
     if (orderId != 0) {
+        // The terms of the once-only index, so that the check is one look-up in it.
         Store::Statement paid(store, "SELECT 1 FROM movements WHERE order_id = ? AND kind = ?"
-                                     " AND kind IN ('prebuy', 'deduction', 'arrears')");
+                                     " AND kind IN ('prebuy', 'deduction', 'arrears') AND order_id != 0");
         paid.bindInt(1, orderId).bindText(2, QString::fromLatin1(kind));
         if (paid.next())
             return Debit::AlreadyPaid;
@@ -81,13 +156,19 @@ Ledger::Transaction::Transaction(Store& store)
     : m_store(store)
     , m_guard(store.lock())
 {
-    m_open = m_store.exec(QStringLiteral("SAVEPOINT payment"));
+    m_open = Store::Statement(m_store, "SAVEPOINT payment").run();
 }
 
 Ledger::Transaction::~Transaction()
 {
     if (m_open)
-        m_store.exec(QStringLiteral("ROLLBACK TO payment; RELEASE payment"));
+        rollBack();
+}
+
+void Ledger::Transaction::rollBack()
+{
+    Store::Statement(m_store, "ROLLBACK TO payment").run();
+    Store::Statement(m_store, "RELEASE payment").run();
 }
 
 bool Ledger::Transaction::commit()
@@ -95,9 +176,9 @@ bool Ledger::Transaction::commit()
     if (!m_open)
         return false;
     m_open = false;
-    if (m_store.exec(QStringLiteral("RELEASE payment")))
+    if (Store::Statement(m_store, "RELEASE payment").run())
         return true;
-    m_store.exec(QStringLiteral("ROLLBACK TO payment; RELEASE payment"));
+    rollBack();
     return false;
 }
 

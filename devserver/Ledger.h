@@ -3,15 +3,18 @@
 #include <QList>
 #include <QString>
 
-#include <mutex>
-#include <optional>
+#include "Store.h"
 
-class Store;
+#include <optional>
 
 // Each user's money as a ledger in fen: the balance is the sum of the user's movements, credits positive
 // and debits negative. Nothing changes a balance but a movement, and the store refuses any movement that
 // would take a balance below zero. Debits for an order are unique per (order, kind): an order is never
 // paid twice for the same thing.
+//
+// So that nothing costs more as the ledger grows, each user's wallet row keeps the running balance (and
+// what was paid for orders), changed by the store itself in the same transaction as each movement; the
+// movements stay the truth, and checkWallets() compares the two at start-up.
 //
 // Every change belongs inside a Ledger::Transaction together with the rest of the payment (the order, the
 // berth), so that the whole payment happens or none of it:
@@ -34,9 +37,26 @@ public:
     static constexpr const char* kArrears = "arrears";     // once: an order's arrears
     static constexpr const char* kRenewal = "renewal";     // hours added to a running order (may repeat)
 
+    // A debit that names an order, and one that the order lists show as a payment: the terms of a query
+    // on "movements" (an index of the payments is made with exactly these, so a query must repeat them).
+    static constexpr const char* kSpentTerms = "amount_fen < 0 AND order_id > 0";
+    static constexpr const char* kPaymentTerms =
+        "amount_fen < 0 AND order_id > 0 AND kind IN ('prebuy', 'renewal', 'deduction', 'arrears')";
+
     static bool installSchema(Store& store);
+    // Compares every wallet row with the sum of its movements; a row that differs is logged and set to
+    // the sum. False when the store cannot be read or mended.
+    static bool checkWallets(Store& store);
 
     static qint64 balance(Store& store, const QString& usercode);
+    // What the user paid for orders (every debit that names an order), and how many of those debits are
+    // payments the order lists show (pre-buy, renewal, deduction, arrears).
+    struct Spent
+    {
+        qint64 fen = 0;
+        qint64 payments = 0;
+    };
+    static Spent spent(Store& store, const QString& usercode);
 
     struct Movement
     {
@@ -70,8 +90,10 @@ public:
         bool commit();
 
     private:
+        void rollBack();
+
         Store& m_store;
-        std::unique_lock<std::recursive_mutex> m_guard;
+        Store::Access m_guard;
         bool m_open = false;
     };
 

@@ -76,7 +76,8 @@ bool ListDemoData::installSchema(Store& store)
         " actual_fen INTEGER NOT NULL, minutes INTEGER NOT NULL, berth_code TEXT NOT NULL,"
         " section_code TEXT NOT NULL, plate TEXT NOT NULL, entered_at INTEGER NOT NULL, left_at INTEGER NOT NULL,"
         " recorded_at INTEGER NOT NULL);"
-        "CREATE INDEX IF NOT EXISTS order_history_user ON order_history(usercode);"));
+        "CREATE INDEX IF NOT EXISTS order_history_user ON order_history(usercode);"
+        "CREATE INDEX IF NOT EXISTS order_history_recent ON order_history(usercode, recorded_at, id);"));
 }
 
 bool ListDemoData::seed(Store& store)

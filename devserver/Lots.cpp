@@ -17,24 +17,26 @@ const QString kRuleDate = QStringLiteral("2016-01-01 ");
 bool Lots::installSchema(Store& store)
 {
     return store.exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS city(name TEXT NOT NULL, lat REAL NOT NULL, lng REAL NOT NULL);"
-        "CREATE TABLE IF NOT EXISTS sections("
-        " code TEXT PRIMARY KEY, name TEXT NOT NULL, address TEXT NOT NULL,"
-        " lat REAL NOT NULL, lng REAL NOT NULL, price_text TEXT NOT NULL, free_time TEXT NOT NULL,"
-        " ord INTEGER NOT NULL);"
-        "CREATE TABLE IF NOT EXISTS berths("
-        " code TEXT PRIMARY KEY, section_code TEXT NOT NULL REFERENCES sections(code),"
-        " entered_minutes_ago INTEGER, paid_minutes INTEGER);"
-        "CREATE TABLE IF NOT EXISTS charge_rules("
-        " id INTEGER PRIMARY KEY, section_code TEXT NOT NULL REFERENCES sections(code), ord INTEGER NOT NULL,"
-        " name TEXT NOT NULL, districttype TEXT NOT NULL, hourfee_fen INTEGER NOT NULL,"
-        " firsthourfee_fen INTEGER NOT NULL, maxfee_fen INTEGER, start_time TEXT NOT NULL,"
-        " end_time TEXT NOT NULL);"));
+               "CREATE TABLE IF NOT EXISTS city(name TEXT NOT NULL, lat REAL NOT NULL, lng REAL NOT NULL);"
+               "CREATE TABLE IF NOT EXISTS sections("
+               " code TEXT PRIMARY KEY, name TEXT NOT NULL, address TEXT NOT NULL,"
+               " lat REAL NOT NULL, lng REAL NOT NULL, price_text TEXT NOT NULL, free_time TEXT NOT NULL,"
+               " ord INTEGER NOT NULL);"
+               "CREATE TABLE IF NOT EXISTS berths("
+               " code TEXT PRIMARY KEY, section_code TEXT NOT NULL REFERENCES sections(code),"
+               " entered_minutes_ago INTEGER, paid_minutes INTEGER);"
+               "CREATE TABLE IF NOT EXISTS charge_rules("
+               " id INTEGER PRIMARY KEY, section_code TEXT NOT NULL REFERENCES sections(code), ord INTEGER NOT NULL,"
+               " name TEXT NOT NULL, districttype TEXT NOT NULL, hourfee_fen INTEGER NOT NULL,"
+               " firsthourfee_fen INTEGER NOT NULL, maxfee_fen INTEGER, start_time TEXT NOT NULL,"
+               " end_time TEXT NOT NULL);")) &&
+           // A car the staff brought onto a berth, at its own time (seconds since the epoch).
+           store.addColumn(QStringLiteral("berths"), QStringLiteral("arrived_at"), QStringLiteral("INTEGER"));
 }
 
 Lots::Centre Lots::cityCentre(Store& store)
 {
-    auto guard = store.lock();
+    auto guard = store.read();
     Store::Statement row(store, "SELECT name, lat, lng FROM city LIMIT 1");
     Centre centre;
     if (row.next()) {
@@ -60,7 +62,7 @@ QString Lots::dateTimeText(qint64 secondsSinceEpoch)
 
 QJsonArray Lots::rules(Store& store, const QString& sectionCode)
 {
-    auto guard = store.lock();
+    auto guard = store.read();
     Store::Statement row(store, "SELECT name, districttype, hourfee_fen, firsthourfee_fen, maxfee_fen, start_time,"
                                 " end_time FROM charge_rules WHERE section_code = ? ORDER BY ord");
     row.bindText(1, sectionCode);
@@ -89,15 +91,18 @@ qint64 Lots::demoEntry(qint64 minutesAgo)
 
 QJsonObject Lots::berth(Store& store, const QString& berthCode)
 {
-    auto guard = store.lock();
-    Store::Statement row(store, "SELECT b.section_code, b.entered_minutes_ago, b.paid_minutes, s.free_time"
-                                " FROM berths b JOIN sections s ON s.code = b.section_code WHERE b.code = ?");
+    auto guard = store.read();
+    Store::Statement row(store, "SELECT b.section_code, b.entered_minutes_ago, b.paid_minutes, s.free_time,"
+                                " b.arrived_at FROM berths b JOIN sections s ON s.code = b.section_code"
+                                " WHERE b.code = ?");
     row.bindText(1, berthCode);
     if (!row.next())
         return {};
     QString entered;
     QString paidUntil;
-    if (!row.isNull(1)) {
+    if (!row.isNull(4)) {
+        entered = dateTimeText(row.integer(4));
+    } else if (!row.isNull(1)) {
         const qint64 entry = demoEntry(row.integer(1));
         entered = dateTimeText(entry);
         if (!row.isNull(2))

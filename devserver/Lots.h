@@ -8,7 +8,7 @@ class Store;
 
 // Lots (berth sections), their berths and charging rules. A berth's rules are those of its section.
 // Berth occupancy is kept relative to the present ("entered N minutes ago", "paid for M minutes"), so
-// the demo city always has cars that came in a little while ago.
+// the demo city always has cars that came in a little while ago; a car the staff bring keeps its own time.
 class Lots
 {
 public:

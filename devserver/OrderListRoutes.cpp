@@ -13,8 +13,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include <algorithm>
-
 #include <httplib.h>
 
 namespace {
@@ -51,33 +49,14 @@ std::optional<Page> readPage(Store& store, const RequestParams& params, const ht
     return page;
 }
 
-void answerPage(httplib::Response& response, const RequestParams& params, const Page& page, const QJsonArray& all)
+qint64 firstRow(const Page& page)
 {
-    QJsonArray rows;
-    const qint64 from = qint64(page.number) * page.length;
-    for (qint64 i = from; i < all.size() && i < from + page.length; ++i)
-        rows.append(all.at(i));
-    Envelope::page(response, rows, all.size(), params.value(QStringLiteral("draw")));
+    return qint64(page.number) * page.length;
 }
 
-QPair<QString, QString> sectionOf(Store& store, const QString& code)
+QJsonObject finishedRow(const Orders::Order& order, int status, qint64 priceFen, qint64 actualFen, qint64 minutes,
+                        qint64 at, const QString& sectionName, const QString& sectionAddress)
 {
-    Store::Statement row(store, "SELECT name, address FROM sections WHERE code = ?");
-    row.bindText(1, code);
-    return row.next() ? QPair<QString, QString>{row.text(0), row.text(1)} : QPair<QString, QString>{};
-}
-
-struct Finished
-{
-    qint64 at = 0;
-    qint64 id = 0;
-    QJsonObject row;
-};
-
-QJsonObject finishedRow(Store& store, const Orders::Order& order, int status, qint64 priceFen, qint64 actualFen,
-                        qint64 minutes, qint64 at)
-{
-    const auto [name, address] = sectionOf(store, order.sectionCode);
     return QJsonObject{{QStringLiteral("status"), status},
                        {QStringLiteral("userid"), order.usercode},
                        {QStringLiteral("usercode"), order.usercode},
@@ -86,8 +65,8 @@ QJsonObject finishedRow(Store& store, const Orders::Order& order, int status, qi
                        {QStringLiteral("price"), Accounts::yuanText(priceFen)},
                        {QStringLiteral("actualprice"), Accounts::yuanText(actualFen)},
                        {QStringLiteral("recordtime"), at * 1000},
-                       {QStringLiteral("sectionname"), name},
-                       {QStringLiteral("seationaddress"), address},
+                       {QStringLiteral("sectionname"), sectionName},
+                       {QStringLiteral("seationaddress"), sectionAddress},
                        {QStringLiteral("prepaytimelength"), minutes},
                        {QStringLiteral("ocode"), order.ocode},
                        {QStringLiteral("berthstarttime"), order.enteredAt * 1000},
@@ -95,59 +74,130 @@ QJsonObject finishedRow(Store& store, const Orders::Order& order, int status, qi
                         order.leftAt > 0 ? QJsonValue(order.leftAt * 1000) : QJsonValue(QJsonValue::Null)}};
 }
 
-// The row kind of a payment for an order; none for movements that are not one.
-std::optional<int> paymentStatus(const Ledger::Movement& movement, const Orders::Order& order)
+// The row kind of a payment for an order.
+int paymentStatus(const QString& kind, int applytype)
 {
-    if (movement.kind == QLatin1String(Ledger::kPreBuy))
+    if (kind == QLatin1String(Ledger::kPreBuy))
         return 0;
-    if (movement.kind == QLatin1String(Ledger::kRenewal))
+    if (kind == QLatin1String(Ledger::kRenewal))
         return 3;
-    if (movement.kind == QLatin1String(Ledger::kDeduction))
+    if (kind == QLatin1String(Ledger::kDeduction))
         return 5;
-    if (movement.kind == QLatin1String(Ledger::kArrears))
-        return order.applytype == Orders::kPostPay ? 1 : 4;
-    return std::nullopt;
+    return applytype == Orders::kPostPay ? 1 : 4; // arrears
 }
 
-QJsonArray finishedRows(Store& store, const QString& usercode)
+// The user's payments for orders, newest first (the ledger's payment index read backwards).
+class PaymentRows
 {
-    QList<Finished> rows;
-    qint64 order = 0;
-    for (const Ledger::Movement& movement : Ledger::movements(store, usercode)) {
-        if (movement.orderId <= 0 || movement.amountFen >= 0)
-            continue;
-        const std::optional<Orders::Order> paid = Orders::byId(store, movement.orderId);
-        if (!paid)
-            continue;
-        const std::optional<int> status = paymentStatus(movement, *paid);
-        if (!status)
-            continue;
-        rows.append({movement.at, ++order,
-                     finishedRow(store, *paid, *status, -movement.amountFen, -movement.amountFen, paid->prepaidMinutes,
-                                 movement.at)});
+public:
+    PaymentRows(Store& store, const QString& usercode)
+        : m_sql(QStringLiteral("SELECT m.at, m.kind, m.amount_fen, o.applytype, o.usercode, o.plate, o.berth_code,"
+                               " o.ocode, o.entered_at, o.left_at, o.prepaid_minutes, s.name, s.address"
+                               " FROM movements m JOIN orders o ON o.id = m.order_id"
+                               " LEFT JOIN sections s ON s.code = o.section_code"
+                               " WHERE m.usercode = ? AND %1 ORDER BY m.at DESC, m.id DESC")
+                    .arg(QLatin1String(Ledger::kPaymentTerms))
+                    .toUtf8())
+        , m_row(store, m_sql.constData())
+    {
+        m_row.bindText(1, usercode);
+        m_more = m_row.next();
     }
-    Store::Statement history(store, "SELECT id, status, price_fen, actual_fen, minutes, berth_code, section_code,"
-                                    " plate, entered_at, left_at, recorded_at FROM order_history WHERE usercode = ?");
-    history.bindText(1, usercode);
-    while (history.next()) {
+
+    bool more() const { return m_more; }
+    qint64 at() const { return m_row.integer(0); }
+    void skip() { m_more = m_row.next(); }
+    QJsonObject take()
+    {
+        Orders::Order paid;
+        paid.applytype = int(m_row.integer(3));
+        paid.usercode = m_row.text(4);
+        paid.plate = m_row.text(5);
+        paid.berthCode = m_row.text(6);
+        paid.ocode = m_row.text(7);
+        paid.enteredAt = m_row.integer(8);
+        paid.leftAt = m_row.integer(9);
+        const qint64 fen = -m_row.integer(2);
+        QJsonObject row = finishedRow(paid, paymentStatus(m_row.text(1), paid.applytype), fen, fen, m_row.integer(10),
+                                      at(), m_row.text(11), m_row.text(12));
+        skip();
+        return row;
+    }
+
+private:
+    QByteArray m_sql;
+    Store::Statement m_row;
+    bool m_more = false;
+};
+
+// The user's past rows of every status, newest first.
+class HistoryRows
+{
+public:
+    HistoryRows(Store& store, const QString& usercode)
+        : m_usercode(usercode)
+        , m_row(store, "SELECT h.id, h.status, h.price_fen, h.actual_fen, h.minutes, h.berth_code, h.plate,"
+                       " h.entered_at, h.left_at, h.recorded_at, s.name, s.address FROM order_history h"
+                       " LEFT JOIN sections s ON s.code = h.section_code WHERE h.usercode = ?"
+                       " ORDER BY h.recorded_at DESC, h.id DESC")
+    {
+        m_row.bindText(1, usercode);
+        m_more = m_row.next();
+    }
+
+    bool more() const { return m_more; }
+    qint64 at() const { return m_row.integer(9); }
+    void skip() { m_more = m_row.next(); }
+    QJsonObject take()
+    {
         Orders::Order past;
-        past.usercode = usercode;
-        past.ocode = QStringLiteral("H%1").arg(history.integer(0));
-        past.berthCode = history.text(5);
-        past.sectionCode = history.text(6);
-        past.plate = history.text(7);
-        past.enteredAt = history.integer(8);
-        past.leftAt = history.integer(9);
-        rows.append({history.integer(10), ++order,
-                     finishedRow(store, past, int(history.integer(1)), history.integer(2), history.integer(3),
-                                 history.integer(4), history.integer(10))});
+        past.usercode = m_usercode;
+        past.ocode = QStringLiteral("H%1").arg(m_row.integer(0));
+        past.berthCode = m_row.text(5);
+        past.plate = m_row.text(6);
+        past.enteredAt = m_row.integer(7);
+        past.leftAt = m_row.integer(8);
+        QJsonObject row = finishedRow(past, int(m_row.integer(1)), m_row.integer(2), m_row.integer(3), m_row.integer(4),
+                                      at(), m_row.text(10), m_row.text(11));
+        skip();
+        return row;
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Finished& a, const Finished& b) { return a.at != b.at ? a.at > b.at : a.id > b.id; });
-    QJsonArray answer;
-    for (const Finished& row : std::as_const(rows))
-        answer.append(row.row);
-    return answer;
+
+private:
+    QString m_usercode;
+    Store::Statement m_row;
+    bool m_more = false;
+};
+
+// One page of the payments and the past rows together, newest first (at one time, past rows first), read
+// from both in order: a page costs its own rows and those before it, whatever the history holds after it.
+void finishedPage(Store& store, const RequestParams& params, const Page& page, httplib::Response& response)
+{
+    Store::Statement history(store, "SELECT COUNT(*) FROM order_history WHERE usercode = ?");
+    history.bindText(1, page.usercode);
+    const qint64 total = Ledger::spent(store, page.usercode).payments + (history.next() ? history.integer(0) : 0);
+    PaymentRows payments(store, page.usercode);
+    HistoryRows past(store, page.usercode);
+    QJsonArray rows;
+    const qint64 from = firstRow(page);
+    for (qint64 index = 0; index < from + page.length && (payments.more() || past.more()); ++index) {
+        const bool pastFirst = past.more() && (!payments.more() || past.at() >= payments.at());
+        if (index < from)
+            pastFirst ? past.skip() : payments.skip();
+        else
+            rows.append(pastFirst ? past.take() : payments.take());
+    }
+    Envelope::page(response, rows, total, params.value(QStringLiteral("draw")));
+}
+
+void runningPage(Store& store, const RequestParams& params, const Page& page, httplib::Response& response)
+{
+    QJsonArray rows;
+    for (const Orders::Order& order :
+         Orders::ofUser(store, page.usercode, Orders::kRunning, firstRow(page), page.length))
+        rows.append(ArrearsRoutes::orderRecord(store, order));
+    Envelope::page(response, rows, Orders::countOfUser(store, page.usercode, Orders::kRunning),
+                   params.value(QStringLiteral("draw")));
 }
 
 void consumeTotal(Store& store, const RequestParams& params, const httplib::Request& request,
@@ -158,13 +208,8 @@ void consumeTotal(Store& store, const RequestParams& params, const httplib::Requ
         return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
     if (!XToken::allows(store, request, usercode))
         return Envelope::tokenFailure(response);
-    qint64 paid = 0;
-    for (const Ledger::Movement& movement : Ledger::movements(store, usercode)) {
-        if (movement.amountFen < 0 && movement.orderId > 0)
-            paid -= movement.amountFen;
-    }
     Envelope::success(response,
-                      QJsonObject{{QStringLiteral("consume"), Accounts::yuanText(paid)},
+                      QJsonObject{{QStringLiteral("consume"), Accounts::yuanText(Ledger::spent(store, usercode).fen)},
                                   {QStringLiteral("sum"), Accounts::yuanText(Ledger::balance(store, usercode))}},
                       QStringLiteral("查询成功"));
 }
@@ -175,25 +220,17 @@ bool OrderListRoutes::install(httplib::Server& server, Store& store)
 {
     if (!ListDemoData::installSchema(store) || !ListDemoData::seed(store))
         return false;
-    AppMethod::get(server, store, "/traarrears/orderrecordlist",
+    AppMethod::get(server, AppMethod::ReadOnly{store}, "/traarrears/orderrecordlist",
                    [&store](const RequestParams& params, const httplib::Request& request, httplib::Response& response) {
-                       const std::optional<Page> page = readPage(store, params, request, response);
-                       if (!page)
-                           return;
-                       QJsonArray rows;
-                       for (const Orders::Order& order : Orders::ofUser(store, page->usercode)) {
-                           if (order.status == Orders::kRunning)
-                               rows.append(ArrearsRoutes::orderRecord(store, order));
-                       }
-                       answerPage(response, params, *page, rows);
+                       if (const std::optional<Page> page = readPage(store, params, request, response))
+                           runningPage(store, params, *page, response);
                    });
-    AppMethod::get(server, store, "/traacom/orderlist",
+    AppMethod::get(server, AppMethod::ReadOnly{store}, "/traacom/orderlist",
                    [&store](const RequestParams& params, const httplib::Request& request, httplib::Response& response) {
-                       const std::optional<Page> page = readPage(store, params, request, response);
-                       if (page)
-                           answerPage(response, params, *page, finishedRows(store, page->usercode));
+                       if (const std::optional<Page> page = readPage(store, params, request, response))
+                           finishedPage(store, params, *page, response);
                    });
-    AppMethod::get(server, store, "/consume/total",
+    AppMethod::get(server, AppMethod::ReadOnly{store}, "/consume/total",
                    [&store](const RequestParams& params, const httplib::Request& request, httplib::Response& response) {
                        consumeTotal(store, params, request, response);
                    });

@@ -43,7 +43,7 @@ QByteArray select(const char* where)
 
 std::optional<Orders::Order> first(Store& store, const char* where, const std::function<void(Store::Statement&)>& bind)
 {
-    auto guard = store.lock();
+    auto guard = store.read();
     const QByteArray sql = select(where);
     Store::Statement row(store, sql.constData());
     bind(row);
@@ -66,7 +66,9 @@ bool Orders::installSchema(Store& store)
         " arrears_fen INTEGER NOT NULL DEFAULT 0, start_charge TEXT NOT NULL DEFAULT '',"
         " created_at INTEGER NOT NULL);"
         "CREATE UNIQUE INDEX IF NOT EXISTS orders_running ON orders(berth_code) WHERE status = 0;"
-        "CREATE INDEX IF NOT EXISTS orders_user ON orders(usercode);"));
+        "CREATE INDEX IF NOT EXISTS orders_user ON orders(usercode);"
+        "CREATE INDEX IF NOT EXISTS orders_user_status ON orders(usercode, status);"
+        "CREATE INDEX IF NOT EXISTS orders_plate_status ON orders(plate, status);"));
 }
 
 std::optional<Orders::Order> Orders::running(Store& store, const QString& berthCode)
@@ -80,21 +82,29 @@ std::optional<Orders::Order> Orders::byId(Store& store, qint64 id)
     return first(store, "WHERE id = ?", [&](Store::Statement& row) { row.bindInt(1, id); });
 }
 
-QList<Orders::Order> Orders::ofUser(Store& store, const QString& usercode)
+QList<Orders::Order> Orders::ofUser(Store& store, const QString& usercode, int status, qint64 offset, int limit)
 {
-    auto guard = store.lock();
-    const QByteArray sql = select("WHERE usercode = ? ORDER BY id DESC");
+    auto guard = store.read();
+    const QByteArray sql = select("WHERE usercode = ? AND status = ? ORDER BY id DESC LIMIT ? OFFSET ?");
     Store::Statement row(store, sql.constData());
-    row.bindText(1, usercode);
+    row.bindText(1, usercode).bindInt(2, status).bindInt(3, limit).bindInt(4, offset);
     QList<Order> list;
     while (row.next())
         list.append(readOrder(row));
     return list;
 }
 
+qint64 Orders::countOfUser(Store& store, const QString& usercode, int status)
+{
+    auto guard = store.read();
+    Store::Statement row(store, "SELECT COUNT(*) FROM orders WHERE usercode = ? AND status = ?");
+    row.bindText(1, usercode).bindInt(2, status);
+    return row.next() ? row.integer(0) : 0;
+}
+
 QString Orders::sectionOf(Store& store, const QString& berthCode)
 {
-    auto guard = store.lock();
+    auto guard = store.read();
     Store::Statement row(store, "SELECT section_code FROM berths WHERE code = ?");
     row.bindText(1, berthCode);
     return row.next() ? row.text(0) : QString();
@@ -102,19 +112,24 @@ QString Orders::sectionOf(Store& store, const QString& berthCode)
 
 std::optional<qint64> Orders::carEnteredAt(Store& store, const QString& berthCode)
 {
-    auto guard = store.lock();
+    auto guard = store.read();
     if (const auto order = running(store, berthCode))
         return order->enteredAt;
-    Store::Statement row(store, "SELECT entered_minutes_ago FROM berths WHERE code = ?");
+    Store::Statement row(store, "SELECT entered_minutes_ago, arrived_at FROM berths WHERE code = ?");
     row.bindText(1, berthCode);
-    if (!row.next() || row.isNull(0))
+    if (!row.next())
+        return std::nullopt;
+    // A car the staff brought keeps its own time; the demo cars came in a fixed while ago.
+    if (!row.isNull(1))
+        return row.integer(1);
+    if (row.isNull(0))
         return std::nullopt;
     return Lots::demoEntry(row.integer(0));
 }
 
 bool Orders::hasPaidOrRunningStay(Store& store, const QString& berthCode)
 {
-    auto guard = store.lock();
+    auto guard = store.read();
     if (running(store, berthCode))
         return true;
     Store::Statement row(store, "SELECT 1 FROM berths WHERE code = ? AND paid_minutes IS NOT NULL");
@@ -124,10 +139,10 @@ bool Orders::hasPaidOrRunningStay(Store& store, const QString& berthCode)
 
 int Orders::freeBerths(Store& store, const QString& sectionCode)
 {
-    auto guard = store.lock();
+    auto guard = store.read();
     Store::Statement row(store,
                          "SELECT COUNT(*) FROM berths b WHERE b.section_code = ?"
-                         " AND b.entered_minutes_ago IS NULL"
+                         " AND b.entered_minutes_ago IS NULL AND b.arrived_at IS NULL"
                          " AND NOT EXISTS (SELECT 1 FROM orders o WHERE o.berth_code = b.code AND o.status = 0)");
     row.bindText(1, sectionCode);
     return row.next() ? int(row.integer(0)) : 0;
@@ -183,7 +198,16 @@ bool Orders::update(Store& store, const Order& order)
 bool Orders::clearBerth(Store& store, const QString& berthCode)
 {
     auto guard = store.lock();
-    Store::Statement write(store, "UPDATE berths SET entered_minutes_ago = NULL, paid_minutes = NULL WHERE code = ?");
+    Store::Statement write(store, "UPDATE berths SET entered_minutes_ago = NULL, paid_minutes = NULL,"
+                                  " arrived_at = NULL WHERE code = ?");
     write.bindText(1, berthCode);
+    return write.run();
+}
+
+bool Orders::carArrives(Store& store, const QString& berthCode, qint64 arrivedAt)
+{
+    auto guard = store.lock();
+    Store::Statement write(store, "UPDATE berths SET arrived_at = ?, paid_minutes = NULL WHERE code = ?");
+    write.bindInt(1, arrivedAt).bindText(2, berthCode);
     return write.run();
 }

@@ -47,7 +47,9 @@ public:
     // The order running on the berth, if any.
     static std::optional<Order> running(Store& store, const QString& berthCode);
     static std::optional<Order> byId(Store& store, qint64 id);
-    static QList<Order> ofUser(Store& store, const QString& usercode); // newest first
+    // One page of the user's orders in a status, newest first, and how many there are in all.
+    static QList<Order> ofUser(Store& store, const QString& usercode, int status, qint64 offset, int limit);
+    static qint64 countOfUser(Store& store, const QString& usercode, int status);
 
     // The section of a berth; empty when there is no such berth.
     static QString sectionOf(Store& store, const QString& berthCode);
@@ -66,4 +68,6 @@ public:
     static bool update(Store& store, const Order& order);
     // The berth empty again.
     static bool clearBerth(Store& store, const QString& berthCode);
+    // A car on the berth from arrivedAt on (the staff's word); call it for an empty berth.
+    static bool carArrives(Store& store, const QString& berthCode, qint64 arrivedAt);
 };

@@ -15,7 +15,7 @@ bool ParkingRoutes::install(httplib::Server& server, Store& store)
 
     // buyStatus "0" (a new stay) and "1" (a renewal) ask about the same berth; the answer says which of
     // the two the berth is in. The query is public: it names no user.
-    AppMethod::get(server, store, "/charge_rules/berth_price",
+    AppMethod::get(server, AppMethod::ReadOnly{store}, "/charge_rules/berth_price",
                    [&store](const RequestParams& params, const auto&, auto& response) {
                        const QString code = params.value(QStringLiteral("berthCode"));
                        const QString buyStatus = params.value(QStringLiteral("buyStatus"));

@@ -170,7 +170,7 @@ bool PayPasswordRoutes::install(httplib::Server& server, Store& store)
     };
     AppMethod::get(server, store, "/user/set_pay_psw", bind(setPayPassword));
     AppMethod::get(server, store, "/user/change_pay_psw", bind(changePayPassword));
-    AppMethod::get(server, store, "/sys_dictionary/dic_list",
+    AppMethod::get(server, AppMethod::ReadOnly{store}, "/sys_dictionary/dic_list",
                    [](const RequestParams& params, const httplib::Request&, httplib::Response& response) {
                        freeLimits(params, response);
                    });

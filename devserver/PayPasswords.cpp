@@ -22,7 +22,7 @@ bool PayPasswords::isWellFormed(const QString& password)
 
 bool PayPasswords::isSet(Store& store, const QString& usercode)
 {
-    auto guard = store.lock();
+    auto guard = store.read();
     Store::Statement row(store, "SELECT 1 FROM pay_passwords WHERE usercode = ?");
     row.bindText(1, usercode);
     return row.next();
@@ -32,7 +32,7 @@ bool PayPasswords::matches(Store& store, const QString& usercode, const QString&
 {
     if (!isWellFormed(password))
         return false;
-    auto guard = store.lock();
+    auto guard = store.read();
     Store::Statement row(store, "SELECT record FROM pay_passwords WHERE usercode = ?");
     row.bindText(1, usercode);
     return row.next() && Digest::passwordMatches(password, row.text(0));

@@ -11,7 +11,7 @@ bool Plates::installSchema(Store& store)
 
 QStringList Plates::list(Store& store, const QString& usercode)
 {
-    auto guard = store.lock();
+    auto guard = store.read();
     Store::Statement row(store, "SELECT plate FROM plates WHERE usercode = ? ORDER BY id");
     row.bindText(1, usercode);
     QStringList plates;

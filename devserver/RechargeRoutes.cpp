@@ -40,6 +40,7 @@ bool installSchema(Store& store)
                        " mode TEXT NOT NULL, trade_no TEXT NOT NULL UNIQUE, status INTEGER NOT NULL DEFAULT 0,"
                        " created_at INTEGER NOT NULL, paid_at INTEGER, balance_after INTEGER);"
                        "CREATE INDEX IF NOT EXISTS recharges_user ON recharges(usercode, status);"
+                       "CREATE INDEX IF NOT EXISTS recharges_paid ON recharges(usercode, status, paid_at, id);"
                        "CREATE UNIQUE INDEX IF NOT EXISTS movements_recharge_once ON movements(order_id)"
                        " WHERE kind = 'recharge' AND order_id != 0;"));
 }
@@ -260,7 +261,7 @@ bool RechargeRoutes::install(httplib::Server& server, Store& store)
     server.Post("/xq-wx/wx/notify", [&store](const httplib::Request& request, httplib::Response& response) {
         wechatNotice(store, request, response);
     });
-    AppMethod::get(server, store, "/blc_recharge/pagination",
+    AppMethod::get(server, AppMethod::ReadOnly{store}, "/blc_recharge/pagination",
                    [&store](const RequestParams& params, const httplib::Request& request, httplib::Response& response) {
                        rechargeList(store, params, request, response);
                    });

@@ -24,7 +24,37 @@ double headingChange(double from, double to)
     return change;
 }
 
+std::array<double, 3> unitOf(const GeoPoint& point)
+{
+    const double lat = point.lat * std::numbers::pi / 180.0;
+    const double lon = point.lon * std::numbers::pi / 180.0;
+    return {std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)};
+}
+
+double squaredChord(const std::array<double, 3>& a, const std::array<double, 3>& b)
+{
+    return (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]);
+}
+
 } // namespace
+
+// The best node so far, and how far through the earth a node may lie to be as near along its surface.
+// The margin is far above the rounding of either measure, so the tree never passes over a node that the
+// great-circle distance would pick; candidates are then compared by that distance alone.
+struct RoadRouter::Nearest
+{
+    int node = -1;
+    double metres = 0;
+    double chordLimit = 0;
+
+    explicit Nearest(double maxMetres) { setMetres(maxMetres); }
+    void setMetres(double value)
+    {
+        metres = value;
+        const double angle = std::min(value / GeoPoint::kEarthRadius, std::numbers::pi);
+        chordLimit = 2 * std::sin(angle / 2) + 1e-9;
+    }
+};
 
 RoadRouter::RoadRouter(RoadNetwork network)
     : m_network(std::move(network))
@@ -32,11 +62,8 @@ RoadRouter::RoadRouter(RoadNetwork network)
     const size_t count = m_network.nodes.size();
     std::vector<std::vector<Edge>> adjacent(count);
     m_nodeRoad.assign(count, -1);
-    for (const GeoPoint& node : m_network.nodes) {
-        const double lat = node.lat * std::numbers::pi / 180.0;
-        const double lon = node.lon * std::numbers::pi / 180.0;
-        m_unit.push_back({std::cos(lat) * std::cos(lon), std::cos(lat) * std::sin(lon), std::sin(lat)});
-    }
+    for (const GeoPoint& node : m_network.nodes)
+        m_unit.push_back(unitOf(node));
     if (m_network.isValid()) {
         for (size_t r = 0; r < m_network.roads.size(); ++r) {
             const auto& road = m_network.roads[r];
@@ -60,22 +87,80 @@ RoadRouter::RoadRouter(RoadNetwork network)
         m_edges.insert(m_edges.end(), edges.begin(), edges.end());
     }
     m_firstEdge.push_back(int(m_edges.size()));
+
+    for (size_t n = 0; n < count; ++n) {
+        if (m_nodeRoad[n] >= 0) // a node on no road is nowhere to drive from
+            m_tree.push_back(int(n));
+    }
+    m_treeAxis.assign(m_tree.size(), 0);
+    buildTree(0, m_tree.size());
+}
+
+void RoadRouter::buildTree(size_t begin, size_t end)
+{
+    if (end - begin < 2)
+        return;
+    // Split on the axis along which the range spreads most.
+    std::array<double, 3> low = m_unit[size_t(m_tree[begin])];
+    std::array<double, 3> high = low;
+    for (size_t i = begin; i < end; ++i) {
+        for (size_t a = 0; a < 3; ++a) {
+            low[a] = std::min(low[a], m_unit[size_t(m_tree[i])][a]);
+            high[a] = std::max(high[a], m_unit[size_t(m_tree[i])][a]);
+        }
+    }
+    size_t axis = 0;
+    for (size_t a = 1; a < 3; ++a) {
+        if (high[a] - low[a] > high[axis] - low[axis])
+            axis = a;
+    }
+    const size_t middle = begin + (end - begin) / 2;
+    std::nth_element(m_tree.begin() + std::ptrdiff_t(begin), m_tree.begin() + std::ptrdiff_t(middle),
+                     m_tree.begin() + std::ptrdiff_t(end),
+                     [&](int a, int b) { return m_unit[size_t(a)][axis] < m_unit[size_t(b)][axis]; });
+    m_treeAxis[middle] = static_cast<unsigned char>(axis);
+    buildTree(begin, middle);
+    buildTree(middle + 1, end);
+}
+
+void RoadRouter::searchTree(size_t begin, size_t end, const std::array<double, 3>& unit, const GeoPoint& point,
+                            Nearest* best) const
+{
+    if (begin >= end)
+        return;
+    const size_t middle = begin + (end - begin) / 2;
+    const int node = m_tree[middle];
+    const auto& here = m_unit[size_t(node)];
+    if (squaredChord(unit, here) <= best->chordLimit * best->chordLimit) {
+        const double d = GeoPoint::distance(point, m_network.nodes[size_t(node)]);
+        // Of equally near nodes the last one wins, as it always has.
+        if (d < best->metres || (d == best->metres && node > best->node)) {
+            best->node = node;
+            best->setMetres(d);
+        }
+    }
+    const double across = unit[m_treeAxis[middle]] - here[m_treeAxis[middle]];
+    const bool belowFirst = across < 0;
+    if (belowFirst)
+        searchTree(begin, middle, unit, point, best);
+    else
+        searchTree(middle + 1, end, unit, point, best);
+    // Every node beyond the split lies at least `across` away through the earth.
+    if (std::fabs(across) <= best->chordLimit) {
+        if (belowFirst)
+            searchTree(middle + 1, end, unit, point, best);
+        else
+            searchTree(begin, middle, unit, point, best);
+    }
 }
 
 int RoadRouter::nearestNode(const GeoPoint& point, double maxMetres) const
 {
-    int best = -1;
-    double bestDistance = maxMetres;
-    for (size_t n = 0; n < m_network.nodes.size(); ++n) {
-        if (m_nodeRoad[n] < 0)
-            continue; // on no road: nowhere to drive from
-        const double d = GeoPoint::distance(point, m_network.nodes[n]);
-        if (d <= bestDistance) {
-            bestDistance = d;
-            best = int(n);
-        }
-    }
-    return best;
+    if (!(maxMetres >= 0))
+        return -1;
+    Nearest best(maxMetres);
+    searchTree(0, m_tree.size(), unitOf(point), point, &best);
+    return best.node;
 }
 
 bool RoadRouter::shortestPath(int from, int to, std::vector<int>* nodes, std::vector<int>* edgeRoads) const

@@ -37,7 +37,8 @@ public:
 
     explicit RoadRouter(RoadNetwork network);
 
-    // The node nearest to a position, or -1 when none lies within maxMetres.
+    // The node on a road nearest to a position, or -1 when none lies within maxMetres; of nodes equally
+    // near, the last in the network's order.
     int nearestNode(const GeoPoint& point, double maxMetres = kMaxSnapMetres) const;
 
     // A route through the stops in order (start, way points, end), each snapped to its nearest node;
@@ -60,6 +61,10 @@ private:
     // Nodes and road indices of the edges between them (edgeRoads.size() == nodes.size() - 1).
     bool shortestPath(int from, int to, std::vector<int>* nodes, std::vector<int>* edgeRoads) const;
     double speedOf(int road) const;
+    struct Nearest;
+    void buildTree(size_t begin, size_t end);
+    void searchTree(size_t begin, size_t end, const std::array<double, 3>& unit, const GeoPoint& point,
+                    Nearest* best) const;
     Route describe(const std::vector<int>& nodes, const std::vector<int>& edgeRoads) const;
 
     RoadNetwork m_network;
@@ -67,4 +72,8 @@ private:
     std::vector<Edge> m_edges;
     std::vector<int> m_nodeRoad;               // a road through each node (-1: none)
     std::vector<std::array<double, 3>> m_unit; // each node on the unit sphere
+    // The nodes on a road as a k-d tree over their unit vectors, so that snapping a stop visits a few
+    // nodes near it instead of all: the middle of each range splits the rest on m_treeAxis[middle].
+    std::vector<int> m_tree;
+    std::vector<unsigned char> m_treeAxis;
 };

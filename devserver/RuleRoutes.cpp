@@ -9,12 +9,11 @@
 
 void RuleRoutes::install(httplib::Server& server, Store& store)
 {
-    AppMethod::get(server, store, "/charge_rules/berth_section_price",
+    AppMethod::get(server, AppMethod::ReadOnly{store}, "/charge_rules/berth_section_price",
                    [&store](const RequestParams& params, const auto&, auto& response) {
                        const QString code = params.value(QStringLiteral("berthSectionCode"));
                        if (code.isEmpty() || code.size() > kMaxCodeLength)
                            return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
-                       auto guard = store.lock();
                        Store::Statement row(store, "SELECT price_text, free_time FROM sections WHERE code = ?");
                        row.bindText(1, code);
                        if (!row.next())

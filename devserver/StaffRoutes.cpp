@@ -4,6 +4,7 @@
 #include "DevServer.h"
 #include "Envelope.h"
 #include "Ledger.h"
+#include "Lots.h"
 #include "Orders.h"
 #include "RequestParams.h"
 #include "ServerClock.h"
@@ -35,6 +36,20 @@ void route(httplib::Server& server, Store& store, const char* path, Handler hand
                         return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数格式错误"));
                     handler(*params, response);
                 });
+}
+
+// The time given under key ("yyyy-MM-dd HH:mm:ss", the server's zone), or now when none is given; none when
+// the given one does not read.
+std::optional<qint64> timeOrNow(const RequestParams& params, const char* key)
+{
+    const QString name = QString::fromLatin1(key);
+    if (!params.has(name))
+        return ServerClock::nowSecs();
+    QDateTime time = QDateTime::fromString(params.value(name), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!time.isValid())
+        return std::nullopt;
+    time.setTimeZone(ServerClock::zone());
+    return time.toSecsSinceEpoch();
 }
 
 } // namespace
@@ -83,25 +98,50 @@ QString StaffRoutes::leave(Store& store, const QString& berthCode, qint64 leftAt
     return QString();
 }
 
+QString StaffRoutes::arrive(Store& store, const QString& berthCode, qint64 arrivedAt)
+{
+    auto guard = store.lock();
+    if (Orders::carEnteredAt(store, berthCode))
+        return QStringLiteral("泊位上已有车辆");
+    const qint64 now = ServerClock::nowSecs();
+    if (arrivedAt > now)
+        return QStringLiteral("驶入时间晚于当前时间");
+    if (now - arrivedAt > Tariff::kMaxStaySecs)
+        return QStringLiteral("停车时长超出范围");
+    if (!Orders::carArrives(store, berthCode, arrivedAt))
+        return QStringLiteral("系统繁忙，请稍后再试");
+    return QString();
+}
+
 void StaffRoutes::install(httplib::Server& server, Store& store)
 {
     route(server, store, "/berth/leave", [&store](const RequestParams& params, httplib::Response& response) {
         const QString berthCode = params.value(QStringLiteral("berthCode"));
-        qint64 leftAt = ServerClock::nowSecs();
-        if (params.has(QStringLiteral("leaveTime"))) {
-            const QDateTime time =
-                QDateTime::fromString(params.value(QStringLiteral("leaveTime")), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            if (!time.isValid())
-                return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
-            leftAt = time.toSecsSinceEpoch();
-        }
+        const std::optional<qint64> leftAt = timeOrNow(params, "leaveTime");
+        if (!leftAt)
+            return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
         if (Orders::sectionOf(store, berthCode).isEmpty())
             return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("泊位号不存在"));
-        const QString refusal = leave(store, berthCode, leftAt);
+        const QString refusal = leave(store, berthCode, *leftAt);
         if (!refusal.isEmpty())
             return Envelope::failure(response, Envelope::kRefused, refusal);
         Envelope::success(response, QJsonObject{{QStringLiteral("berthcode"), berthCode}},
                           QStringLiteral("车辆已驶离"));
+    });
+    route(server, store, "/berth/arrive", [&store](const RequestParams& params, httplib::Response& response) {
+        const QString berthCode = params.value(QStringLiteral("berthCode"));
+        const std::optional<qint64> arrivedAt = timeOrNow(params, "arriveTime");
+        if (!arrivedAt)
+            return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
+        if (Orders::sectionOf(store, berthCode).isEmpty())
+            return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("泊位号不存在"));
+        const QString refusal = arrive(store, berthCode, *arrivedAt);
+        if (!refusal.isEmpty())
+            return Envelope::failure(response, Envelope::kRefused, refusal);
+        Envelope::success(response,
+                          QJsonObject{{QStringLiteral("berthcode"), berthCode},
+                                      {QStringLiteral("inBerthTime"), Lots::dateTimeText(*arrivedAt)}},
+                          QStringLiteral("车辆已驶入"));
     });
     route(server, store, "/ledger/credit", [&store](const RequestParams& params, httplib::Response& response) {
         const QString usercode = params.value(QStringLiteral("userCode"));

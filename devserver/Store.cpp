@@ -4,35 +4,238 @@
 
 #include <sqlite3.h>
 
+#include <unordered_map>
+
+// One SQLite connection and the statements prepared on it, kept by their text for the next call. A
+// statement in use is taken out of the cache, so a nested use of the same text prepares another.
+struct Store::Connection
+{
+    static constexpr size_t kMaxCachedTexts = 512;
+
+    sqlite3* db = nullptr;
+    std::unordered_map<std::string, std::vector<sqlite3_stmt*>> idle;
+
+    ~Connection()
+    {
+        for (auto& [sql, statements] : idle) {
+            for (sqlite3_stmt* statement : statements)
+                sqlite3_finalize(statement);
+        }
+        sqlite3_close_v2(db);
+    }
+
+    sqlite3_stmt* take(const char* sql)
+    {
+        const auto found = idle.find(sql);
+        if (found != idle.end() && !found->second.empty()) {
+            sqlite3_stmt* statement = found->second.back();
+            found->second.pop_back();
+            return statement;
+        }
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            return nullptr;
+        }
+        return statement;
+    }
+
+    void give(sqlite3_stmt* statement)
+    {
+        if (!statement)
+            return;
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        const char* sql = sqlite3_sql(statement);
+        const auto found = idle.find(sql);
+        if (found == idle.end() && idle.size() >= kMaxCachedTexts) {
+            sqlite3_finalize(statement);
+            return;
+        }
+        (found != idle.end() ? found->second : idle[sql]).push_back(statement);
+    }
+
+    // One cached statement without parameters or rows (BEGIN, COMMIT).
+    bool step(const char* sql)
+    {
+        sqlite3_stmt* statement = take(sql);
+        const bool done = statement && sqlite3_step(statement) == SQLITE_DONE;
+        give(statement);
+        return done;
+    }
+};
+
+namespace {
+
+// The accesses this thread holds, innermost last.
+struct Held
+{
+    const Store* store;
+    Store::Connection* connection;
+    bool writer;
+};
+thread_local std::vector<Held> t_held;
+
+Held* innermost(const Store* store)
+{
+    for (auto it = t_held.rbegin(); it != t_held.rend(); ++it) {
+        if (it->store == store)
+            return &*it;
+    }
+    return nullptr;
+}
+
+void dropInnermost(const Store* store)
+{
+    for (auto it = t_held.rbegin(); it != t_held.rend(); ++it) {
+        if (it->store == store) {
+            t_held.erase(std::next(it).base());
+            return;
+        }
+    }
+}
+
+} // namespace
+
+Store::Access::Access(Store* store, Kind kind)
+    : m_store(store)
+    , m_kind(kind)
+{}
+
+Store::Access::Access(Access&& other) noexcept
+    : m_store(other.m_store)
+    , m_kind(other.m_kind)
+{
+    other.m_store = nullptr;
+}
+
+Store::Access::~Access()
+{
+    if (m_store && m_kind != Kind::Nested)
+        m_store->release(m_kind);
+}
+
+Store::Store() = default;
+
 Store::~Store()
 {
-    if (m_db)
-        sqlite3_close_v2(m_db);
+    m_readers.clear();
+    m_writer.reset();
 }
+
+namespace {
+
+sqlite3* openConnection(const QString& path, int flags, QString* error)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    // Tests may read or adjust the file while the server runs: wait for locks rather than fail.
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
+} // namespace
 
 bool Store::open(const QString& path, QString* error)
 {
-    if (sqlite3_open_v2(path.toUtf8().constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        if (error)
-            *error = QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "out of memory");
+    m_path = path;
+    m_writer = std::make_unique<Connection>();
+    m_writer->db = openConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
+    if (!m_writer->db)
         return false;
-    }
-    // Tests may read or adjust the file while the server runs: wait for locks rather than fail.
-    sqlite3_busy_timeout(m_db, 5000);
     if (!exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;"
                              "CREATE TABLE IF NOT EXISTS seeds(name TEXT PRIMARY KEY);"))) {
         if (error)
-            *error = QString::fromUtf8(sqlite3_errmsg(m_db));
+            *error = QString::fromUtf8(sqlite3_errmsg(m_writer->db));
         return false;
     }
     return true;
 }
 
+Store::Access Store::lock()
+{
+    const Held* held = innermost(this);
+    if (held && held->writer)
+        return Access(this, Access::Kind::Nested);
+    m_writeMutex.lock();
+    t_held.push_back({this, m_writer.get(), true});
+    return Access(this, Access::Kind::Write);
+}
+
+Store::Access Store::read()
+{
+    if (innermost(this))
+        return Access(this, Access::Kind::Nested);
+    Connection* reader = takeReader();
+    if (!reader)
+        return lock(); // no connection of its own: read under the writer
+    // One snapshot for the whole access.
+    reader->step("BEGIN");
+    t_held.push_back({this, reader, false});
+    return Access(this, Access::Kind::Read);
+}
+
+Store::Connection* Store::takeReader()
+{
+    {
+        std::lock_guard guard(m_readersMutex);
+        if (!m_idleReaders.empty()) {
+            Connection* reader = m_idleReaders.back();
+            m_idleReaders.pop_back();
+            return reader;
+        }
+    }
+    QString error;
+    auto reader = std::make_unique<Connection>();
+    reader->db = openConnection(m_path, SQLITE_OPEN_READWRITE, &error);
+    if (!reader->db || !reader->step("PRAGMA query_only=1")) {
+        Console::error(QStringLiteral("sqlite: cannot open a reader: %1").arg(error));
+        return nullptr;
+    }
+    std::lock_guard guard(m_readersMutex);
+    m_readers.push_back(std::move(reader));
+    return m_readers.back().get();
+}
+
+void Store::release(Access::Kind kind)
+{
+    Held* held = innermost(this);
+    if (!held)
+        return;
+    Connection* connection = held->connection;
+    dropInnermost(this);
+    if (kind == Access::Kind::Write) {
+        m_writeMutex.unlock();
+        // A read that this write ran inside sees what was written from here on.
+        if (const Held* reader = innermost(this); reader && !reader->writer) {
+            reader->connection->step("COMMIT");
+            reader->connection->step("BEGIN");
+        }
+        return;
+    }
+    connection->step("COMMIT");
+    std::lock_guard guard(m_readersMutex);
+    m_idleReaders.push_back(connection);
+}
+
+Store::Connection* Store::current()
+{
+    const Held* held = innermost(this);
+    return held ? held->connection : nullptr;
+}
+
 bool Store::exec(const QString& sql)
 {
+    std::optional<Access> access;
+    if (!current())
+        access.emplace(lock());
     char* message = nullptr;
-    if (sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+    if (sqlite3_exec(current()->db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
         Console::error(QStringLiteral("sqlite: %1").arg(QString::fromUtf8(message ? message : "?")));
         sqlite3_free(message);
         return false;
@@ -69,26 +272,28 @@ bool Store::addColumn(const QString& table, const QString& column, const QString
 
 qint64 Store::lastInsertId() const
 {
-    return sqlite3_last_insert_rowid(m_db);
+    return sqlite3_last_insert_rowid(m_writer->db);
 }
 
-void Store::logError(const QString& what) const
+void Store::logError(sqlite3* db, const QString& what) const
 {
-    Console::error(QStringLiteral("sqlite: %1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(m_db))));
+    Console::error(QStringLiteral("sqlite: %1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
 Store::Statement::Statement(Store& store, const char* sql)
     : m_store(store)
 {
-    if (sqlite3_prepare_v2(store.m_db, sql, -1, &m_statement, nullptr) != SQLITE_OK) {
-        store.logError(QString::fromUtf8(sql));
-        m_statement = nullptr;
-    }
+    if (!store.current())
+        m_access.emplace(store.lock());
+    m_connection = store.current();
+    m_statement = m_connection->take(sql);
+    if (!m_statement)
+        store.logError(m_connection->db, QString::fromUtf8(sql));
 }
 
 Store::Statement::~Statement()
 {
-    sqlite3_finalize(m_statement);
+    m_connection->give(m_statement);
 }
 
 Store::Statement& Store::Statement::bindText(int index, const QString& value)
@@ -131,7 +336,7 @@ bool Store::Statement::next()
         return true;
     if (rc != SQLITE_DONE) {
         m_failed = true;
-        m_store.logError(QString::fromUtf8(sqlite3_sql(m_statement)));
+        m_store.logError(m_connection->db, QString::fromUtf8(sqlite3_sql(m_statement)));
     }
     return false;
 }

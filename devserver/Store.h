@@ -4,23 +4,56 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
 
-// The server's state: one SQLite file in the data folder. Handlers run on several threads; each takes
-// lock() for the whole of its work, so a handler's reads and writes form one step.
+// The server's state: one SQLite file in the data folder, in WAL mode. Handlers run on several threads.
+// Writes go one at a time through one connection: a handler that changes anything takes lock() for the
+// whole of its work, so its reads and writes form one step. Reads run side by side: read() gives the
+// thread a connection of its own that sees one committed state for the whole access, and never waits
+// for a writer. Accesses nest on a thread: a read inside a write reads the writer's (uncommitted) state;
+// a write inside a read takes the writer, and the read sees the write once it is done.
+//
+// Every statement is prepared once per connection and kept for the next call with the same text.
 class Store
 {
 public:
-    Store() = default;
+    struct Connection;
+
+    // One thread's access to the store, held for its scope.
+    class Access
+    {
+    public:
+        Access() = default;
+        Access(Access&& other) noexcept;
+        Access& operator=(Access&&) = delete;
+        Access(const Access&) = delete;
+        ~Access();
+
+    private:
+        friend class Store;
+        enum class Kind { Nested, Read, Write };
+        Access(Store* store, Kind kind);
+        Store* m_store = nullptr;
+        Kind m_kind = Kind::Nested;
+    };
+
+    Store();
     ~Store();
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
     bool open(const QString& path, QString* error);
-    std::unique_lock<std::recursive_mutex> lock() { return std::unique_lock(m_mutex); }
+    // Writes: one writer at a time.
+    Access lock();
+    // Reads beside other readers and the writer.
+    Access read();
 
     // Runs one or more statements without parameters (schema, pragmas); logs and returns false on error.
     bool exec(const QString& sql);
@@ -31,7 +64,8 @@ public:
     // Adds a column to a table made by an earlier version, when the table lacks it.
     bool addColumn(const QString& table, const QString& column, const QString& definition);
 
-    // A prepared statement; parameters are numbered from 1, columns from 0.
+    // A prepared statement on the thread's connection (without an access, it takes the writer for its
+    // life); parameters are numbered from 1, columns from 0.
     class Statement
     {
     public:
@@ -55,14 +89,23 @@ public:
         QByteArray blob(int column) const;
 
     private:
+        std::optional<Access> m_access;
         Store& m_store;
+        Connection* m_connection = nullptr;
         sqlite3_stmt* m_statement = nullptr;
         bool m_failed = false;
     };
 
 private:
-    void logError(const QString& what) const;
+    Connection* current();
+    void release(Access::Kind kind);
+    Connection* takeReader();
+    void logError(sqlite3* db, const QString& what) const;
 
-    sqlite3* m_db = nullptr;
-    std::recursive_mutex m_mutex;
+    QString m_path;
+    std::unique_ptr<Connection> m_writer;
+    std::mutex m_writeMutex;
+    std::mutex m_readersMutex;
+    std::vector<std::unique_ptr<Connection>> m_readers; // every reader connection made
+    std::vector<Connection*> m_idleReaders;
 };

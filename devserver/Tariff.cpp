@@ -35,7 +35,7 @@ qint64 Tariff::priceFen(Store& store, const QString& sectionCode, qint64 fromSec
 {
     if (toSecs <= fromSecs)
         return 0;
-    auto guard = store.lock();
+    auto guard = store.read();
     Store::Statement row(store, "SELECT districttype, hourfee_fen, firsthourfee_fen, maxfee_fen, start_time, end_time"
                                 " FROM charge_rules WHERE section_code = ? ORDER BY ord");
     row.bindText(1, sectionCode);

@@ -156,7 +156,7 @@ bool UserRoutes::install(httplib::Server& server, Store& store)
             Envelope::success(response, QJsonValue::Null, QStringLiteral("重置密码成功"));
         });
 
-    AppMethod::get(server, store, "/user/detail",
+    AppMethod::get(server, AppMethod::ReadOnly{store}, "/user/detail",
                    [&store](const RequestParams& params, const auto& request, auto& response) {
                        const QString usercode = params.value(QStringLiteral("usercode"));
                        if (!XToken::allows(store, request, usercode))

@@ -46,7 +46,7 @@ bool Users::isPhoneNumber(const QString& text)
 
 bool Users::exists(Store& store, const QString& usercode)
 {
-    auto guard = store.lock();
+    auto guard = store.read();
     Store::Statement query(store, "SELECT 1 FROM users WHERE usercode = ?");
     query.bindText(1, usercode);
     return query.next();
@@ -77,7 +77,7 @@ bool Users::create(Store& store, const QString& usercode, const QString& passwor
 
 bool Users::passwordMatches(Store& store, const QString& usercode, const QString& password)
 {
-    auto guard = store.lock();
+    auto guard = store.read();
     Store::Statement query(store, "SELECT password FROM users WHERE usercode = ?");
     query.bindText(1, usercode);
     return query.next() && Digest::passwordMatches(password, query.text(0));
@@ -101,7 +101,7 @@ bool Users::setClientId(Store& store, const QString& usercode, const QString& cl
 
 QJsonObject Users::dictionary(Store& store, const QString& usercode)
 {
-    auto guard = store.lock();
+    auto guard = store.read();
     Store::Statement row(store, "SELECT userid, usercode, nickname, username, sex, userpic, userstatus, acctstatus,"
                                 " isspecial FROM users WHERE usercode = ?");
     row.bindText(1, usercode);
@@ -148,25 +148,32 @@ QString Users::sessionAccount(Store& store, const QString& token)
 {
     if (token.isEmpty())
         return QString();
-    auto guard = store.lock();
     const qint64 now = ServerClock::nowSecs();
-    Store::Statement query(store, "SELECT usercode, last_used FROM sessions WHERE token = ?");
-    query.bindText(1, token);
-    if (!query.next())
-        return QString();
-    if (query.integer(1) < now - kIdleSeconds) {
+    QString account;
+    qint64 lastUsed = 0;
+    {
+        auto guard = store.read();
+        Store::Statement query(store, "SELECT usercode, last_used FROM sessions WHERE token = ?");
+        query.bindText(1, token);
+        if (!query.next())
+            return QString();
+        account = query.text(0);
+        lastUsed = query.integer(1);
+    }
+    // A minute's precision is plenty for an idle time of days: most calls write nothing, and so read
+    // beside each other.
+    if (lastUsed >= now - 60)
+        return account;
+    auto guard = store.lock();
+    if (lastUsed < now - kIdleSeconds) {
         Store::Statement end(store, "DELETE FROM sessions WHERE token = ?");
         end.bindText(1, token);
         end.run();
         return QString();
     }
-    const QString account = query.text(0);
-    // A minute's precision is plenty for an idle time of days: most calls write nothing.
-    if (query.integer(1) < now - 60) {
-        Store::Statement touch(store, "UPDATE sessions SET last_used = ? WHERE token = ?");
-        touch.bindInt(1, now).bindText(2, token);
-        touch.run();
-    }
+    Store::Statement touch(store, "UPDATE sessions SET last_used = ? WHERE token = ?");
+    touch.bindInt(1, now).bindText(2, token);
+    touch.run();
     return account;
 }
 

@@ -6,7 +6,7 @@
 #include "Store.h"
 #include "Users.h"
 
-#include <QRegularExpression>
+#include <QDateTime>
 
 #include <httplib.h>
 
@@ -44,15 +44,27 @@ QString XToken::signature(const QString& account, const QString& timestamp, cons
 
 namespace {
 
-// A "yyyyMMddHHmmss" device time within the window of the server's clock.
+// A "yyyyMMddHHmmss" device time within the window of the server's clock. The digits are read by hand:
+// a general date parser costs more than the rest of the check.
 bool isTimely(const QString& timestamp)
 {
-    static const QRegularExpression fourteenDigits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{14}")));
-    if (!fourteenDigits.match(timestamp).hasMatch())
+    if (timestamp.size() != 14)
         return false;
-    const QDateTime local =
-        QDateTime(QDate::fromString(timestamp.left(8), QStringLiteral("yyyyMMdd")),
-                  QTime::fromString(timestamp.mid(8), QStringLiteral("HHmmss")), ServerClock::zone());
+    int fields[6] = {};
+    constexpr int widths[6] = {4, 2, 2, 2, 2, 2};
+    qsizetype at = 0;
+    for (int field = 0; field < 6; ++field) {
+        for (int digit = 0; digit < widths[field]; ++digit, ++at) {
+            const char16_t unit = timestamp.at(at).unicode();
+            if (unit < u'0' || unit > u'9')
+                return false;
+            fields[field] = fields[field] * 10 + (unit - u'0');
+        }
+    }
+    const QDate date(fields[0], fields[1], fields[2]);
+    if (!date.isValid() || !QTime::isValid(fields[3], fields[4], fields[5]))
+        return false;
+    const QDateTime local(date, QTime(fields[3], fields[4], fields[5]), ServerClock::zone());
     if (!local.isValid())
         return false;
     return qAbs(local.toSecsSinceEpoch() - ServerClock::nowSecs()) <= XToken::kClockWindowSeconds;

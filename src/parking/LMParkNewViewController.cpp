@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include "parking/BerthRulePricing.h"
 #include "parking/LMRuleInfoViewController.h"
@@ -86,7 +88,13 @@ void LMParkNewViewController::viewDidLoad()
     m_scrollView->setObjectName(QStringLiteral("scrollView"));
     m_scrollView->setFrameShape(QFrame::NoFrame);
     m_scrollView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The form is taller than the smallest screens: a thin bar over the right margin shows that it scrolls.
+    m_scrollView->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scrollView->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { width: 5px; background: transparent; margin: 0; }"
+                       " QScrollBar::handle:vertical { background: #c8c8c8; border-radius: 2px; min-height: 30px; }"
+                       " QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
     m_scrollView->setGeometry(rect());
     m_view = new QuickParkContentView(width(), m_plateArray);
     m_scrollView->setWidget(m_view);
@@ -149,6 +157,14 @@ void LMParkNewViewController::viewWillDisappear(bool animated)
     LMNaviBaseViewController::viewWillDisappear(animated);
     delete m_barStrip;
     hideKeyboard();
+}
+
+void LMParkNewViewController::resizeEvent(QResizeEvent* event)
+{
+    LMNaviBaseViewController::resizeEvent(event);
+    // The scroll area follows the window, whatever its size when the form was made.
+    if (m_scrollView)
+        m_scrollView->setGeometry(rect());
 }
 
 bool LMParkNewViewController::eventFilter(QObject* watched, QEvent* event)

@@ -47,7 +47,7 @@ TEST_F(DevServerTest, LotListAnswersTheCitysLotsNearestFirst)
     const QJsonObject square = lotOf(lots, QStringLiteral("CL0001"));
     EXPECT_EQ(square.value(QStringLiteral("sectionname")).toString(), QStringLiteral("澄岚中心广场停车场"));
     EXPECT_EQ(square.value(QStringLiteral("sectionprice")).toString(), QStringLiteral("3元"));
-    EXPECT_EQ(square.value(QStringLiteral("berthnum")).toInt(), 6);
+    EXPECT_EQ(square.value(QStringLiteral("berthnum")).toInt(), 8);
     EXPECT_EQ(square.value(QStringLiteral("emptyberth")).toInt(), 2);
 
     // A car leaves: one berth more is free.
@@ -59,6 +59,15 @@ TEST_F(DevServerTest, LotListAnswersTheCitysLotsNearestFirst)
     const QJsonArray after =
         post("/sys_section/get_list", around("30.274100", "120.155100")).value(QStringLiteral("data")).toArray();
     EXPECT_EQ(lotOf(after, QStringLiteral("CL0001")).value(QStringLiteral("emptyberth")).toInt(), 3);
+
+    // A car comes onto an empty berth: one fewer.
+    ASSERT_TRUE(isSuccess(parse(client->Post(
+        "/dev/berth/arrive",
+        QJsonDocument(QJsonObject{{QStringLiteral("berthCode"), QStringLiteral("100107")}}).toJson().toStdString(),
+        "application/json"))));
+    const QJsonArray arrived =
+        post("/sys_section/get_list", around("30.274100", "120.155100")).value(QStringLiteral("data")).toArray();
+    EXPECT_EQ(lotOf(arrived, QStringLiteral("CL0001")).value(QStringLiteral("emptyberth")).toInt(), 2);
 
     // Far from the city: no lot.
     const QJsonObject nowhere = post("/sys_section/get_list", around("0.000000", "0.000000"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
 #include <numbers>
 #include <queue>
@@ -214,4 +215,77 @@ TEST(MapRouter, DemoCityRoutesAreTheShortest)
             EXPECT_NEAR(route->distance, best[to], 0.01) << from << " -> " << to;
         }
     }
+}
+
+namespace {
+
+// The node a scan of every node on a road picks: the nearest within the limit, the last of equals.
+int scannedNearest(const RoadNetwork& network, const GeoPoint& point, double maxMetres)
+{
+    std::vector<char> onRoad(network.nodes.size(), 0);
+    for (const auto& road : network.roads) {
+        for (int node : road.nodes)
+            onRoad[size_t(node)] = 1;
+    }
+    int best = -1;
+    double bestDistance = maxMetres;
+    for (size_t n = 0; n < network.nodes.size(); ++n) {
+        const double d = GeoPoint::distance(point, network.nodes[n]);
+        if (onRoad[n] && d <= bestDistance) {
+            bestDistance = d;
+            best = int(n);
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+TEST(MapRouter, SnappingPicksTheNodeAScanOfEveryNodePicks)
+{
+    const CityMap& city = CityMap::demo();
+    const RoadRouter router(city.network);
+    double south = 90, north = -90, west = 180, east = -180;
+    for (const GeoPoint& node : city.network.nodes) {
+        south = std::min(south, node.lat);
+        north = std::max(north, node.lat);
+        west = std::min(west, node.lon);
+        east = std::max(east, node.lon);
+    }
+    // The city and 0.03 degrees (about 3 km) around it, so that some points lie beyond every limit.
+    std::mt19937 random(29);
+    std::uniform_real_distribution<double> lat(south - 0.03, north + 0.03);
+    std::uniform_real_distribution<double> lon(west - 0.03, east + 0.03);
+    std::uniform_int_distribution<size_t> pick(0, city.network.nodes.size() - 1);
+    const double limits[] = {RoadRouter::kMaxSnapMetres, 30.0, 0.0, 1e8};
+    int snapped = 0;
+    for (int i = 0; i < 4000; ++i) {
+        // Every fourth point on a node itself, where the distance is exactly zero.
+        const GeoPoint point = i % 4 == 0 ? city.network.nodes[pick(random)] : GeoPoint{lat(random), lon(random)};
+        const double limit = limits[size_t(i) % std::size(limits)];
+        const int expected = scannedNearest(city.network, point, limit);
+        ASSERT_EQ(router.nearestNode(point, limit), expected)
+            << std::setprecision(17) << point.lat << ", " << point.lon << " within " << limit;
+        snapped += expected >= 0 ? 1 : 0;
+    }
+    EXPECT_GT(snapped, 2000); // most points are near a road, and some are not
+    EXPECT_LT(snapped, 4000);
+    // Far from the city, at either pole and on the far side of the earth, nothing is near; everything is
+    // within half the earth's round.
+    for (const GeoPoint far : {GeoPoint{0, 0}, GeoPoint{90, 0}, GeoPoint{-90, 45}, GeoPoint{-30.27, -59.85}}) {
+        EXPECT_EQ(router.nearestNode(far), -1);
+        EXPECT_EQ(router.nearestNode(far, 3e7), scannedNearest(city.network, far, 3e7));
+    }
+
+    // Nodes on one spot: the last of them, and never a node on no road.
+    RoadNetwork twins;
+    twins.nodes = {at(0, 0), at(0, 0), at(300, 0), at(0, 0), at(5, 0)};
+    twins.roads = {{QStringLiteral("甲路"), RoadNetwork::RoadClass::Street, false, false, {0, 2}},
+                   {QStringLiteral("乙路"), RoadNetwork::RoadClass::Street, false, false, {2, 1}}};
+    const RoadRouter twinRouter(twins);
+    EXPECT_EQ(twinRouter.nearestNode(at(0, 0)), 1);
+    EXPECT_EQ(twinRouter.nearestNode(at(4, 0)), 1);
+    EXPECT_EQ(twinRouter.nearestNode(at(200, 0)), 2);
+    EXPECT_EQ(twinRouter.nearestNode(at(0, 0), -1), -1);
+    EXPECT_EQ(RoadRouter(RoadNetwork{}).nearestNode(at(0, 0)), -1);
 }

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
 
 namespace {
 
@@ -68,7 +69,7 @@ TEST_F(DevServerTest, BerthPriceStatesAndRefusals)
               180 * 60);
 
     // An empty berth has no entry time.
-    const QJsonObject empty = get("/charge_rules/berth_price", {{"berthCode", "100103"}, {"buyStatus", "0"}})
+    const QJsonObject empty = get("/charge_rules/berth_price", {{"berthCode", "100302"}, {"buyStatus", "0"}})
                                   .value(QStringLiteral("data"))
                                   .toObject();
     EXPECT_EQ(empty.value(QStringLiteral("inBerthTime")).toString(), QString());
@@ -93,6 +94,56 @@ TEST_F(DevServerTest, BerthPriceStatesAndRefusals)
     EXPECT_EQ(unknown.value(QStringLiteral("resultMsg")).toString(), QStringLiteral("泊位号不存在"));
     EXPECT_REFUSED(get("/charge_rules/berth_price", {{"berthCode", "100101"}, {"buyStatus", "7"}}));
     EXPECT_REFUSED(get("/charge_rules/berth_price", {{"buyStatus", "0"}}));
+}
+
+TEST_F(DevServerTest, StaffBringACarOntoAnEmptyBerthAndItLeavesAgain)
+{
+    const auto staff = [this](const char* path, const QJsonObject& body) {
+        return parse(client->Post(path, QJsonDocument(body).toJson().toStdString(), "application/json"));
+    };
+    const auto entry = [this](const char* berth) {
+        return get("/charge_rules/berth_price", {{"berthCode", berth}, {"buyStatus", "0"}})
+            .value(QStringLiteral("data"))
+            .toObject()
+            .value(QStringLiteral("inBerthTime"))
+            .toString();
+    };
+    const QString earlier = server.now().addSecs(-40 * 60).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    ASSERT_EQ(entry("100302"), QString());
+    const QJsonObject arrived = staff("/dev/berth/arrive", {{"berthCode", "100302"}, {"arriveTime", earlier}});
+    ASSERT_TRUE(isSuccess(arrived));
+    EXPECT_EQ(arrived.value(QStringLiteral("resultMsg")).toString(), QStringLiteral("车辆已驶入"));
+    // The car keeps its own time, however late it is asked.
+    EXPECT_EQ(entry("100302"), earlier);
+    advanceClock(3600);
+    EXPECT_EQ(entry("100302"), earlier);
+
+    // Without a time, now; refused on a berth with a car, in the future, or unreadable.
+    EXPECT_SUCCESS(staff("/dev/berth/arrive", {{"berthCode", "100304"}}));
+    EXPECT_LE(qAbs(readTime(entry("100304")).secsTo(server.now())), 120) << entry("100304").toStdString();
+    const QString later = server.now().addSecs(600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const struct
+    {
+        QJsonObject body;
+        const char* message;
+    } refused[] = {
+        {{{"berthCode", "100302"}}, "泊位上已有车辆"},
+        {{{"berthCode", "100101"}}, "泊位上已有车辆"},
+        {{{"berthCode", "100108"}, {"arriveTime", later}}, "驶入时间晚于当前时间"},
+        {{{"berthCode", "100108"}, {"arriveTime", "2026-13-01 10:00:00"}}, "请求参数错误"},
+        {{{"berthCode", "999999"}}, "泊位号不存在"},
+        {{{"berthCode", "100108"}, {"arriveTime", "2020-01-01 10:00:00"}}, "停车时长超出范围"},
+    };
+    for (const auto& c : refused) {
+        const QJsonObject answer = staff("/dev/berth/arrive", c.body);
+        EXPECT_REFUSED(answer) << c.message;
+        EXPECT_EQ(answer.value(QStringLiteral("resultMsg")).toString(), QString::fromUtf8(c.message));
+    }
+    EXPECT_EQ(entry("100108"), QString());
+
+    // The car leaves: the berth is empty again.
+    EXPECT_SUCCESS(staff("/dev/berth/leave", {{"berthCode", "100302"}}));
+    EXPECT_EQ(entry("100302"), QString());
 }
 
 TEST_F(DevServerTest, BalanceAndPasswordFreeStateOfTheDemoUser)

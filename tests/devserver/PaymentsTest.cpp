@@ -1,6 +1,7 @@
 // Money on the operator's side: plates, the three ways of starting a stay, cars leaving, and the ledger's
 // invariants under a long run of random payments, credits and leaves.
 #include "DevServerClient.h"
+#include "support/DevLedger.h"
 
 #include "DemoData.h"
 
@@ -220,11 +221,11 @@ TEST_F(PaymentsTest, ABerthQueryShowsTheBoughtStayAndTheLotFreesWhenTheCarLeaves
         "SELECT COUNT(*) FROM berths b WHERE section_code = 'CL0001' AND entered_minutes_ago IS NULL"
         " AND NOT EXISTS (SELECT 1 FROM orders o WHERE o.berth_code = b.code AND o.status = 0)";
     const qint64 freeBefore = db->number(freeInLot);
-    EXPECT_SUCCESS(startStay("/post/pay", QStringLiteral("100103")));
+    EXPECT_SUCCESS(startStay("/post/pay", QStringLiteral("100107")));
     EXPECT_EQ(db->number(freeInLot), freeBefore - 1);
-    EXPECT_SUCCESS(leave(QStringLiteral("100103"), QDateTime::currentSecsSinceEpoch()));
+    EXPECT_SUCCESS(leave(QStringLiteral("100107"), QDateTime::currentSecsSinceEpoch()));
     EXPECT_EQ(db->number(freeInLot), freeBefore);
-    EXPECT_EQ(message(leave(QStringLiteral("100103"), QDateTime::currentSecsSinceEpoch())),
+    EXPECT_EQ(message(leave(QStringLiteral("100107"), QDateTime::currentSecsSinceEpoch())),
               QStringLiteral("泊位上没有车辆"));
 }
 
@@ -352,4 +353,50 @@ TEST_F(PaymentsTest, RandomPaymentsCreditsAndLeavesKeepTheLedgerWhole)
                          " GROUP BY berth_code HAVING COUNT(*) > 1)"),
               0);
     EXPECT_GT(db->number("SELECT COUNT(*) FROM orders"), 20);
+    // The balance the store keeps beside the ledger is its sum, for every user.
+    EXPECT_EQ(db->number("SELECT COUNT(*) FROM wallets w WHERE balance_fen !="
+                         " (SELECT SUM(amount_fen) FROM movements m WHERE m.usercode = w.usercode)"),
+              0);
+    EXPECT_EQ(db->number("SELECT COUNT(*) FROM movements m WHERE NOT EXISTS"
+                         " (SELECT 1 FROM wallets w WHERE w.usercode = m.usercode)"),
+              0);
+}
+
+TEST_F(PaymentsTest, AWalletThatDiffersFromTheLedgerIsSetToItsSumAtStart)
+{
+    ASSERT_SUCCESS(staff("/dev/ledger/credit", {{"userCode", kUser}, {"amount", "1.50"}}));
+    const qint64 sum = ledgerSum();
+    ASSERT_EQ(shownBalance(), sum);
+    server.stop();
+    {
+        testsupport::DevLedger writer(server.databasePath());
+        ASSERT_TRUE(writer.exec(QStringLiteral("UPDATE wallets SET balance_fen = balance_fen + 10000, spent_fen = 7,"
+                                               " payments = 3 WHERE usercode = '%1';"
+                                               "INSERT INTO wallets VALUES ('13900000000', 500, 0, 0)")
+                                    .arg(kUser)));
+    }
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    connectClient();
+    EXPECT_EQ(shownBalance(), sum);
+    EXPECT_EQ(db->number("SELECT COUNT(*) FROM wallets WHERE usercode = '13900000000'"), 0);
+    EXPECT_EQ(db->number("SELECT spent_fen + payments FROM wallets WHERE usercode = ?", kUser), 0);
+    EXPECT_TRUE(server.log().contains(QStringLiteral("the wallet of %1 differs from its movements").arg(kUser)))
+        << server.log().toStdString();
+}
+
+TEST_F(PaymentsTest, AKilledServerKeepsEveryAnsweredPayment)
+{
+    qint64 expected = shownBalance();
+    for (int i = 1; i <= 10; ++i) {
+        ASSERT_SUCCESS(
+            staff("/dev/ledger/credit", {{"userCode", kUser}, {"amount", QString::asprintf("%d.%02d", i, i)}}));
+        expected += i * 101;
+    }
+    ASSERT_SUCCESS(startStay("/post/pay", QStringLiteral("100103")));
+    server.kill(); // SIGKILL: nothing is flushed, closed or checkpointed
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    connectClient();
+    EXPECT_EQ(shownBalance(), expected);
+    EXPECT_EQ(ledgerSum(), expected);
+    EXPECT_EQ(orderOn(QStringLiteral("100103")).value(1), QStringLiteral("0")); // the stay runs
 }

@@ -3,6 +3,7 @@
 
 #include <QClipboard>
 #include <QListWidget>
+#include <QScrollArea>
 
 #include "parking/LMRuleInfoViewController.h"
 #include "platform/PopupController.h"
@@ -254,4 +255,35 @@ TEST_F(QuickParkTest, ThePurchaseModesPageOpensInTheInAppPageScreen)
     auto* page = qobject_cast<LMWebViewController*>(navigation->topViewController());
     EXPECT_EQ(page->URL().toString(), server.url(QStringLiteral("/pages/purchase.html")));
     EXPECT_EQ(page->title(), QStringLiteral("购买方式说明"));
+}
+
+// At every screen size the pay button can be brought whole into the window in each pay style: the scroll
+// area follows the window and scrolls what does not fit.
+TEST_F(QuickParkTest, ThePayButtonFitsOrScrollsIntoViewAtEverySize)
+{
+    for (const QSize size : {QSize(320, 480), QSize(320, 568), QSize(375, 667), QSize(414, 736)}) {
+        SCOPED_TRACE(size.height());
+        PellTableViewSelect::hiden();
+        platform::Config::shared().setScreenSize(size);
+        window = std::make_unique<platform::Window>();
+        open();
+        typePricedBerth();
+        for (const int style : {LMParkNewViewController::PreBuyTag, LMParkNewViewController::PostPayTag}) {
+            tapTag(style);
+            QPushButton* pay = byTag(LMParkNewViewController::PayMoneyBtnTag);
+            auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("scrollView"));
+            ASSERT_NE(scroll, nullptr);
+            EXPECT_EQ(scroll->geometry(), screen->rect());
+            scroll->ensureWidgetVisible(pay, 0, 0);
+            const QRect shown(pay->mapTo(window.get(), QPoint(0, 0)), pay->size());
+            const QRect viewport(scroll->viewport()->mapTo(window.get(), QPoint(0, 0)), scroll->viewport()->size());
+            EXPECT_TRUE(window->rect().contains(shown)) << shown.y() << "+" << shown.height();
+            EXPECT_TRUE(viewport.contains(shown))
+                << shown.y() << "+" << shown.height() << " in " << viewport.y() << "+" << viewport.height();
+            EXPECT_GE(pay->height(), 40);
+            if (style == LMParkNewViewController::PreBuyTag && (size.height() == 480 || size.height() == 736))
+                testsupport::Screenshots::save(
+                    window.get(), QStringLiteral("quick_park_prebuy_%1x%2").arg(size.width()).arg(size.height()));
+        }
+    }
 }

@@ -78,6 +78,16 @@ void DevServerProcess::stop()
     m_process.reset();
 }
 
+void DevServerProcess::kill()
+{
+    if (!m_process)
+        return;
+    m_process->kill();
+    m_process->waitForFinished(5000);
+    readOutput();
+    m_process.reset();
+}
+
 bool DevServerProcess::isRunning() const
 {
     return m_process && m_process->state() == QProcess::Running;

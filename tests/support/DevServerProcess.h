@@ -37,6 +37,7 @@ public:
     qint64 clockOffset() const { return m_extraOffset; }
     QDateTime now() const; // the server's time, in its zone
     void stop();           // SIGTERM, then kill after 5 s; also done by the destructor
+    void kill();           // SIGKILL at once, as a crash would end it
     bool isRunning() const;
 
     int port() const { return m_port; }
