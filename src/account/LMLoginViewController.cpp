@@ -348,7 +348,7 @@ void LMLoginViewController::loginBtnAction()
 
     // A login under way keeps every touch away until its answer.
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    LMLocalDataSet::shared().passwd(m_passTextfield->textField()->text());
+    LMLocalDataSet::shared().passwd(LMLocalDataSet::kPlaceholderPasswd);
     startWaitAnimation();
 
     const bool passwordMode = m_selectIndex == 1;
@@ -385,7 +385,7 @@ void LMLoginViewController::loginSucceeded(const QJsonValue& data, const QString
 void LMLoginViewController::loginFailed(const QString& explain)
 {
     LMLocalDataSet& store = LMLocalDataSet::shared();
-    store.passwd(QStringLiteral("907813"));
+    store.passwd(LMLocalDataSet::kPlaceholderPasswd);
     store.account(LMDevice::systemUUID());
     store.loginStatus(false);
     stopWaitAnimation();

@@ -274,16 +274,15 @@ void LMRegisterViewController::regBtnAction()
     // The view takes no touches until the answer; the title bar's back item still works.
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
     startWaitAnimation();
-    const QString password = m_passwd;
     LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/user/register"),
         QJsonObject{{QStringLiteral("usercode"), m_userName},
                     {QStringLiteral("pwd"), m_passwd},
                     {QStringLiteral("msgpwd"), m_code}},
         LMRequestTypePOST,
-        [this, password](const QJsonValue&, int, const QString& explain) {
+        [this](const QJsonValue&, int, const QString& explain) {
             stopWaitAnimation();
-            LMLocalDataSet::shared().passwd(password);
+            LMLocalDataSet::shared().passwd(LMLocalDataSet::kPlaceholderPasswd);
             registered(explain);
         },
         [this](const QString& explain) { registerFailed(explain); }, this);

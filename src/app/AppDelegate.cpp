@@ -28,6 +28,9 @@ const QString AppDelegate::kWeChatAppId = QStringLiteral("wxd1f7a0e93b5c8a46");
 const QString AppDelegate::kPushAppKey = QStringLiteral("7d40c9e2a1f5b8306c2e9d17");
 const QString AppDelegate::kPushChannel = QStringLiteral("AppStore");
 
+// The whole of each push payload, for debugging only (off unless the logging rules turn it on).
+Q_LOGGING_CATEGORY(lcPushPayload, "chenglan.push.payload", QtInfoMsg)
+
 namespace {
 
 const QString kEverLaunched = QStringLiteral("everLaunched");
@@ -60,8 +63,9 @@ AppDelegate::AppDelegate(platform::Window* window, QObject* parent)
             &AppDelegate::didRegisterForRemoteNotificationsWithDeviceToken);
     connect(&push, &platform::PushService::registrationFailed, this,
             &AppDelegate::didFailToRegisterForRemoteNotificationsWithError);
-    connect(&push, &platform::PushService::remoteNotificationReceived, this,
-            &AppDelegate::didReceiveRemoteNotification);
+    push.setReceiver([self = QPointer<AppDelegate>(this)](const QJsonObject& payload) {
+        return self && self->didReceiveRemoteNotification(payload);
+    });
 }
 
 AppDelegate::~AppDelegate() = default;
@@ -120,7 +124,7 @@ void AppDelegate::initAppParam()
     if (!get.notFirstRunApp()) {
         set.loginStatus(false);
         set.account(LMDevice::systemUUID());
-        set.passwd(QStringLiteral("907813"));
+        set.passwd(LMLocalDataSet::kPlaceholderPasswd);
         set.notFirstRunApp(true);
     }
     // Written once: the version of the first launch stays, also after an update.
@@ -166,18 +170,19 @@ void AppDelegate::didFailToRegisterForRemoteNotificationsWithError(const QString
         << QStringLiteral("did Fail To Register For Remote Notifications With Error: %1").arg(error);
 }
 
-void AppDelegate::didReceiveRemoteNotification(const QJsonObject& payload)
+bool AppDelegate::didReceiveRemoteNotification(const QJsonObject& payload)
 {
     platform::PushService::shared().handleRemoteNotification(payload);
-    qCInfo(lcSystemLog).noquote() << QStringLiteral("收到通知:%1").arg(logDic(payload));
+    // An alert can carry personal text: only its keys at the default level, the whole of it when asked.
+    qCInfo(lcSystemLog).noquote() << QStringLiteral("收到通知:%1").arg(payload.keys().join(QLatin1Char(',')));
+    qCDebug(lcPushPayload).noquote() << logDic(payload);
 
     // The alert is a text, or a dictionary whose "body" is the text; anything else is neither shown
     // nor stored (a row without a readable message helps nobody).
     QJsonValue alert = payload.value(QStringLiteral("aps")).toObject().value(QStringLiteral("alert"));
     if (alert.isObject())
         alert = alert.toObject().value(QStringLiteral("body"));
-    if (alert.isString())
-        showHud(alert.toString());
+    return alert.isString() && showHud(alert.toString());
 }
 
 void AppDelegate::didReceiveLocalNotification(const QVariantMap& notification)
@@ -185,12 +190,12 @@ void AppDelegate::didReceiveLocalNotification(const QVariantMap& notification)
     platform::PushService::shared().showLocalNotificationAtFront(notification);
 }
 
-void AppDelegate::showHud(const QString& alert)
+bool AppDelegate::showHud(const QString& alert)
 {
     platform::NoticeBanner::show(
         LMTool::sharedServer().getImageFromTBBundleWithImageName(QStringLiteral("welcome/icon_start60")),
         QStringLiteral("澄岚停车"), alert);
-    LocalMsgManager::getLocalMsgManager().insertMessage(alert);
+    return LocalMsgManager::getLocalMsgManager().insertMessage(alert);
 }
 
 QString AppDelegate::logDic(const QJsonObject& dictionary)

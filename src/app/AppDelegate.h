@@ -50,11 +50,12 @@ public:
     // The push service's callbacks (wired from platform::PushService's signals).
     void didRegisterForRemoteNotificationsWithDeviceToken(const QByteArray& deviceToken);
     void didFailToRegisterForRemoteNotificationsWithError(const QString& error);
-    void didReceiveRemoteNotification(const QJsonObject& payload);
+    // True when the alert was stored (only then is it acknowledged to its sender).
+    bool didReceiveRemoteNotification(const QJsonObject& payload);
     void didReceiveLocalNotification(const QVariantMap& notification);
 
     // Shows the alert in the notice banner and files it in the message store.
-    void showHud(const QString& alert);
+    bool showHud(const QString& alert);
     // The dictionary as readable text for the log; empty for an empty dictionary.
     static QString logDic(const QJsonObject& dictionary);
 

@@ -2,6 +2,8 @@
 
 #include <QJsonArray>
 
+#include "services/ValueText.h"
+
 BerthRule BerthRule::initWithData(const QJsonObject& data)
 {
     BerthRule rule;
@@ -13,6 +15,22 @@ BerthRule BerthRule::initWithData(const QJsonObject& data)
     rule.rulesendtime = data.value(QStringLiteral("rulesendtime"));
     rule.firsthourfee = data.value(QStringLiteral("firsthourfee"));
     return rule;
+}
+
+QString BerthRule::feeText(bool firstHourForm) const
+{
+    const QString hour = ValueText::text(hourfee);
+    const bool capped = !maxfee.isUndefined() && !maxfee.isNull() && !ValueText::text(maxfee).isEmpty();
+    const QString cap =
+        capped ? QStringLiteral("每天") + ValueText::text(maxfee) + QStringLiteral("元封顶") : QString();
+    if (firstHourForm) {
+        const QString fee =
+            hour + QStringLiteral("元/小时 ") + ValueText::text(firsthourfee) + QStringLiteral("元/首小时");
+        return capped ? fee + QLatin1Char(' ') + cap : fee;
+    }
+    if (!hour.isEmpty() && ValueText::decimalValue(hour) <= 0)
+        return QStringLiteral("免费");
+    return capped ? hour + QStringLiteral("元/小时   ") + cap : hour + QStringLiteral("元/小时");
 }
 
 QList<BerthRule> BerthRule::rulesWithValue(const QJsonValue& value)

@@ -22,6 +22,12 @@ public:
 
     static BerthRule initWithData(const QJsonObject& data);
 
+    // The fee as a rule row shows it: "免费" for a free hour fee (missing, null, or a text with a number
+    // not above 0; never in the first-hour form), else "%@元/小时   每天%@元封顶", or in the first-hour
+    // form "%@元/小时 %@元/首小时 每天%@元封顶". A rule without a cap (missing, null or empty) shows no
+    // cap text. Texts are joined, not substituted, so a fee holding "%1" stays as it is.
+    QString feeText(bool firstHourForm) const;
+
     // The "rules" value of a section or a berth: an array gives its elements in order, a single object
     // gives itself, anything else gives no rule. Elements that are not objects carry no rule and are
     // skipped rather than turned into an empty (and thus free, timeless) rule.

@@ -313,6 +313,9 @@ void LMNearbyPageViewController::didUpdateLocation(platform::LocationService*, c
 
 void LMNearbyPageViewController::showSearchVC()
 {
+    // The callout goes with its marker's selection, so that a tap on the same marker opens it again.
+    for (const auto& selected : m_mapView->selectedAnnotations())
+        m_mapView->deselectAnnotation(selected);
     m_calloutView->dismissCalloutView();
     m_calloutView->setDelegate(nullptr);
     layoutOverlays();

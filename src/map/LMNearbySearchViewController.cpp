@@ -173,6 +173,7 @@ bool LMNearbySearchViewController::eventFilter(QObject* watched, QEvent* event)
 void LMNearbySearchViewController::textDidChange()
 {
     m_currentPage = 1;
+    m_resultCount = 0;
     m_arrayData.clear();
     reloadData();
     searchData();
@@ -186,8 +187,8 @@ void LMNearbySearchViewController::refresh()
 
 void LMNearbySearchViewController::loadMore()
 {
-    // One page at a time, and only below rows already shown.
-    if (m_loadingMore || m_refreshing || m_arrayData.isEmpty())
+    // One page at a time, only below rows already shown, and none past the last result.
+    if (m_loadingMore || m_refreshing || m_arrayData.isEmpty() || m_arrayData.size() >= m_resultCount)
         return;
     m_loadingMore = true;
     if (auto* footer = m_rows->findChild<QPushButton*>(QStringLiteral("loadMoreFooter")))
@@ -208,6 +209,7 @@ void LMNearbySearchViewController::searchData()
 {
     const QString text = m_searchBar->text();
     if (text.isEmpty()) {
+        ++m_serial; // whatever is still on its way belongs to text no longer there
         stopRefreshControls();
         return;
     }
@@ -220,12 +222,15 @@ void LMNearbySearchViewController::searchData()
     request.cityLimit = true;
     request.requireExtension = true;
     request.requireSubPOIs = true;
+    request.serial = ++m_serial;
     m_search->searchKeywords(request);
 }
 
 bool LMNearbySearchViewController::isCurrent(const platform::PlaceSearchRequest& request) const
 {
-    return m_searchBar && request.keywords == m_searchBar->text() && request.page == m_currentPage;
+    // Two searches can ask the same text and page (a keystroke undone, a refresh while a page is on its
+    // way): only the latest one sent is current.
+    return m_searchBar && request.serial == m_serial;
 }
 
 void LMNearbySearchViewController::onPlaceSearchDone(platform::PlaceSearch*,
@@ -236,8 +241,11 @@ void LMNearbySearchViewController::onPlaceSearchDone(platform::PlaceSearch*,
     if (!isCurrent(request))
         return;
     stopRefreshControls();
-    if (response.places.isEmpty())
+    m_resultCount = response.count;
+    if (response.places.isEmpty()) {
+        reloadData();
         return;
+    }
     QList<platform::Place> places;
     places.reserve(response.places.size());
     const platform::MapPoint from = platform::GeoMath::mapPointForCoordinate(m_locationCoord);
@@ -255,9 +263,13 @@ void LMNearbySearchViewController::onPlaceSearchDone(platform::PlaceSearch*,
 void LMNearbySearchViewController::onPlaceSearchFailed(platform::PlaceSearch*,
                                                        const platform::PlaceSearchRequest& request, const QString&)
 {
-    // Nothing is shown for a failed search; the list stays and the controls stop.
-    if (isCurrent(request))
-        stopRefreshControls();
+    // Nothing is shown for a failed search; the list stays and the controls stop. A page that never
+    // came is asked for again by the next pull-up.
+    if (!isCurrent(request))
+        return;
+    if (request.page > 1)
+        --m_currentPage;
+    stopRefreshControls();
 }
 
 void LMNearbySearchViewController::addRowData(const QList<platform::Place>& places)
@@ -300,7 +312,7 @@ void LMNearbySearchViewController::reloadData()
     for (; shown < m_arrayData.size(); ++shown)
         m_rowLayout->insertWidget(shown, makeRow(shown, m_arrayData.at(shown)));
     if (auto* footer = m_rows->findChild<QPushButton*>(QStringLiteral("loadMoreFooter")))
-        footer->setVisible(!m_arrayData.isEmpty());
+        footer->setVisible(!m_arrayData.isEmpty() && m_arrayData.size() < m_resultCount);
 }
 
 void LMNearbySearchViewController::didSelectRow(int index)

@@ -82,6 +82,8 @@ private:
     QVBoxLayout* m_rowLayout = nullptr;
     QList<platform::Place> m_arrayData;
     int m_currentPage = 1;
+    int m_resultCount = 0; // places matching over all pages, as the last answer said
+    int m_serial = 0;      // the number of the latest search sent: only its end is shown
     int m_pageCount = 20;
     platform::Coordinate m_locationCoord;
     WeakDelegate::Pointer<LMNearbySearchViewControllerDelegate> m_delegate;

@@ -92,15 +92,7 @@ QString LMParklotsDetailViewController::timeText(const BerthRule& rule)
 
 QString LMParklotsDetailViewController::feeText(const BerthRule& rule)
 {
-    const QJsonValue& hour = rule.hourfee;
-    if (hour.isUndefined() || hour.isNull())
-        return QStringLiteral("免费");
-    const QString hourText = ValueText::text(hour);
-    if (!hourText.isEmpty() && ValueText::decimalValue(hour) <= 0)
-        return QStringLiteral("免费");
-    const QString cap = rule.maxfee.isUndefined() || rule.maxfee.isNull() ? QString() : ValueText::text(rule.maxfee);
-    // Joined, not substituted, so a fee text holding "%1" stays as it is.
-    return hourText + QStringLiteral("元/小时   每天") + cap + QStringLiteral("元封顶");
+    return rule.feeText(false);
 }
 
 QString LMParklotsDetailViewController::berthCountText(int emptyNum, int totalNum)

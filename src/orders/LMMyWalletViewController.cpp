@@ -8,6 +8,7 @@
 
 #include "orders/LMAccountRechargeViewController.h"
 #include "orders/LMMyWalletCell.h"
+#include "orders/ListPageRequest.h"
 #include "platform/NavigationController.h"
 #include "platform/ViewTag.h"
 #include "services/LMDevice.h"
@@ -68,7 +69,7 @@ void LMMyWalletViewController::viewWillAppear(bool animated)
     if (!m_appeared)
         requestList(m_rows.page(), m_rows.pageSize());
     else
-        requestList(0, (m_rows.page() + 1) * m_rows.pageSize());
+        reloadShown();
     m_appeared = true;
     reloadTable();
 }
@@ -237,13 +238,27 @@ void LMMyWalletViewController::requestList(int page, int pagesize)
             reloadTable();
         },
         [this, page](const QString& explain) {
-            // A page that never came is asked for again by the next pull-up, not skipped.
-            if (tableView()->isLoadingMore() && page == m_rows.page() && page > 0)
-                m_rows.setPage(page - 1);
+            m_rows.failed(page);
             tableView()->endLoadingMore();
             showToast(explain);
         },
         this);
+}
+
+void LMMyWalletViewController::reloadShown()
+{
+    ListPageRequest::requestFirstRows(
+        QStringLiteral("/blc_recharge/pagination"), m_rows.shownLength(), this,
+        [this](const QList<QJsonObject>& data, qint64 total) {
+            QList<RechargModel> records;
+            records.reserve(data.size());
+            for (const QJsonObject& row : data)
+                records.append(RechargModel::initWithData(row));
+            if (m_rows.apply(0, records, total))
+                tableView()->removeFooter();
+            reloadTable();
+        },
+        [this](const QString& explain) { showToast(explain); });
 }
 
 void LMMyWalletViewController::showMoneyVC()

@@ -28,9 +28,9 @@ public:
     const std::optional<MebOverage>& mebOver() const { return m_mebOver; }
 
     void requestMoney();
-    // Asks for the records from page 0 through the given page in one answer when rows is larger than a
-    // page (a return to the wallet refreshes what it shows).
     void requestList(int page, int pagesize);
+    // Every page shown again from page 0 in one answer (a return to the wallet refreshes what it shows).
+    void reloadShown();
     void showMoneyVC();
 
     // Reached by no control.

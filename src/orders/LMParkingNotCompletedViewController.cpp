@@ -41,11 +41,12 @@ void LMParkingNotCompletedViewController::initView()
 void LMParkingNotCompletedViewController::viewWillAppear(bool animated)
 {
     LMNaviBaseViewController::viewWillAppear(animated);
-    // Every later appearance starts again from the first page, so that no page is listed twice.
+    // Every later appearance asks again for every page shown, from the first.
     if (m_appeared)
-        m_rows.refresh();
+        reloadShown();
+    else
+        requestList(m_rows.page(), m_rows.pageSize());
     m_appeared = true;
-    requestList(m_rows.page(), m_rows.pageSize());
 }
 
 OrderCard LMParkingNotCompletedViewController::card(const ArrearsModel& row) const

@@ -34,3 +34,32 @@ void ListPageRequest::request(const QString& method, int page, int pagesize, QOb
         },
         [failed](const QString& explain) { failed(explain); }, context);
 }
+
+namespace {
+
+void requestPiece(const QString& method, int piece, int length, QList<QJsonObject> rows, QObject* context,
+                  ListPageRequest::Answer answer, ListPageRequest::Failure failed)
+{
+    const int size = qMin(length, ListPageRequest::kMaxLength);
+    ListPageRequest::request(
+        method, piece, size, context,
+        [=](const QList<QJsonObject>& batch, qint64 total) mutable {
+            const int from = piece * size;
+            const int wanted = qMin(length - from, size);
+            rows.append(batch.mid(0, wanted));
+            // A short piece, the server's total or the length asked for ends it.
+            if (batch.size() >= wanted && from + size < length && total > from + size)
+                requestPiece(method, piece + 1, length, rows, context, answer, failed);
+            else
+                answer(rows, total);
+        },
+        failed);
+}
+
+} // namespace
+
+void ListPageRequest::requestFirstRows(const QString& method, int length, QObject* context, Answer answer,
+                                       Failure failed)
+{
+    requestPiece(method, 0, length, {}, context, std::move(answer), std::move(failed));
+}

@@ -17,6 +17,12 @@ public:
     using Answer = std::function<void(const QList<QJsonObject>& rows, qint64 total)>;
     using Failure = std::function<void(const QString& explain)>;
 
+    // The server takes at most this many rows a request.
+    static constexpr int kMaxLength = 1000;
+
     static void request(const QString& method, int page, int pagesize, QObject* context, Answer answer, Failure failed);
+    // The first `length` rows of the list in one answer (with the total of the last piece), asked for in
+    // pieces of at most kMaxLength rows one after the other; the first failure ends it.
+    static void requestFirstRows(const QString& method, int length, QObject* context, Answer answer, Failure failed);
     static void readPage(const QJsonValue& data, QList<QJsonObject>& rows, qint64& total);
 };

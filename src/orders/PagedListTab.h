@@ -72,17 +72,22 @@ public:
             [this, page](const QList<QJsonObject>& data, qint64 total) {
                 tableView()->endRefreshing();
                 tableView()->endLoadingMore();
-                QList<Row> batch;
-                batch.reserve(data.size());
-                for (const QJsonObject& row : data)
-                    batch.append(Row::initWithData(row));
-                addRowData(page, batch, total);
+                addRowData(page, rowsOf(data), total);
             },
-            [this](const QString& explain) {
+            [this, page](const QString& explain) { showFailure(page, explain); });
+    }
+
+    // Every page shown so far again in one answer from page 0 (a return to the list), so that no row is
+    // listed twice and none drops out of reach once the footer is gone.
+    void reloadShown()
+    {
+        ListPageRequest::requestFirstRows(
+            listMethod(), m_rows.shownLength(), this,
+            [this](const QList<QJsonObject>& data, qint64 total) {
                 tableView()->endRefreshing();
-                tableView()->endLoadingMore();
-                LMTool::sharedServer().showNSStringWithContentView(this, explain, 50);
-            });
+                addRowData(0, rowsOf(data), total);
+            },
+            [this](const QString& explain) { showFailure(0, explain); });
     }
 
     // One answer's records for its page; the footer goes for good once the rows reach the total.
@@ -109,6 +114,24 @@ protected:
         m_cellHeight = 90 * m_heightBL;
     }
     double screenWidth() const { return 320.0 * m_widthBL; }
+
+    static QList<Row> rowsOf(const QList<QJsonObject>& data)
+    {
+        QList<Row> batch;
+        batch.reserve(data.size());
+        for (const QJsonObject& row : data)
+            batch.append(Row::initWithData(row));
+        return batch;
+    }
+
+    // A failed page shows its text and changes no row; a failed pull-up is asked for again by the next.
+    void showFailure(int page, const QString& explain)
+    {
+        m_rows.failed(page);
+        tableView()->endRefreshing();
+        tableView()->endLoadingMore();
+        LMTool::sharedServer().showNSStringWithContentView(this, explain, 50);
+    }
 
     void reloadTable()
     {

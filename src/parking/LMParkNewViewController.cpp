@@ -540,12 +540,14 @@ void LMParkNewViewController::startStay(const QString& method, const QString& be
     if (m_isSummit)
         return;
     m_isSummit = true;
+    // The post-pay toast outlives this screen, which closes.
+    QPointer<platform::Window> keyWindow = platform::Window::keyWindow();
     LMServerDataRequest::shared().requestWithMethod(
         method, QuickParkPayment::startBody(LMLocalDataGet::shared().account(), plate, berthCode), 1,
-        [this, automatic](const QJsonValue&, int, const QString&) {
+        [this, automatic, keyWindow](const QJsonValue&, int, const QString&) {
             if (!automatic) {
                 m_isSummit = false;
-                toast(QStringLiteral("购买成功"), 30);
+                LMTool::sharedServer().showNSStringWithContentView(keyWindow, QStringLiteral("购买成功"), 30);
                 LMNaviBaseViewController::returnBtnAction();
                 return;
             }

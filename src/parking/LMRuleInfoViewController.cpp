@@ -62,15 +62,7 @@ bool LMRuleInfoViewController::isFirstHourForm(const BerthRule& rule)
 
 QString LMRuleInfoViewController::feeText(const BerthRule& rule)
 {
-    // Built by joining, so that a fee text holding "%1" stays as it is.
-    const QString hour = ValueText::text(rule.hourfee);
-    const QString cap = ValueText::text(rule.maxfee);
-    if (isFirstHourForm(rule))
-        return hour + QStringLiteral("元/小时 ") + ValueText::text(rule.firsthourfee) +
-               QStringLiteral("元/首小时 每天") + cap + QStringLiteral("元封顶");
-    if (!hour.isEmpty() && ValueText::decimalValue(hour) <= 0)
-        return QStringLiteral("免费");
-    return hour + QStringLiteral("元/小时   每天") + cap + QStringLiteral("元封顶");
+    return rule.feeText(isFirstHourForm(rule));
 }
 
 void LMRuleInfoViewController::viewDidLoad()

@@ -121,3 +121,10 @@ QPixmap LMMyPageAvatar::circular(const QPixmap& picture, int side)
     painter.drawPixmap(QRect(0, 0, side, side), picture, middle);
     return round;
 }
+
+QImage LMMyPageAvatar::uploadPicture(const QImage& picked)
+{
+    if (picked.width() <= kPictureSide && picked.height() <= kPictureSide)
+        return picked;
+    return picked.scaled(kPictureSide, kPictureSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -35,4 +36,11 @@ public:
     static QPixmap defaultPicture();
     // The picture cut to a circle of the given side.
     static QPixmap circular(const QPixmap& picture, int side);
+
+    // A picked picture as it is sent: no side longer than kPictureSide pixels (the avatar is shown at
+    // most a few hundred pixels wide), its proportions kept; a smaller picture stays as it is. The file
+    // server takes files of at most kMaxUploadBytes.
+    static constexpr int kPictureSide = 512;
+    static constexpr qsizetype kMaxUploadBytes = 2 * 1024 * 1024;
+    static QImage uploadPicture(const QImage& picked);
 };

@@ -140,7 +140,7 @@ void LMPersonalAccountViewController::resetLogin()
     LMLocalDataSet& store = LMLocalDataSet::shared();
     store.loginStatus(false);
     store.account(LMDevice::systemUUID());
-    store.passwd(QStringLiteral("907813"));
+    store.passwd(LMLocalDataSet::kPlaceholderPasswd);
     store.accountType(0);
     store.userInfo(nullptr);
     // With no stored record there is no token: the client stops sending the old one at once.

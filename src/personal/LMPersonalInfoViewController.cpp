@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
-#include <QSaveFile>
 #include <QThread>
 
 #include <filesystem>
@@ -20,10 +19,12 @@
 #include "platform/Config.h"
 #include "platform/ImagePicker.h"
 #include "platform/NavigationController.h"
+#include "platform/WholeFile.h"
 #include "services/LMDevice.h"
 #include "services/LMHttp.h"
 #include "services/LMLocalDataGet.h"
 #include "services/LMLocalDataSet.h"
+#include "services/LMLog.h"
 #include "services/LMServerDataRequest.h"
 #include "services/LMTool.h"
 #include "services/LMUserInfo.h"
@@ -51,12 +52,6 @@ QByteArray pngBytes(const QImage& image)
     if (decoded.isNull() || !secondBuffer.open(QIODevice::WriteOnly) || !decoded.save(&secondBuffer, "PNG"))
         return {};
     return second;
-}
-
-bool writeWhole(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    return !bytes.isEmpty() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 // What the upload thread returns to the main thread.
@@ -207,8 +202,20 @@ void LMPersonalInfoViewController::imagePickerDidFinish(const QImage& image)
     // The new picture waits beside the account's file; only a successful upload puts it in its place.
     const QString account = LMLocalDataGet::shared().account();
     const QString stagingPath = QStringLiteral("%1%2.upload.png").arg(LMDevice::getStorepath(1), account);
-    if (!writeWhole(stagingPath, pngBytes(image))) {
-        toast(this, QStringLiteral("修改头像失败！"));
+    // Scaled first: a camera's photo at full size is far more than the file server takes.
+    const QByteArray png = pngBytes(LMMyPageAvatar::uploadPicture(image));
+    if (png.isEmpty()) {
+        toast(this, QStringLiteral("修改头像失败：这张图片无法读取"));
+        return;
+    }
+    if (png.size() > LMMyPageAvatar::kMaxUploadBytes) {
+        toast(this, QStringLiteral("修改头像失败：图片超过2MB"));
+        return;
+    }
+    const QString error = platform::WholeFile::write(stagingPath, png);
+    if (!error.isEmpty()) {
+        qCWarning(lcSystemLog).noquote() << error;
+        toast(this, QStringLiteral("修改头像失败：图片无法保存"));
         return;
     }
     LMLocalDataSet::shared().stringValueWithKey(QStringLiteral("userPicName"), LMMyPageAvatar::pngPath());

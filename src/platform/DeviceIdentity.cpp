@@ -1,12 +1,12 @@
 #include "platform/DeviceIdentity.h"
 
 #include "platform/Config.h"
+#include "platform/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QUuid>
 
 namespace platform {
@@ -43,10 +43,10 @@ QString readIdentifier(const QString& path)
 void writeIdentifier(const QString& path, const QString& identifier)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write(identifier.toLatin1() + '\n') < 0 || !file.commit())
-        qCWarning(lcIdentity) << "cannot keep the vendor identifier in" << path << file.errorString();
+    const QString error =
+        WholeFile::write(path, identifier.toLatin1() + '\n', QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!error.isEmpty())
+        qCWarning(lcIdentity).noquote() << "cannot keep the vendor identifier:" << error;
 }
 
 } // namespace

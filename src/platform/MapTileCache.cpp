@@ -2,14 +2,17 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTimer>
 
 #include "platform/Config.h"
 #include "platform/HttpClient.h"
 #include "platform/MapServices.h"
+#include "platform/WholeFile.h"
+
+#include <algorithm>
 
 namespace platform {
 
@@ -33,11 +36,12 @@ QString MapTileCache::filePath(const TileKey& tile)
     const QByteArray source = Config::shared().mapTiles().toUtf8();
     const QString folder =
         QString::fromLatin1(QCryptographicHash::hash(source, QCryptographicHash::Sha1).toHex().left(12));
-    return QStringLiteral("%1/MapTiles/%2/%3/%4/%5.png")
-        .arg(Config::shared().home(), folder)
-        .arg(tile.z)
-        .arg(tile.x)
-        .arg(tile.y);
+    return QStringLiteral("%1/%2/%3/%4/%5.png").arg(diskFolder(), folder).arg(tile.z).arg(tile.x).arg(tile.y);
+}
+
+QString MapTileCache::diskFolder()
+{
+    return Config::shared().home() + QStringLiteral("/MapTiles");
 }
 
 QImage MapTileCache::image(const TileKey& tile) const
@@ -117,19 +121,52 @@ void MapTileCache::fetched(const TileKey& tile, bool ok, const QByteArray& body)
     QImage image;
     if (ok && image.loadFromData(body) && !image.isNull()) {
         m_failedAt.remove(key);
-        const QString path = filePath(tile);
-        if (QDir().mkpath(QFileInfo(path).path())) {
-            QSaveFile file(path);
-            if (file.open(QIODevice::WriteOnly) && file.write(body) == body.size())
-                file.commit();
-            else
-                file.cancelWriting();
-        }
+        store(tile, body);
         keep(tile, image);
     } else {
         m_failedAt.insert(key, m_clock.elapsed());
     }
     work();
+}
+
+void MapTileCache::store(const TileKey& tile, const QByteArray& body)
+{
+    const QString path = filePath(tile);
+    // A tile that cannot be kept is only fetched again next time.
+    if (!QDir().mkpath(QFileInfo(path).path()) || !WholeFile::write(path, body).isEmpty())
+        return;
+    if (m_diskBytes < 0) {
+        m_diskBytes = 0;
+        QDirIterator files(diskFolder(), QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext())
+            m_diskBytes += files.nextFileInfo().size();
+    } else {
+        m_diskBytes += body.size();
+    }
+    if (m_diskBytes > m_diskLimit)
+        trimDisk();
+}
+
+void MapTileCache::trimDisk()
+{
+    QList<QFileInfo> files;
+    qint64 total = 0;
+    QDirIterator found(diskFolder(), QDir::Files, QDirIterator::Subdirectories);
+    while (found.hasNext()) {
+        files.append(found.nextFileInfo());
+        total += files.last().size();
+    }
+    std::sort(files.begin(), files.end(),
+              [](const QFileInfo& a, const QFileInfo& b) { return a.lastModified() < b.lastModified(); });
+    // Down to three quarters, so that the next tiles do not each start a trim.
+    const qint64 target = m_diskLimit / 4 * 3;
+    for (const QFileInfo& file : files) {
+        if (total <= target)
+            break;
+        if (QFile::remove(file.filePath()))
+            total -= file.size();
+    }
+    m_diskBytes = total;
 }
 
 void MapTileCache::keep(const TileKey& tile, const QImage& image)

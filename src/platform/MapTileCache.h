@@ -17,7 +17,9 @@ namespace platform {
 //    now, in order of need, and they are looked for on disk, then fetched, in a later turn of the
 //    loop; tileReady() tells of each one that arrives.
 //  - The disk cache lives under the data folder, one folder per tile address, each file written
-//    whole (atomically). A file that does not decode is deleted and the tile fetched again.
+//    whole (atomically). A file that does not decode is deleted and the tile fetched again. The
+//    cache is bounded: past diskLimit() bytes, the oldest tiles (of any address) go first, down to
+//    three quarters of the limit.
 //  - At most maxFetches downloads at once; tiles no longer wanted are not fetched. A tile that
 //    failed is not asked for again for retryAfterMs.
 class MapTileCache : public QObject
@@ -27,6 +29,7 @@ public:
     static constexpr int maxFetches = 6;
     static constexpr int retryAfterMs = 10000;
     static constexpr int memoryTiles = 192;
+    static constexpr qint64 defaultDiskLimit = 64 * 1024 * 1024;
 
     explicit MapTileCache(QObject* parent = nullptr);
     ~MapTileCache() override;
@@ -34,8 +37,12 @@ public:
     QImage image(const TileKey& tile) const; // null when not in memory
     void want(const QList<TileKey>& tiles);  // replaces the earlier wish
 
-    // The disk file of a tile of the configured address.
+    // The disk file of a tile of the configured address, and the folder of every address's tiles.
     static QString filePath(const TileKey& tile);
+    static QString diskFolder();
+
+    qint64 diskLimit() const { return m_diskLimit; }
+    void setDiskLimit(qint64 bytes) { m_diskLimit = bytes; }
 
     int fetchesUnderWay() const;
 
@@ -49,6 +56,8 @@ private:
     void fetch(const TileKey& tile);
     void fetched(const TileKey& tile, bool ok, const QByteArray& body);
     void keep(const TileKey& tile, const QImage& image);
+    void store(const TileKey& tile, const QByteArray& body);
+    void trimDisk();
 
     mutable QCache<quint64, QImage> m_memory;
     QList<TileKey> m_wanted;
@@ -56,6 +65,8 @@ private:
     QHash<quint64, qint64> m_failedAt; // ms on m_clock
     QElapsedTimer m_clock;
     bool m_workQueued = false;
+    qint64 m_diskLimit = defaultDiskLimit;
+    qint64 m_diskBytes = -1; // what the disk cache holds as far as known; -1 until counted
 };
 
 } // namespace platform

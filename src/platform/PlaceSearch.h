@@ -20,6 +20,7 @@ struct PlaceSearchRequest
     bool cityLimit = false;        // only places of `city`
     bool requireExtension = false; // the extended details (district, type code)
     bool requireSubPOIs = false;   // the server answers no sub-places; kept for callers that ask
+    int serial = 0;                // the caller's own number for the search, handed back with its end
 };
 
 // A place as found. `distance` is the caller's own text (the search leaves it empty).

@@ -83,9 +83,10 @@ void PushService::showLocalNotificationAtFront(const QVariantMap& notification)
     emit localNotificationShown(notification);
 }
 
-void PushService::deliverRemoteNotification(const QJsonObject& payload)
+bool PushService::deliverRemoteNotification(const QJsonObject& payload)
 {
     emit remoteNotificationReceived(payload);
+    return m_receiver && m_receiver(payload);
 }
 
 bool PushService::listen(const QString& socketName)
@@ -123,9 +124,8 @@ void PushService::readSocketLine(QLocalSocket* socket)
             socket->write("error: one JSON object per line\n");
             continue;
         }
-        // Acknowledged once handed over (and stored by the app), never before.
-        deliverRemoteNotification(document.object());
-        socket->write("ok\n");
+        // Acknowledged once the app kept it, never before nor otherwise.
+        socket->write(deliverRemoteNotification(document.object()) ? "ok\n" : "error: not stored\n");
     }
 }
 
@@ -138,6 +138,7 @@ void PushService::reset()
     m_appKey.clear();
     m_deviceToken.clear();
     m_registrationID.clear();
+    m_receiver = nullptr;
     ++m_generation;
 }
 

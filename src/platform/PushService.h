@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
+
 class QLocalServer;
 class QLocalSocket;
 
@@ -14,7 +16,8 @@ namespace platform {
 // Our stand-in for the push-notification service client. It registers the device (a stable token made
 // from the vendor identifier), hands out a registration ID once set up and registered, posts its status
 // notifications, and delivers alerts. Alerts come from tests (deliverRemoteNotification) or, in a running
-// app, as one JSON payload per line through a local socket (listen()).
+// app, as one JSON payload per line through a local socket (listen()), each answered "ok" once the app
+// kept it and with an error line otherwise, so that its sender knows to send it again.
 class PushService : public QObject
 {
     Q_OBJECT
@@ -41,8 +44,13 @@ public:
     unsigned notificationTypes() const { return m_types; }
     QString appKey() const { return m_appKey; }
 
-    // Delivery from outside the app.
-    void deliverRemoteNotification(const QJsonObject& payload);
+    // What the app does with an alert: true when it kept it. Only a kept alert is acknowledged to its
+    // sender; without a receiver nothing is kept.
+    using Receiver = std::function<bool(const QJsonObject& payload)>;
+    void setReceiver(Receiver receiver) { m_receiver = std::move(receiver); }
+
+    // Delivery from outside the app: observers hear of it, then the receiver; true when it was kept.
+    bool deliverRemoteNotification(const QJsonObject& payload);
     bool listen(const QString& socketName); // a path or a name for QLocalServer
     QString socketName() const;
 
@@ -67,6 +75,7 @@ private:
     QString m_registrationID;
     int m_generation = 0; // a token asked for before reset() is not handed over after it
     QLocalServer* m_server = nullptr;
+    Receiver m_receiver;
 };
 
 } // namespace platform

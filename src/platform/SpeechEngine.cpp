@@ -3,10 +3,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <espeak-ng/speak_lib.h>
+
+#include "platform/WholeFile.h"
 
 #include <cmath>
 #include <future>
@@ -108,9 +109,7 @@ QString writeWav(const QString& dir, const std::vector<int16_t>& sound, int rate
         for (qsizetype i = 0; i + 1 < data.size(); i += 2)
             std::swap(data[i], data[i + 1]);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(header) != header.size() || file.write(data) != data.size() ||
-        !file.commit())
+    if (!WholeFile::write(path, header + data).isEmpty())
         return {};
     return path;
 }

@@ -2,13 +2,13 @@
 
 #include "platform/Clock.h"
 #include "platform/Config.h"
+#include "platform/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -353,30 +353,12 @@ bool UserDefaults::Batch::end()
 bool UserDefaults::writeFile() const
 {
     QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcDefaults) << "cannot write" << m_path << file.errorString();
-        return false;
-    }
-    // The owner alone may read the login; set before any byte is written, so the file never holds data
-    // under wider rights.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        qCWarning(lcDefaults) << "cannot restrict" << m_path << file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    const QByteArray bytes = QJsonDocument(m_values).toJson(QJsonDocument::Indented);
-    // Flush before committing: a failure while the buffer drains is not reported by commit() itself.
-    if (file.write(bytes) != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        qCWarning(lcDefaults) << "cannot write" << m_path << file.errorString();
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        qCWarning(lcDefaults) << "cannot save" << m_path << file.errorString();
-        return false;
-    }
-    return true;
+    // The owner alone may read the login.
+    const QString error = WholeFile::write(m_path, QJsonDocument(m_values).toJson(QJsonDocument::Indented),
+                                           QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!error.isEmpty())
+        qCWarning(lcDefaults).noquote() << error;
+    return error.isEmpty();
 }
 
 } // namespace platform

@@ -13,6 +13,8 @@ public:
 
     void account(const QString& value);
     void passwd(const QString& value);
+    // What "lmLoginPasswd" holds at all times: nothing reads the key, so no typed password is kept there.
+    static inline const QString kPlaceholderPasswd = QStringLiteral("907813");
     void accountType(int value);
     void loginStatus(bool value);
     void notFirstRunApp(bool value);

@@ -1,5 +1,6 @@
 #include "services/LMServerDataRequest.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
 #include <QImage>
@@ -8,13 +9,13 @@
 #include <QLoggingCategory>
 #include <QMutex>
 #include <QPointer>
-#include <QSaveFile>
 #include <QThread>
 #include <QUrl>
 
 #include "platform/Clock.h"
 #include "platform/Config.h"
 #include "platform/HttpClient.h"
+#include "platform/WholeFile.h"
 #include "services/LMLocalDataGet.h"
 #include "services/LMLocalDataKeys.h"
 #include "services/LMTool.h"
@@ -324,9 +325,11 @@ void LMServerDataRequest::downloadImageWithXToken(const QString& xtoken, const Q
             deliver(failure(3020019, QStringLiteral("下载图片：下载成功，数据转换成图片失败！")), completed, failed);
             return;
         }
-        // Written beside the old file and renamed over it: a failed write keeps the cached image.
-        QSaveFile file(localImagePath);
-        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) {
+        // Written whole or not at all: a failed write keeps the cached image.
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") ||
+            !platform::WholeFile::write(localImagePath, png).isEmpty()) {
             deliver(failure(3020020, QStringLiteral("下载图片：下载成功，本地图片保存失败！")), completed, failed);
             return;
         }

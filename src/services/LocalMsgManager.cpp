@@ -1,11 +1,14 @@
 #include "services/LocalMsgManager.h"
 
+#include "platform/Clock.h"
 #include "platform/Config.h"
 #include "services/LMDevice.h"
 #include "services/LMLocalDataGet.h"
 #include "services/LMLocalDataSet.h"
 #include "services/LMLog.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -36,7 +39,12 @@ struct FinalizeStatement
 };
 using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
 
-Database openDatabase(const QString& path)
+QString errorText(sqlite3* db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+Database openFile(const QString& path)
 {
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -44,6 +52,46 @@ Database openDatabase(const QString& path)
     if (rc != SQLITE_OK)
         return nullptr;
     return handle;
+}
+
+// What reading the file as a store gives: a file of garbage, cut short or not a file at all opens without
+// a word and fails only when first read.
+int probe(sqlite3* db)
+{
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db, "select count(*) from sqlite_master", -1, &statement, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(statement) == SQLITE_ROW ? SQLITE_OK : sqlite3_errcode(db);
+    sqlite3_finalize(statement);
+    return rc;
+}
+
+bool damaged(int rc)
+{
+    const int primary = rc & 0xff;
+    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_CANTOPEN;
+}
+
+// The store, opened. One that cannot be opened as a store is kept beside it, named with the time, and a
+// fresh one takes its place, so that new messages are not lost to an old fault.
+Database openDatabase(const QString& path)
+{
+    Database db = openFile(path);
+    const int rc = db ? probe(db.get()) : SQLITE_CANTOPEN;
+    if (rc == SQLITE_OK)
+        return db;
+    const QString reason = db ? errorText(db.get()) : QStringLiteral("cannot open");
+    db.reset();
+    const QString aside =
+        path + QStringLiteral(".unreadable-") + platform::Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (!damaged(rc) || !QFileInfo::exists(path) || !QFile::rename(path, aside)) {
+        qCWarning(lcSystemLog).noquote() << QStringLiteral("message store %1 cannot be opened (%2)").arg(path, reason);
+        return nullptr;
+    }
+    qCWarning(lcSystemLog).noquote()
+        << QStringLiteral("message store %1 cannot be opened (%2); moved aside to %3").arg(path, reason, aside);
+    db = openFile(path);
+    return db && probe(db.get()) == SQLITE_OK ? std::move(db) : nullptr;
 }
 
 Statement prepare(sqlite3* db, const char* sql)
@@ -64,19 +112,15 @@ void bindText(sqlite3_stmt* statement, int index, const QString& value)
     sqlite3_bind_text(statement, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
 }
 
-QString errorText(sqlite3* db)
-{
-    return QString::fromUtf8(sqlite3_errmsg(db));
-}
-
 bool tableExists(sqlite3* db)
 {
     const Statement statement = prepare(db, kTableExists);
     return statement && sqlite3_step(statement.get()) == SQLITE_ROW;
 }
 
-// Makes the table unless it is there; the flag in the settings store records that it was made.
-void ensureTable(sqlite3* db)
+// Makes the table unless it is there; the flag in the settings store records that it was made. False when
+// the table is not there and cannot be made.
+bool ensureTable(sqlite3* db)
 {
     if (!tableExists(db)) {
         char* message = nullptr;
@@ -84,11 +128,12 @@ void ensureTable(sqlite3* db)
             qCWarning(lcSystemLog).noquote()
                 << QStringLiteral("Exec database failed,Msg:%1").arg(QString::fromUtf8(message ? message : ""));
             sqlite3_free(message);
-            return;
+            return false;
         }
     }
     if (LMLocalDataGet::shared().stringValueWithKey(kCreatedFlag) != QLatin1String("YES"))
         LMLocalDataSet::shared().stringValueWithKey(kCreatedFlag, QStringLiteral("YES"));
+    return true;
 }
 
 } // namespace
@@ -121,12 +166,11 @@ void LocalMsgManager::createMessageDatabase()
         ensureTable(db.get());
 }
 
-void LocalMsgManager::insertMessage(const QString& text)
+bool LocalMsgManager::insertMessage(const QString& text)
 {
     const Database db = openDatabase(getDBUrl());
-    if (!db)
-        return;
-    ensureTable(db.get());
+    if (!db || !ensureTable(db.get()))
+        return false;
     const Statement statement = prepare(db.get(), kInsert);
     bool done = false;
     if (statement) {
@@ -139,6 +183,7 @@ void LocalMsgManager::insertMessage(const QString& text)
     if (!done)
         qCWarning(lcSystemLog).noquote()
             << QStringLiteral("exec 'insert data into remarkData' failed,errMsg:%1").arg(errorText(db.get()));
+    return done;
 }
 
 QJsonValue LocalMsgManager::getMessages()

@@ -24,6 +24,15 @@ public:
     // The page a refresh asks for (the first) and the one loading more asks for (the next).
     int refresh() { return m_page = 0; }
     int loadMore() { return ++m_page; }
+    // A page that never came is asked for again by the next pull-up, not skipped (a second failure of
+    // the same request steps back no further).
+    void failed(int page)
+    {
+        if (page > 0 && page == m_page)
+            --m_page;
+    }
+    // How many rows every page shown so far holds: what a return to the list asks again from row 0.
+    int shownLength() const { return (m_page + 1) * m_pageSize; }
 
     // One answer: its page, its rows and the server's total. Returns true when this answer ended loading
     // more.

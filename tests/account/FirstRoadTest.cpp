@@ -137,7 +137,7 @@ TEST_F(FirstRoadTest, GuideLoginMainMenuLogoutSmsLoginRegistration)
     ASSERT_EQ(waitForTop<LMLoginViewController>(), login);
     EXPECT_TRUE(platform::Toast::recentTexts().contains(QStringLiteral("注册成功")));
     EXPECT_FALSE(LMLocalDataGet::shared().loginStatus());
-    EXPECT_EQ(LMLocalDataGet::shared().passwd(), QStringLiteral("road2026"));
+    EXPECT_EQ(LMLocalDataGet::shared().passwd(), QStringLiteral("907813"));
 
     tap(login, "passLoginBuuton");
     type(field(login, LMLoginViewController::PhoneTag), kNewPhone);

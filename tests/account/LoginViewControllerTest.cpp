@@ -2,6 +2,7 @@
 
 #include "support/LogCapture.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QPointer>
 
@@ -11,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/PushService.h"
 #include "platform/SoftKeyboard.h"
+#include "platform/UserDefaults.h"
 #include "services/LMDevice.h"
 #include "services/LMLocalDataGet.h"
 #include "services/LMLocalDataSet.h"
@@ -198,7 +200,7 @@ TEST_F(LoginTest, PasswordLoginStoresTheLoginAndPushesTheMainMenu)
     phone()->setText(kPhone);
     password()->setText(QStringLiteral("123456"));
     tap(child<QPushButton>(login, "loginBtn"));
-    EXPECT_EQ(LMLocalDataGet::shared().passwd(), QStringLiteral("123456")) << "stored before it is sent";
+    EXPECT_EQ(LMLocalDataGet::shared().passwd(), QStringLiteral("907813")) << "the placeholder, never the typed text";
     EXPECT_TRUE(child<QWidget>(login, "waitView")->isVisible());
 
     ASSERT_TRUE(testsupport::waitUntil([&] { return navigation->viewControllers().size() == 2; }));
@@ -219,6 +221,12 @@ TEST_F(LoginTest, PasswordLoginStoresTheLoginAndPushesTheMainMenu)
     EXPECT_EQ(record->token, QStringLiteral("20260309"));
     EXPECT_EQ(record->nickName, QStringLiteral("澄岚车主"));
     EXPECT_TRUE(login->testAttribute(Qt::WA_TransparentForMouseEvents)) << "stays without touches underneath";
+    // The settings file on disk holds no typed password.
+    QFile settings(platform::UserDefaults::filePath());
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray onDisk = settings.readAll();
+    EXPECT_TRUE(onDisk.contains("907813"));
+    EXPECT_FALSE(onDisk.contains("123456"));
 }
 
 TEST_F(LoginTest, SmsLoginSendsTheCodeAsThePasswordWithTheRegistrationId)
@@ -240,7 +248,7 @@ TEST_F(LoginTest, SmsLoginSendsTheCodeAsThePasswordWithTheRegistrationId)
     EXPECT_EQ(body.value(QStringLiteral("password")).toString(), QStringLiteral("0000"));
     EXPECT_EQ(body.value(QStringLiteral("type")).toString(), QStringLiteral("0"));
     EXPECT_EQ(body.value(QStringLiteral("clientid")).toString(), push.registrationID());
-    EXPECT_EQ(LMLocalDataGet::shared().passwd(), QStringLiteral("left over")) << "the hidden password field's text";
+    EXPECT_EQ(LMLocalDataGet::shared().passwd(), QStringLiteral("907813")) << "not the hidden password field's text";
     EXPECT_EQ(LMLocalDataGet::shared().userInfo()->token, QStringLiteral("tok-123"));
 }
 

@@ -164,7 +164,7 @@ TEST_F(RegisterTest, SuccessReturnsToLoginStillLoggedOut)
     auto* toast = window->findChild<platform::Toast*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_NE(toast, nullptr);
     EXPECT_EQ(toast->parentWidget(), window.get());
-    EXPECT_EQ(LMLocalDataGet::shared().passwd(), QStringLiteral("pass123"));
+    EXPECT_EQ(LMLocalDataGet::shared().passwd(), QStringLiteral("907813")) << "never the typed password";
     EXPECT_EQ(LMLocalDataGet::shared().account(), QStringLiteral("DEVICE"));
     EXPECT_FALSE(LMLocalDataGet::shared().loginStatus());
 }

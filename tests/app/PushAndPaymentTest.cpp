@@ -16,6 +16,7 @@
 #include "services/LMLocalDataGet.h"
 #include "services/LMLocalDataSet.h"
 #include "services/LocalMsgManager.h"
+#include "support/FullDisk.h"
 #include "support/LogCapture.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
@@ -69,8 +70,9 @@ QJsonObject payload(const QJsonValue& alert)
 
 TEST_F(Delegate, ATextAlertShowsTheBannerAndAddsOneRowForTheAccount)
 {
-    testsupport::LogCapture log;
-    platform::PushService::shared().deliverRemoteNotification(payload(QStringLiteral("您的停车订单已生效")));
+    testsupport::LogCapture log("");
+    EXPECT_TRUE(
+        platform::PushService::shared().deliverRemoteNotification(payload(QStringLiteral("您的停车订单已生效"))));
 
     ASSERT_TRUE(platform::NoticeBanner::isVisible());
     EXPECT_EQ(bannerText("noticeBannerTitle"), QStringLiteral("澄岚停车"));
@@ -82,8 +84,23 @@ TEST_F(Delegate, ATextAlertShowsTheBannerAndAddsOneRowForTheAccount)
     EXPECT_EQ(rows[0][QStringLiteral("message")].toString(), QStringLiteral("您的停车订单已生效"));
     // Logged out, the row is filed under the device's identifier, the stored account.
     EXPECT_EQ(rows[0][QStringLiteral("accout")].toString(), LMLocalDataGet::shared().account());
-    EXPECT_TRUE(
-        log.messages().filter(QStringLiteral("收到通知:")).first().contains(QStringLiteral("您的停车订单已生效")));
+    // Logged without its text, which can be personal.
+    EXPECT_EQ(log.messages().filter(QStringLiteral("收到通知:")).size(), 1);
+    EXPECT_TRUE(log.messages().filter(QStringLiteral("您的停车订单已生效")).isEmpty())
+        << log.messages().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(Delegate, AnAlertThatCannotBeStoredIsNotTakenForDelivered)
+{
+    {
+        testsupport::FullDisk full;
+        EXPECT_FALSE(
+            platform::PushService::shared().deliverRemoteNotification(payload(QString(20000, QLatin1Char('m')))));
+    }
+    EXPECT_TRUE(messages().isEmpty());
+    EXPECT_FALSE(platform::PushService::shared().deliverRemoteNotification(payload(QJsonValue(7))))
+        << "nothing to store: not acknowledged either";
+    EXPECT_TRUE(platform::PushService::shared().deliverRemoteNotification(payload(QStringLiteral("ok"))));
 }
 
 TEST_F(Delegate, AlertsThatAreNotTextUseTheBodyOrNothing)

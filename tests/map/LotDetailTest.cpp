@@ -65,7 +65,10 @@ TEST(LotDetailTexts, FeeText)
         {QStringLiteral(""), 20, QStringLiteral("元/小时   每天20元封顶")},
         {QStringLiteral("2"), 20, QStringLiteral("2元/小时   每天20元封顶")},
         {1.5, QStringLiteral("12.50"), QStringLiteral("1.5元/小时   每天12.50元封顶")},
-        {3, none, QStringLiteral("3元/小时   每天元封顶")}, // no cap: nothing, not "(null)"
+        // A rule without a cap shows no cap at all.
+        {3, none, QStringLiteral("3元/小时")},
+        {3, QJsonValue::Null, QStringLiteral("3元/小时")},
+        {3, QStringLiteral(""), QStringLiteral("3元/小时")},
         {QStringLiteral("2%1"), QStringLiteral("%2"), QStringLiteral("2%1元/小时   每天%2元封顶")},
     };
     for (const auto& c : cases)

@@ -150,6 +150,26 @@ TEST_F(NearbyTest, SelectingALotShowsItsCalloutAndLiftsThePositionButton)
     EXPECT_EQ(screen->locationButton()->geometry(), home);
 }
 
+TEST_F(NearbyTest, AfterTheSearchTheSameLotsCalloutOpensAgain)
+{
+    platform::FakeLocationService::setPosition(kDemo);
+    open();
+    answerAndWait(QJsonArray{lot("A", 30.2750, 120.1560, 5)}, 1);
+    screen->mapView()->selectAnnotation(markers().first());
+    CustomCalloutView* callout = screen->calloutView();
+    ASSERT_TRUE(waitUntil([&] { return callout->isVisible(); }));
+
+    screen->showSearchVC();
+    EXPECT_FALSE(callout->isVisible());
+    EXPECT_TRUE(screen->mapView()->selectedAnnotations().isEmpty()) << "no marker stays selected without callout";
+    navigation->popViewController(false);
+    ASSERT_TRUE(waitUntil([&] { return navigation->topViewController() == screen; }));
+
+    screen->mapView()->selectAnnotation(markers().first());
+    ASSERT_TRUE(waitUntil([&] { return callout->isVisible(); }));
+    EXPECT_EQ(callout->park().code, QJsonValue(QStringLiteral("A")));
+}
+
 TEST_F(NearbyTest, AFailedRequestToastsFiftyPointsUpAndChangesNothing)
 {
     platform::FakeLocationService::setPosition(kDemo);

@@ -3,6 +3,7 @@
 #include "NearbyFixture.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -22,6 +23,15 @@ platform::Place place(const QString& name, float lat, float lon)
     found.address = name + QStringLiteral("路1号");
     found.latitude = lat;
     found.longitude = lon;
+    return found;
+}
+
+// Places "P<from>" to "P<from + count - 1>".
+QList<platform::Place> numberedPlaces(int from, int count)
+{
+    QList<platform::Place> found;
+    for (int i = from; i < from + count; ++i)
+        found.append(place(QStringLiteral("P%1").arg(i), 30.27f, 120.15f));
     return found;
 }
 
@@ -112,10 +122,7 @@ TEST_F(NearbySearchTest, LoadingMoreAppendsTheNextPageAndAnEmptyPageChangesNothi
 {
     openSearch();
     type(QStringLiteral("医"));
-    QList<platform::Place> page;
-    for (int i = 0; i < 20; ++i)
-        page.append(place(QStringLiteral("P%1").arg(i), 30.27f, 120.15f));
-    fake()->answer(page);
+    fake()->answer(numberedPlaces(0, 20), 45);
     ASSERT_TRUE(waitUntil([&] { return search->arrayData().size() == 20; }));
 
     // Scrolled to the end of the list: the next page.
@@ -127,13 +134,13 @@ TEST_F(NearbySearchTest, LoadingMoreAppendsTheNextPageAndAnEmptyPageChangesNothi
     EXPECT_TRUE(search->isLoadingMore());
     search->loadMore(); // one page at a time
     EXPECT_EQ(fake()->requests().size(), 2);
-    fake()->answer({place(QStringLiteral("P20"), 30.27f, 120.15f)});
+    fake()->answer({place(QStringLiteral("P20"), 30.27f, 120.15f)}, 45);
     ASSERT_TRUE(waitUntil([&] { return search->arrayData().size() == 21; }));
     EXPECT_FALSE(search->isLoadingMore());
 
     search->loadMore();
     EXPECT_EQ(fake()->requests().last().page, 3);
-    fake()->answer({});
+    fake()->answer({}, 45);
     ASSERT_TRUE(waitUntil([&] { return !search->isLoadingMore(); }));
     EXPECT_EQ(search->arrayData().size(), 21);
 
@@ -145,6 +152,59 @@ TEST_F(NearbySearchTest, LoadingMoreAppendsTheNextPageAndAnEmptyPageChangesNothi
     fake()->fail(QStringLiteral("网络错误"));
     ASSERT_TRUE(waitUntil([&] { return !search->isRefreshing(); }));
     EXPECT_TRUE(search->arrayData().isEmpty());
+}
+
+TEST_F(NearbySearchTest, OnlyTheLatestRequestIsShownEvenWhenAnOlderOneAskedTheSame)
+{
+    // 医, 院, Backspace: the first and the last request ask the same text and page.
+    openSearch();
+    type(QStringLiteral("医院"));
+    search->sBar()->backspace();
+    ASSERT_EQ(fake()->requests().size(), 3);
+    fake()->answer({place(QStringLiteral("A"), 30.27f, 120.15f)});
+    fake()->answer({place(QStringLiteral("B"), 30.27f, 120.15f)});
+    fake()->answer({place(QStringLiteral("A"), 30.27f, 120.15f)});
+    ASSERT_TRUE(waitUntil([&] { return fake()->pendingCount() == 0 && !search->arrayData().isEmpty(); }));
+    testsupport::spin(20);
+    ASSERT_EQ(search->arrayData().size(), 1);
+    EXPECT_EQ(rowText(0, 100), QStringLiteral("A"));
+
+    // A refresh while page 1 is on its way: the page is listed once.
+    openSearch();
+    type(QStringLiteral("医"));
+    search->refresh();
+    ASSERT_EQ(fake()->requests().size(), 2);
+    fake()->answer({place(QStringLiteral("A"), 30.27f, 120.15f)});
+    fake()->answer({place(QStringLiteral("A"), 30.27f, 120.15f)});
+    ASSERT_TRUE(waitUntil([&] { return fake()->pendingCount() == 0 && !search->arrayData().isEmpty(); }));
+    testsupport::spin(20);
+    EXPECT_EQ(search->arrayData().size(), 1);
+}
+
+TEST_F(NearbySearchTest, TheFooterEndsAtTheLastResultAndAFailedPageIsAskedAgain)
+{
+    openSearch();
+    type(QStringLiteral("医院"));
+    fake()->answer({}); // to "医", no longer current
+    fake()->answer(numberedPlaces(0, 20), 25);
+    ASSERT_TRUE(waitUntil([&] { return search->arrayData().size() == 20; }));
+    auto* footer = search->findChild<QPushButton*>(QStringLiteral("loadMoreFooter"));
+    ASSERT_NE(footer, nullptr);
+    EXPECT_TRUE(footer->isVisibleTo(search));
+
+    search->loadMore();
+    ASSERT_EQ(fake()->requests().last().page, 2);
+    fake()->fail(QStringLiteral("网络错误"));
+    ASSERT_TRUE(waitUntil([&] { return !search->isLoadingMore(); }));
+    search->loadMore();
+    EXPECT_EQ(fake()->requests().last().page, 2) << "the page that failed, not the one after";
+
+    fake()->answer(numberedPlaces(20, 5), 25);
+    ASSERT_TRUE(waitUntil([&] { return search->arrayData().size() == 25; }));
+    EXPECT_FALSE(footer->isVisibleTo(search));
+    const qsizetype asked = fake()->requests().size();
+    search->loadMore();
+    EXPECT_EQ(fake()->requests().size(), asked) << "nothing is asked past the last result";
 }
 
 TEST_F(NearbySearchTest, DistancesAreKilometresFromTheGivenPointOrFromZero)

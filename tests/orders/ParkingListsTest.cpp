@@ -215,13 +215,54 @@ TEST_F(ParkingListsTest, ReturningToTheListReloadsFromTheFirstPageWithoutDoubles
     EXPECT_EQ(ValueText::text(detail->data().arrearsorderid), QStringLiteral("3"));
     EXPECT_EQ(detail->delegate(), nullptr);
 
+    // The return asks again for every page shown (two pages), so that every order stays reachable
+    // although the footer is gone for good.
+    server.setAnswer(kToRenew, page(order, 1, 24, 24));
     const int before = requestsTo(kToRenew);
     navigation->popViewController(false);
     ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(kToRenew) == before + 1; }));
     EXPECT_EQ(lastStart(kToRenew), QStringLiteral("0"));
-    ASSERT_TRUE(testsupport::waitUntil([&] { return toRenew()->arrayData().size() == 20; }));
+    EXPECT_EQ(queryValue(server.requests().back(), QStringLiteral("length")), QStringLiteral("40"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return toRenew()->arrayData().size() == 24; }));
     const QStringList shown = ids(toRenew()->arrayData(), arrearsId);
     EXPECT_EQ(QStringList(shown).removeDuplicates(), 0);
+    EXPECT_EQ(shown.last(), QStringLiteral("24"));
+}
+
+TEST_F(ParkingListsTest, AFailedPullUpIsAskedAgainForTheSamePageInEveryTab)
+{
+    open();
+    selectTab(1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return arrears() && arrears()->arrayData().size() == 20; }));
+    selectTab(2);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return history() && history()->arrayData().size() == 20; }));
+    struct Tab
+    {
+        QByteArray path;
+        std::function<PullTableView*()> table;
+        std::function<qsizetype()> rows;
+    };
+    const Tab tabs[] = {
+        {kToRenew, [&] { return toRenew()->tableView(); }, [&] { return toRenew()->arrayData().size(); }},
+        {kArrears, [&] { return arrears()->tableView(); }, [&] { return arrears()->arrayData().size(); }},
+        {kFinished, [&] { return history()->tableView(); }, [&] { return history()->arrayData().size(); }},
+    };
+    for (const Tab& tab : tabs) {
+        SCOPED_TRACE(tab.path.toStdString());
+        server.setAnswer(tab.path, failure(QStringLiteral("网络开小差了")));
+        tab.table()->beginLoadingMore();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !tab.table()->isLoadingMore(); }));
+        EXPECT_EQ(lastStart(tab.path), QStringLiteral("1"));
+        // A second failure of the same page steps back only once.
+        tab.table()->beginLoadingMore();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !tab.table()->isLoadingMore(); }));
+        EXPECT_EQ(lastStart(tab.path), QStringLiteral("1"));
+
+        server.setAnswer(tab.path, page(tab.path == kFinished ? finished : order, 21, 5, 45));
+        tab.table()->beginLoadingMore();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return tab.rows() == 25; }));
+        EXPECT_EQ(lastStart(tab.path), QStringLiteral("1")) << "the page that failed, not the one after";
+    }
 }
 
 TEST_F(ParkingListsTest, OverlappingAnswersApplyWithTheirOwnPages)

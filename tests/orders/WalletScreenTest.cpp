@@ -152,6 +152,36 @@ TEST_F(WalletScreenTest, ReturnFromRechargeAsksAgainWithoutListingRowsTwice)
     EXPECT_GT(requestsTo(kBalance), balanceRequests);
 }
 
+TEST_F(WalletScreenTest, AReturnAfterMoreThanAThousandRowsAsksInPiecesTheServerTakes)
+{
+    open();
+    for (int from = 21; from <= 1081; from += 20) {
+        server.setAnswer(kRecords, page(from, 20, 1200));
+        wallet->tableView()->beginLoadingMore();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return wallet->arrayData().size() == from + 19; }));
+    }
+    ASSERT_EQ(wallet->currentPage(), 54);
+
+    // Every page shown is asked again, at most a thousand rows a request, one request after the other.
+    server.setAnswer(kRecords, page(0, 1000, 1200));
+    server.clearRequests();
+    QTest::mouseClick(wallet->findChild<QPushButton*>(QStringLiteral("rechargeButton")), Qt::LeftButton);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return qobject_cast<LMAccountRechargeViewController*>(navigation->topViewController()) != nullptr; }));
+    navigation->popViewController(false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(kRecords) == 2; }));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return wallet->arrayData().size() == 1100; }));
+    QStringList asked;
+    for (const auto& request : server.requests()) {
+        if (request.path == kRecords)
+            asked.append(queryValue(request, QStringLiteral("start")) + QLatin1Char('/') +
+                         queryValue(request, QStringLiteral("length")));
+    }
+    EXPECT_EQ(asked, QStringList({QStringLiteral("0/1000"), QStringLiteral("1/1000")}));
+    EXPECT_EQ(wallet->currentPage(), 54);
+    EXPECT_TRUE(wallet->tableView()->hasFooter());
+}
+
 TEST_F(WalletScreenTest, RowsShowTheirTextsWhateverTheValues)
 {
     const QJsonArray rows{

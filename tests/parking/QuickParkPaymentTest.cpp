@@ -2,6 +2,8 @@
 // one payment per tap, and a berth that is no longer the field's.
 #include "QuickParkFixture.h"
 
+#include <QChildEvent>
+
 #include "parking/QuickParkPayment.h"
 
 using namespace quickparktest;
@@ -17,6 +19,20 @@ QJsonObject freePass(const QJsonValue& on, const QJsonValue& limit)
         state.insert(QStringLiteral("freeMoney"), limit);
     return state;
 }
+
+// The texts of the toasts shown straight on the window it watches.
+struct WindowToasts : QObject
+{
+    QStringList texts;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ChildPolished) {
+            if (auto* toast = dynamic_cast<platform::Toast*>(static_cast<QChildEvent*>(event)->child()))
+                texts.append(toast->text());
+        }
+        return false;
+    }
+};
 
 QStringList keys(const QJsonObject& object)
 {
@@ -34,6 +50,8 @@ TEST_F(QuickParkTest, PostPayAndAutomaticDeductionSendTheirThreeKeysAndClose)
     for (const bool automatic : {false, true}) {
         SCOPED_TRACE(automatic ? "automatic deduction" : "post-pay");
         window = std::make_unique<platform::Window>();
+        WindowToasts onWindow;
+        window->installEventFilter(&onWindow);
         open();
         typePricedBerth();
         tapTag(automatic ? LMParkNewViewController::AutoDeductionTag : LMParkNewViewController::PostPayTag);
@@ -49,6 +67,8 @@ TEST_F(QuickParkTest, PostPayAndAutomaticDeductionSendTheirThreeKeysAndClose)
         if (!automatic) {
             ASSERT_TRUE(waitForToast(QStringLiteral("购买成功")));
             EXPECT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
+            // On the window itself, so that it outlives the screen that closes.
+            EXPECT_EQ(onWindow.texts, QStringList{QStringLiteral("购买成功")});
             continue;
         }
         // The alert stays until "确定", which closes the screen.

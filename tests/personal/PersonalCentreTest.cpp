@@ -31,6 +31,7 @@
 #include "services/LMLocalDataGet.h"
 #include "services/LMServerDataRequest.h"
 #include "services/LMUserInfo.h"
+#include "support/FullDisk.h"
 #include "support/Screenshots.h"
 
 using namespace personaltest;
@@ -402,6 +403,40 @@ TEST_F(PersonalCentreTest, AvatarUploadReplacesTheFileOnlyWhenTheServerTookIt)
     EXPECT_EQ(jsonBody(accounttest::requestTo(server, appPath("/user/change"))),
               (QJsonObject{{QStringLiteral("usercode"), kPhone}, {QStringLiteral("userpic"), name}}));
     EXPECT_TRUE(QDir(LMDevice::getStorepath(1)).entryList({QStringLiteral("*.upload.png")}).isEmpty());
+}
+
+TEST_F(PersonalCentreTest, ACameraSizedPictureIsScaledToTheAvatarBeforeItIsSent)
+{
+    auto user = record(QStringLiteral("x"), QStringLiteral("<null>"));
+    auto* info = openInfo(user);
+    server.setAnswer("/xq-file-server/upload.do", fileServer("00"));
+    server.setAnswer(appPath("/user/change"), success(QJsonValue::Null));
+    QImage photo(4000, 3000, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    const QString picked = QDir::temp().filePath(QStringLiteral("picked-photo.png"));
+    ASSERT_TRUE(photo.save(picked, "PNG"));
+    const auto pick = [&](const QString& file) {
+        platform::ImagePicker::setChooser([file](QWidget*, std::function<void(const QString&)> done) { done(file); });
+        tap(info->rowButton(0));
+        auto* sheet = presented<platform::ActionSheet>(info);
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return sheet->buttonWithTitle(QStringLiteral("相册")) != nullptr; }));
+        tap(sheet->buttonWithTitle(QStringLiteral("相册")));
+    };
+    pick(picked);
+    ASSERT_TRUE(waitForToast(QStringLiteral("修改头像成功！")));
+    const QImage sent(LMMyPageAvatar::pngPath());
+    EXPECT_EQ(sent.size(), QSize(512, 384)) << "the proportions kept";
+    EXPECT_LE(accounttest::requestTo(server, "/xq-file-server/upload.do").body.size(), 2 * 1024 * 1024);
+
+    // A picture that cannot be kept for sending says so.
+    {
+        testsupport::FullDisk full;
+        pick(picked);
+        ASSERT_TRUE(waitForToast(QStringLiteral("修改头像失败：图片无法保存")));
+    }
+    QFile::remove(picked);
+    EXPECT_EQ(requestsTo("/xq-file-server/upload.do"), 1);
 }
 
 TEST_F(PersonalCentreTest, ScreenClosedDuringTheUploadStillRecordsTheAvatar)

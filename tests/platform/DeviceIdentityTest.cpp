@@ -7,6 +7,7 @@
 #include "platform/Config.h"
 #include "platform/DeviceIdentity.h"
 #include "platform/UserDefaults.h"
+#include "support/FullDisk.h"
 
 using platform::DeviceIdentity;
 
@@ -32,4 +33,20 @@ TEST(DeviceIdentity, UpperCaseUuidMadeOnceAndKeptApartFromTheSettings)
     EXPECT_NE(otherId, id);
     config.setHome(home);
     EXPECT_EQ(DeviceIdentity::vendorIdentifier(), id);
+}
+
+TEST(DeviceIdentity, AFullDiskLeavesNoEmptyIdentifierBehind)
+{
+    auto& config = platform::Config::shared();
+    const QString home = config.home();
+    QTemporaryDir other;
+    config.setHome(other.path());
+    QString id;
+    {
+        testsupport::FullDisk full;
+        id = DeviceIdentity::vendorIdentifier();
+    }
+    EXPECT_FALSE(id.isEmpty());
+    EXPECT_FALSE(QFile::exists(DeviceIdentity::filePath())) << "an empty file would give a new device next launch";
+    config.setHome(home);
 }

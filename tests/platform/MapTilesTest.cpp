@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QSignalSpy>
 
 #include <memory>
 
@@ -14,6 +16,7 @@
 #include "platform/HttpClient.h"
 #include "platform/MapServices.h"
 #include "platform/MapTileCache.h"
+#include "support/FullDisk.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
 
@@ -122,6 +125,47 @@ TEST_F(MapTilesTest, BrokenTileFileIsFetchedAgain)
         asked |= request.path == QStringLiteral("/map/tiles/16/%1/%2.png").arg(middle.x).arg(middle.y).toLatin1();
     EXPECT_TRUE(asked);
     EXPECT_FALSE(QImage(file).isNull()); // replaced by the good tile
+}
+
+TEST_F(MapTilesTest, TheDiskCacheIsBoundedAndTheOldestTilesGoFirst)
+{
+    // Five tiles of 10,000 bytes kept earlier (of another address), a day apart, the first the oldest.
+    const QString earlier = MapTileCache::diskFolder() + QStringLiteral("/other/16/1");
+    ASSERT_TRUE(QDir().mkpath(earlier));
+    QStringList old;
+    for (int i = 0; i < 5; ++i) {
+        old.append(QStringLiteral("%1/%2.png").arg(earlier).arg(i));
+        QFile file(old.last());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(10000, 'x'));
+        ASSERT_TRUE(file.flush());
+        file.setFileTime(QDateTime::currentDateTime().addDays(i - 10), QFileDevice::FileModificationTime);
+    }
+
+    // Past the limit of 40,000 bytes, the oldest go until three quarters of it are left.
+    MapTileCache cache;
+    cache.setDiskLimit(40000);
+    QSignalSpy ready(&cache, &MapTileCache::tileReady);
+    cache.want({centreTile()});
+    ASSERT_TRUE(waitUntil([&] { return ready.count() == 1; }));
+    EXPECT_TRUE(QFileInfo::exists(MapTileCache::filePath(centreTile())));
+    QStringList kept;
+    for (const QString& path : old)
+        kept.append(QFileInfo::exists(path) ? QStringLiteral("kept") : QStringLiteral("gone"));
+    EXPECT_EQ(kept, (QStringList{"gone", "gone", "gone", "kept", "kept"}));
+}
+
+TEST_F(MapTilesTest, ATileThatCannotBeWrittenLeavesNoEmptyFile)
+{
+    MapTileCache cache;
+    QSignalSpy ready(&cache, &MapTileCache::tileReady);
+    {
+        testsupport::FullDisk full;
+        cache.want({centreTile()});
+        ASSERT_TRUE(waitUntil([&] { return ready.count() == 1; }));
+    }
+    EXPECT_FALSE(cache.image(centreTile()).isNull()) << "shown all the same";
+    EXPECT_FALSE(QFileInfo::exists(MapTileCache::filePath(centreTile())));
 }
 
 TEST_F(MapTilesTest, MissingTilesLeaveAPlainBackgroundAndAreNotStored)

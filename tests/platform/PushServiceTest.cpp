@@ -75,3 +75,27 @@ TEST(PushService, AlertsArriveThroughTheLocalSocket)
     EXPECT_EQ(client.readLine(), QByteArray("error: one JSON object per line\n"));
     push.reset();
 }
+
+TEST(PushService, OnlyAnAlertTheAppKeptIsAcknowledged)
+{
+    PushService& push = PushService::shared();
+    push.reset();
+    ASSERT_TRUE(push.listen(Config::shared().home() + QStringLiteral("/push.sock")));
+    QLocalSocket client;
+    client.connectToServer(push.socketName());
+    ASSERT_TRUE(client.waitForConnected(2000));
+    const auto answer = [&client](const QByteArray& line) {
+        client.write(line + "\n");
+        client.flush();
+        testsupport::waitUntil([&] { return client.canReadLine(); });
+        return client.readLine();
+    };
+    // No receiver: nothing was kept.
+    EXPECT_EQ(answer(R"({"aps":{"alert":"a"}})"), QByteArray("error: not stored\n"));
+    bool keep = false;
+    push.setReceiver([&keep](const QJsonObject&) { return keep; });
+    EXPECT_EQ(answer(R"({"aps":{"alert":"b"}})"), QByteArray("error: not stored\n"));
+    keep = true;
+    EXPECT_EQ(answer(R"({"aps":{"alert":"c"}})"), QByteArray("ok\n"));
+    push.reset();
+}

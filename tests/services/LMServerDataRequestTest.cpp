@@ -19,6 +19,7 @@
 #include "services/LMServerDataRequest.h"
 #include "services/LMTool.h"
 #include "services/LMUserInfo.h"
+#include "support/FullDisk.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
 
@@ -405,6 +406,16 @@ TEST_F(RequestTest, DownloadReplacesTheFileOnlyWithAPicture)
             EXPECT_EQ(server.requestCount(), row.requests) << row.name;
         EXPECT_EQ(fileBytes(path), old) << row.name; // the cached picture survives every failure
     }
+    {
+        // A full disk: the picture arrives but cannot be written, and the cached one stays whole.
+        Outcome outcome;
+        testsupport::FullDisk full;
+        LMServerDataRequest::shared().downloadImageWithXToken(
+            QStringLiteral("ignored"), download + QStringLiteral("a.png"), path, outcome.completed(), outcome.failed());
+        ASSERT_TRUE(waitUntil([&] { return outcome.calls() > 0; }));
+        EXPECT_EQ(outcome.explain, QStringLiteral("下载图片：下载成功，本地图片保存失败！"));
+    }
+    EXPECT_EQ(fileBytes(path), old);
 
     // Success: the picture replaces the file; the name is escaped; the header is the one held.
     platform::HttpClient::shared().setHeader("X-Token", "held");

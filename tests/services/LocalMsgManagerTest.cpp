@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -10,6 +11,7 @@
 #include "services/LMLocalDataGet.h"
 #include "services/LMLocalDataSet.h"
 #include "services/LocalMsgManager.h"
+#include "support/FullDisk.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -100,18 +102,61 @@ TEST(LocalMsgManager, TableMadeAgainWhenTheFileIsGone)
     EXPECT_TRUE(log.messages().isEmpty()) << log.messages().join(QLatin1Char('|')).toStdString();
 }
 
-TEST(LocalMsgManager, DatabaseThatCannotBeOpened)
+TEST(LocalMsgManager, AStoreThatCannotBeOpenedIsMovedAsideAndAFreshOneMade)
+{
+    platform::Clock::setNow(QDateTime(QDate(2026, 12, 12), QTime(9, 30, 5), platform::Clock::timeZone()));
+    LMLocalDataSet::shared().account(QStringLiteral("13800138000"));
+    const QString aside = store().getDBUrl() + QStringLiteral(".unreadable-20261212-093005");
+    // A store cut in half: made with rows, then truncated.
+    store().insertMessage(QStringLiteral("earlier"));
+    for (int i = 0; i < 60; ++i)
+        store().insertMessage(QString(500, QLatin1Char('x')));
+    QFile half(store().getDBUrl());
+    ASSERT_TRUE(half.open(QIODevice::ReadOnly));
+    const QByteArray halfBytes = half.read(half.size() / 2);
+    half.close();
+
+    const struct
+    {
+        const char* name;
+        QByteArray bytes; // empty: a folder in the file's place
+    } cases[] = {
+        {"garbage", QByteArray(300, 'g')},
+        {"half a file", halfBytes},
+        {"a folder", QByteArray()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(store().getDBUrl());
+        QDir(aside).removeRecursively();
+        QFile::remove(aside);
+        if (c.bytes.isEmpty()) {
+            ASSERT_TRUE(QDir().mkpath(store().getDBUrl() + QStringLiteral("/x")));
+        } else {
+            QFile file(store().getDBUrl());
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        testsupport::LogCapture log;
+        EXPECT_TRUE(store().insertMessage(QStringLiteral("new")));
+        EXPECT_EQ(messages(), QStringList{QStringLiteral("new")});
+        EXPECT_TRUE(QFileInfo::exists(aside)) << "kept for whoever wants to look";
+        EXPECT_EQ(log.messages().filter(QStringLiteral("moved aside to ") + aside).size(), 1)
+            << log.messages().join(QLatin1Char('|')).toStdString();
+    }
+    QDir(aside).removeRecursively();
+    platform::Clock::reset();
+}
+
+TEST(LocalMsgManager, AMessageThatCannotBeWrittenIsNotTakenForStored)
 {
     LMLocalDataSet::shared().account(QStringLiteral("13800138000"));
-    // A folder where the file should be.
-    QFile::remove(store().getDBUrl());
-    ASSERT_TRUE(QDir().mkpath(store().getDBUrl() + QStringLiteral("/x")));
+    ASSERT_TRUE(store().insertMessage(QStringLiteral("before")));
     testsupport::LogCapture log;
-    store().insertMessage(QStringLiteral("lost"));
-    const QJsonValue rows = store().getMessages();
-    EXPECT_FALSE(store().deleteMessage(QStringLiteral("1")));
-    EXPECT_TRUE(rows.isUndefined());
-    EXPECT_EQ(log.messages(),
-              (QStringList{QStringLiteral("insert Action open db error\n"),
-                           QStringLiteral("open DataBase failed when try to insert with announcements'data.\n")}));
+    {
+        testsupport::FullDisk full;
+        EXPECT_FALSE(store().insertMessage(QString(20000, QLatin1Char('y'))));
+    }
+    EXPECT_EQ(messages(), QStringList{QStringLiteral("before")});
+    EXPECT_TRUE(store().insertMessage(QStringLiteral("after")));
 }
