@@ -1,9 +1,11 @@
 #include "account/LMAccountScreens.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QWidget>
@@ -14,6 +16,59 @@
 #include "platform/Transition.h"
 #include "services/LMTool.h"
 #include "ui/LMWaitActivityView.h"
+
+namespace {
+
+// Watches the fields of one form for Tab and Shift+Tab; a child of the first field.
+class TabChain : public QObject
+{
+public:
+    TabChain(const QList<QLineEdit*>& fields)
+        : QObject(fields.first())
+    {
+        for (QLineEdit* field : fields) {
+            m_fields.append(field);
+            field->installEventFilter(this);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+        const bool backward =
+            key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+        if (!forward && !backward)
+            return false;
+        const qsizetype count = m_fields.size();
+        qsizetype at = 0;
+        while (at < count && m_fields.at(at) != watched)
+            ++at;
+        for (qsizetype step = 1; step < count; ++step) {
+            QLineEdit* next = m_fields.at(((forward ? at + step : at - step) % count + count) % count);
+            if (next && next->isVisible() && next->isEnabled()) {
+                next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                next->selectAll();
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    QList<QPointer<QLineEdit>> m_fields;
+};
+
+} // namespace
+
+void LMAccountScreens::chainTab(const QList<QLineEdit*>& fields)
+{
+    if (!fields.isEmpty())
+        new TabChain(fields);
+}
 
 void LMAccountScreens::setBackground(QWidget* view, const QString& hexColor)
 {
