@@ -17,6 +17,8 @@
 #include "services/LMTool.h"
 #include "ui/LMWaitActivityView.h"
 
+#include <algorithm>
+
 namespace {
 
 // Watches the fields of one form for Tab and Shift+Tab; a child of the first field.
@@ -115,17 +117,20 @@ QWidget* LMAccountScreens::codeBox(QWidget* parent, const QRectF& frame, double 
     box->setStyleSheet(QStringLiteral("#codeBox { background: #ffffff; border-radius: 5px; }"));
     box->setAttribute(Qt::WA_StyledBackground);
     box->setGeometry(frame.toRect());
-    const double fieldWidth = frame.width() - buttonWidth;
+    // The parts share the box's own whole-point size, so that none reaches past it once rounded.
+    const int height = box->height();
+    const int fieldWidth = std::clamp(qRound(frame.width() - buttonWidth), 0, box->width());
     field = roundedField(QStringLiteral("请输入验证码"), false, true, box);
-    field->setGeometry(QRectF(0, 0, fieldWidth, frame.height()).toRect());
+    field->setGeometry(0, 0, fieldWidth, height);
     // Hides the field's rounded right end where it meets the button.
     auto* strip = new QWidget(box);
     strip->setStyleSheet(QStringLiteral("background: #ffffff;"));
     strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setGeometry(QRectF(fieldWidth - 6 * scale, 0, 6 * scale, frame.height()).toRect());
+    const int stripWidth = qRound(6 * scale);
+    strip->setGeometry(fieldWidth - stripWidth, 0, stripWidth, height);
     button = blueButton(QStringLiteral("获取验证码"), LMTool::sharedServer().fontsCustomWithSize(13 * scale, 0), box);
     button->setStyleSheet(QStringLiteral("QPushButton { background: #2da6ec; color: #ffffff; border: none; }"));
-    button->setGeometry(QRectF(fieldWidth, 0, buttonWidth, frame.height()).toRect());
+    button->setGeometry(fieldWidth, 0, box->width() - fieldWidth, height);
     return box;
 }
 
