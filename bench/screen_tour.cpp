@@ -7,13 +7,16 @@
 //
 // Printed: each screen as it is reached, then "peak-rss-kb N", the process's peak resident memory (VmHWM),
 // which bench/memory.sh compares with the empty window's. A screen that cannot be reached, or that does not
-// show its data within 15 s, stops the tour with its name and exit status 1.
+// show its data within 15 s, stops the tour with its name and exit status 1. A screen whose buttons and fields
+// cannot be brought whole into the window (at the size CHENGLAN_SCREEN gives) is named at the end, and the exit
+// status is 1.
 //
 // CHENGLAN_SCREENSHOTS=DIR saves the main screens as DIR/<name>.png (scripts/screenshots). For the same
 // pictures on every run the app's clock is pinned to 2026-12-12 10:00 in Asia/Shanghai (the devserver takes
 // it over) and the driver stands at the demo centre unless CHENGLAN_POSITION says otherwise.
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QLocalSocket>
 #include <QPushButton>
 #include <QScrollArea>
@@ -24,6 +27,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "account/LMLoginViewController.h"
 #include "account/LMPersonalFindLoginPassViewController.h"
@@ -166,6 +170,7 @@ public:
         need(stack.size() >= 2, QStringLiteral("a screen to go back to"));
         platform::ViewController* below = stack.at(stack.size() - 2);
         const QString leaving = QString::fromLatin1(stack.last()->metaObject()->className());
+        fits(leaving);
         if (auto* screen = qobject_cast<LMNaviBaseViewController*>(top()))
             screen->returnBtnAction();
         else
@@ -173,11 +178,77 @@ public:
         need(waitUntil([&] { return top() == below; }, kWaitMs), QStringLiteral("back from ") + leaving);
     }
     void picture(const QString& name) { testsupport::Screenshots::save(&m_window, name); }
+    // Every button and field the top screen shows lies whole within the window, or its scroll area brings it
+    // there: a screen too tall for the window scrolls.
+    void fits(const QString& name)
+    {
+        QStringList cut;
+        for (QWidget* control : top()->findChildren<QWidget*>()) {
+            if ((!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QLineEdit*>(control)) ||
+                !control->isVisible() || control->size().isEmpty())
+                continue;
+            QRect shown;
+            if (!wholeInWindow(control, &shown)) {
+                const auto* button = qobject_cast<QAbstractButton*>(control);
+                cut.append(QStringLiteral("%1 (%2x%3 at %4,%5, %6x%7 shown)")
+                               .arg(control->objectName().isEmpty() && button ? button->text() : control->objectName())
+                               .arg(control->width())
+                               .arg(control->height())
+                               .arg(control->mapTo(&m_window, QPoint()).x())
+                               .arg(control->mapTo(&m_window, QPoint()).y())
+                               .arg(shown.width())
+                               .arg(shown.height()));
+            }
+        }
+        if (!cut.isEmpty())
+            m_cut.append(QStringLiteral("%1 at %2x%3: %4 cut off")
+                             .arg(name)
+                             .arg(m_window.width())
+                             .arg(m_window.height())
+                             .arg(cut.join(QStringLiteral(", "))));
+    }
+    // The screens whose controls could not be brought whole into the window, one line each.
+    QStringList cutScreens() const { return m_cut; }
+    // Scrolls the area so that the control's far edges, then its near ones, lie in its viewport.
+    static void scrollTo(QScrollArea* area, QWidget* control)
+    {
+        if (!area->widget())
+            return;
+        const QRect at(control->mapTo(area->widget(), QPoint()), control->size());
+        const QSize view = area->viewport()->size();
+        for (auto [bar, low, high, span] :
+             {std::tuple{area->horizontalScrollBar(), at.left(), at.right(), view.width()},
+              std::tuple{area->verticalScrollBar(), at.top(), at.bottom(), view.height()}}) {
+            int value = bar->value();
+            if (high + 1 > value + span)
+                value = high + 1 - span;
+            if (low < value)
+                value = low;
+            bar->setValue(value);
+        }
+    }
+    // visible: what of the control the window shows.
+    bool wholeInWindow(QWidget* control, QRect* visible)
+    {
+        // Each scroll area it lies in, inner first, scrolls it into view (a pager's other page included).
+        for (QWidget* up = control->parentWidget(); up; up = up->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(up))
+                scrollTo(area, control);
+            else if (qobject_cast<QAbstractScrollArea*>(up))
+                return (*visible = control->rect(), true); // a list or a text view scrolls its own rows
+        }
+        const QRect shown(control->mapTo(&m_window, QPoint()), control->size());
+        *visible = shown & m_window.rect();
+        for (QWidget* up = control->parentWidget(); up && up != &m_window; up = up->parentWidget())
+            *visible &= QRect(up->mapTo(&m_window, QPoint()), up->size());
+        return *visible == shown;
+    }
     int screens() const { return m_screens; }
 
 private:
     platform::Window& m_window;
     int m_screens = 0;
+    QStringList m_cut;
 };
 
 void type(QWidget* field, const QString& text)
@@ -527,6 +598,10 @@ int main(int argc, char** argv)
         personalCentre(tour, menu);
         moreServices(tour, menu);
         std::printf("visited %d screens\n", tour.screens());
+        for (const QString& line : tour.cutScreens()) {
+            std::fprintf(stderr, "screen tour: %s\n", qPrintable(line));
+            status = 1;
+        }
     } catch (const Unreached& unreached) {
         std::fprintf(stderr, "screen tour: could not reach %s\n", unreached.what.c_str());
         status = 1;

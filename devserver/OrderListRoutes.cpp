@@ -208,8 +208,19 @@ void consumeTotal(Store& store, const RequestParams& params, const httplib::Requ
         return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
     if (!XToken::allows(store, request, usercode))
         return Envelope::tokenFailure(response);
+    qint64 paid = Ledger::spent(store, usercode).fen;
+    {
+        // The past rows of the finished list count too: what was paid for a stay (pre-buy, post-paid fee,
+        // renewal, overtime arrears, automatic deduction), so that the total agrees with the list.
+        auto guard = store.read();
+        Store::Statement history(store, "SELECT COALESCE(SUM(actual_fen), 0) FROM order_history"
+                                        " WHERE usercode = ? AND status IN (0, 1, 3, 4, 5)");
+        history.bindText(1, usercode);
+        if (history.next())
+            paid += history.integer(0);
+    }
     Envelope::success(response,
-                      QJsonObject{{QStringLiteral("consume"), Accounts::yuanText(Ledger::spent(store, usercode).fen)},
+                      QJsonObject{{QStringLiteral("consume"), Accounts::yuanText(paid)},
                                   {QStringLiteral("sum"), Accounts::yuanText(Ledger::balance(store, usercode))}},
                       QStringLiteral("查询成功"));
 }

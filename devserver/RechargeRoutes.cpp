@@ -160,6 +160,22 @@ void wechatPrepay(Store& store, const httplib::Request& request, httplib::Respon
     Envelope::json(response, QJsonObject{{QStringLiteral("data"), data}});
 }
 
+// What the payment app's sheet shows of a WeChat prepay: what is bought and its amount; 404 for none.
+void wechatOrder(Store& store, const httplib::Request& request, httplib::Response& response)
+{
+    auto guard = store.lock();
+    const QString prepayId = QString::fromStdString(request.get_param_value("prepayid"));
+    Store::Statement row(store, "SELECT fen FROM recharges WHERE trade_no = ? AND mode = ?");
+    row.bindText(1, prepayId).bindText(2, kWeChat);
+    if (prepayId.isEmpty() || prepayId.size() > 64 || !row.next()) {
+        response.status = 404;
+        return Envelope::json(response, QJsonObject{{QStringLiteral("return_code"), QStringLiteral("FAIL")}});
+    }
+    Envelope::json(response, QJsonObject{{QStringLiteral("prepayid"), prepayId},
+                                         {QStringLiteral("body"), QStringLiteral("充值")},
+                                         {QStringLiteral("total_fee"), Accounts::yuanText(row.integer(0))}});
+}
+
 enum class Paid { Credited, AlreadyPaid, Refused };
 
 // Credits a pending recharge once: the recharge of that number, mode and (when given) amount.
@@ -284,6 +300,9 @@ bool RechargeRoutes::install(httplib::Server& server, Store& store)
     });
     server.Post("/xq-wx/wx/app/prepay", [&store](const httplib::Request& request, httplib::Response& response) {
         wechatPrepay(store, request, response);
+    });
+    server.Get("/xq-wx/wx/order", [&store](const httplib::Request& request, httplib::Response& response) {
+        wechatOrder(store, request, response);
     });
     server.Post("/xq-alipay/alipay/notify", [&store](const httplib::Request& request, httplib::Response& response) {
         alipayNotice(store, request, response);

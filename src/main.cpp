@@ -9,6 +9,7 @@
 #include "platform/Application.h"
 #include "platform/Config.h"
 #include "platform/DriveManager.h"
+#include "platform/ImagePicker.h"
 #include "platform/LocationDrivePositionSource.h"
 #include "platform/LocationService.h"
 #include "platform/NavigationController.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv)
     }
     QApplication::setStyle(new AppStyle);
     AppFont::install();
+    if (!platform::ImagePicker::installQtTranslations())
+        qWarning().noquote() << "chenglan-parking: Qt's Chinese texts are not installed (qt6-translations-l10n)";
     if (!platform::Config::shared().makeHomePrivate())
         qWarning().noquote() << "chenglan-parking: the data folder" << platform::Config::shared().home()
                              << "could not be made private";

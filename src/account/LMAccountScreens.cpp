@@ -1,9 +1,11 @@
 #include "account/LMAccountScreens.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QWidget>
@@ -14,6 +16,61 @@
 #include "platform/Transition.h"
 #include "services/LMTool.h"
 #include "ui/LMWaitActivityView.h"
+
+#include <algorithm>
+
+namespace {
+
+// Watches the fields of one form for Tab and Shift+Tab; a child of the first field.
+class TabChain : public QObject
+{
+public:
+    TabChain(const QList<QLineEdit*>& fields)
+        : QObject(fields.first())
+    {
+        for (QLineEdit* field : fields) {
+            m_fields.append(field);
+            field->installEventFilter(this);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+        const bool backward =
+            key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+        if (!forward && !backward)
+            return false;
+        const qsizetype count = m_fields.size();
+        qsizetype at = 0;
+        while (at < count && m_fields.at(at) != watched)
+            ++at;
+        for (qsizetype step = 1; step < count; ++step) {
+            QLineEdit* next = m_fields.at(((forward ? at + step : at - step) % count + count) % count);
+            if (next && next->isVisible() && next->isEnabled()) {
+                next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                next->selectAll();
+                break;
+            }
+        }
+        return true;
+    }
+
+private:
+    QList<QPointer<QLineEdit>> m_fields;
+};
+
+} // namespace
+
+void LMAccountScreens::chainTab(const QList<QLineEdit*>& fields)
+{
+    if (!fields.isEmpty())
+        new TabChain(fields);
+}
 
 void LMAccountScreens::setBackground(QWidget* view, const QString& hexColor)
 {
@@ -60,17 +117,20 @@ QWidget* LMAccountScreens::codeBox(QWidget* parent, const QRectF& frame, double 
     box->setStyleSheet(QStringLiteral("#codeBox { background: #ffffff; border-radius: 5px; }"));
     box->setAttribute(Qt::WA_StyledBackground);
     box->setGeometry(frame.toRect());
-    const double fieldWidth = frame.width() - buttonWidth;
+    // The parts share the box's own whole-point size, so that none reaches past it once rounded.
+    const int height = box->height();
+    const int fieldWidth = std::clamp(qRound(frame.width() - buttonWidth), 0, box->width());
     field = roundedField(QStringLiteral("请输入验证码"), false, true, box);
-    field->setGeometry(QRectF(0, 0, fieldWidth, frame.height()).toRect());
+    field->setGeometry(0, 0, fieldWidth, height);
     // Hides the field's rounded right end where it meets the button.
     auto* strip = new QWidget(box);
     strip->setStyleSheet(QStringLiteral("background: #ffffff;"));
     strip->setAttribute(Qt::WA_StyledBackground);
-    strip->setGeometry(QRectF(fieldWidth - 6 * scale, 0, 6 * scale, frame.height()).toRect());
+    const int stripWidth = qRound(6 * scale);
+    strip->setGeometry(fieldWidth - stripWidth, 0, stripWidth, height);
     button = blueButton(QStringLiteral("获取验证码"), LMTool::sharedServer().fontsCustomWithSize(13 * scale, 0), box);
     button->setStyleSheet(QStringLiteral("QPushButton { background: #2da6ec; color: #ffffff; border: none; }"));
-    button->setGeometry(QRectF(fieldWidth, 0, buttonWidth, frame.height()).toRect());
+    button->setGeometry(fieldWidth, 0, box->width() - fieldWidth, height);
     return box;
 }
 

@@ -37,6 +37,9 @@ public:
                             QPushButton*& button);
     // The phone's number pad: digits only.
     static void useNumberPad(QLineEdit* field);
+    // Tab and Shift+Tab move between the form's shown fields, in this order and round (the fields take the
+    // focus by a tap only, so the window's own focus chain passes them by).
+    static void chainTab(const QList<QLineEdit*>& fields);
     // Takes the focus from whichever field of the view has it, so the keyboard closes.
     static void closeKeyboard(QWidget* view);
 

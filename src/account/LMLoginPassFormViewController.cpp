@@ -52,6 +52,7 @@ void LMLoginPassFormViewController::setFormFields(std::initializer_list<QLineEdi
         m_formFields.append(edit);
         connect(edit, &QLineEdit::returnPressed, this, &LMLoginPassFormViewController::allResignFirstResponder);
     }
+    LMAccountScreens::chainTab(QList<QLineEdit*>(fields));
 }
 
 void LMLoginPassFormViewController::allResignFirstResponder()

@@ -147,6 +147,8 @@ void LMLoginViewController::createContent()
     m_passTextfield->setObjectName(QStringLiteral("passTextfield"));
 
     m_textFieldMutArray = {m_userTextfield->textField(), m_codeTextfield->textField(), m_passTextfield->textField()};
+    LMAccountScreens::chainTab(
+        {m_userTextfield->textField(), m_codeTextfield->textField(), m_passTextfield->textField()});
     for (const QPointer<QLineEdit>& field : m_textFieldMutArray) {
         QLineEdit* edit = field.data();
         connect(edit, &QLineEdit::textEdited, this, [this, edit] { textFieldChangeTextAction(edit); });
@@ -232,6 +234,19 @@ void LMLoginViewController::clearTextField()
         if (field)
             field->clear();
     }
+}
+
+void LMLoginViewController::setPhoneNumber(const QString& phone)
+{
+    for (const QPointer<QLineEdit>& field : m_textFieldMutArray) {
+        if (!field)
+            continue;
+        if (platform::tag(field) == PhoneTag)
+            field->setText(phone.left(11));
+        else if (platform::tag(field) == PasswordTag)
+            field->clear();
+    }
+    m_userName = phone.left(11);
 }
 
 void LMLoginViewController::textFieldChangeTextAction(QLineEdit* field)

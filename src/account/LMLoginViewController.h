@@ -33,6 +33,8 @@ public:
     void serverBtnAction();
     void showLoginPage();
     void reloadCode();
+    // The phone field holds the number (a registration that just succeeded), the password field is emptied.
+    void setPhoneNumber(const QString& phone);
 
     // The software keyboard's announcements.
     void showKeyboardNotify(double height);

@@ -11,6 +11,7 @@
 #include "account/LMAccountFieldBox.h"
 #include "account/LMAccountScreens.h"
 #include "account/LMCodeCountdown.h"
+#include "account/LMLoginViewController.h"
 #include "platform/Config.h"
 #include "platform/NavigationController.h"
 #include "platform/ViewTag.h"
@@ -78,6 +79,7 @@ void LMRegisterViewController::viewDidLoad()
     m_codeField->setObjectName(QStringLiteral("codeField"));
 
     m_textFieldMutArray = {m_phoneField->textField(), m_passField->textField(), m_codeField->textField()};
+    LMAccountScreens::chainTab({m_phoneField->textField(), m_passField->textField(), m_codeField->textField()});
     for (const QPointer<QLineEdit>& field : m_textFieldMutArray) {
         QLineEdit* edit = field.data();
         connect(edit, &QLineEdit::textEdited, this, [this, edit] { textFieldChangeTextAction(edit); });
@@ -293,6 +295,15 @@ void LMRegisterViewController::registered(const QString& explain)
     // On the key window, so that the text is still seen on the login screen once this one has gone.
     LMTool::sharedServer().showNSStringWithContentView(platform::Window::keyWindow(), explain, m_keyboardHeight);
     setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    // The login screen beneath holds the new number, ready for its password.
+    if (platform::NavigationController* nav = navigationController()) {
+        const QList<platform::ViewController*> stack = nav->viewControllers();
+        const qsizetype at = stack.indexOf(this);
+        if (at > 0 && nav->topViewController() == this) {
+            if (auto* login = qobject_cast<LMLoginViewController*>(stack.at(at - 1)))
+                login->setPhoneNumber(m_userName);
+        }
+    }
     // Pops only while this screen is on top: an answer that comes after the user left closes nothing.
     returnBtnAction();
 }

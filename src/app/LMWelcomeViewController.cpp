@@ -233,6 +233,15 @@ void LMWelcomeViewController::keyPressEvent(QKeyEvent* event)
     case Qt::Key_End:
         turnPage(kPages);
         break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        // On the last page, as its "进入系统".
+        if (m_enterMainPageBtn && m_enterMainPageBtn->isVisible())
+            m_enterMainPageBtn->click();
+        else
+            platform::ViewController::keyPressEvent(event);
+        break;
     default:
         platform::ViewController::keyPressEvent(event);
     }

@@ -86,7 +86,7 @@ void CustomCalloutView::layoutRows()
     const int half = qRound(width / 2.0 - 0.5);
     m_route->setGeometry(0, 0, half, buttonRowHeight);
     m_separator->setGeometry(half, 3, 1, 34);
-    m_navigation->setGeometry(half + 1, 0, half, buttonRowHeight);
+    m_navigation->setGeometry(half + 1, 0, width - half - 1, buttonRowHeight);
 }
 
 void CustomCalloutView::resizeEvent(QResizeEvent* event)

@@ -196,6 +196,9 @@ void LMNearbyPageViewController::layoutOverlays()
         m_locationButton->setGeometry(locationButtonHomeFrame());
     m_locationButton->raise();
     m_calloutView->raise();
+    // Guidance covers the whole screen, its bars included, however the screen was resized under it.
+    if (m_guidance && m_guidance->naviDriveView() && m_guidance->naviDriveView()->isVisible())
+        m_guidance->naviDriveView()->raise();
 }
 
 platform::Coordinate LMNearbyPageViewController::userCoordinate() const

@@ -2,6 +2,7 @@
 // segmented control in the navigation bar. Opens nothing; its pages pay.
 #include "orders/LMArrearsSuppViewController.h"
 
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -89,6 +90,22 @@ void LMArrearsSuppViewController::setUpChildViewControll()
     m_proxySupp->loadViewIfNeeded();
     m_personalSupp->show();
     m_proxySupp->show();
+}
+
+void LMArrearsSuppViewController::resizeEvent(QResizeEvent* event)
+{
+    LMNaviBaseViewController::resizeEvent(event);
+    // The pages follow the window, whatever its size when they were made; the page in view stays in view.
+    if (!m_contentScrollview || !m_contentScrollview->widget())
+        return;
+    const int page = m_headerSegment ? std::max(0, m_headerSegment->selectedSegmentIndex()) : 0;
+    m_contentScrollview->setGeometry(rect());
+    m_contentScrollview->widget()->resize(2 * width(), height());
+    if (m_personalSupp)
+        m_personalSupp->setGeometry(0, 0, width(), height());
+    if (m_proxySupp)
+        m_proxySupp->setGeometry(width(), 0, width(), height());
+    m_contentScrollview->horizontalScrollBar()->setValue(page * width());
 }
 
 QList<platform::ViewController*> LMArrearsSuppViewController::pages() const

@@ -32,6 +32,7 @@ protected:
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     void viewDidDisappear(bool animated) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void initView();

@@ -146,8 +146,11 @@ void LMPersonalFreeViewController::createContentTableView()
     toggle->show();
 
     QLineEdit* field = textField();
-    field->setParent(m_contentTableView->customCell());
-    field->setGeometry(QRectF(10 * f, 0, width() - 20 * f, m_cellHeight).toRect());
+    QWidget* cell = m_contentTableView->customCell();
+    field->setParent(cell);
+    placeCustomField();
+    // The cell takes the list's width, which a scroll bar narrows: the field follows it.
+    cell->installEventFilter(this);
     field->show();
     reloadTable();
 }
@@ -180,8 +183,19 @@ QLineEdit* LMPersonalFreeViewController::textField()
     return m_textField;
 }
 
+void LMPersonalFreeViewController::placeCustomField()
+{
+    QWidget* cell = m_textField ? m_textField->parentWidget() : nullptr;
+    if (!cell)
+        return;
+    const int margin = qRound(10 * m_scaleWidth);
+    m_textField->setGeometry(margin, 0, std::max(0, cell->width() - 2 * margin), cell->height());
+}
+
 bool LMPersonalFreeViewController::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Resize && m_textField && watched == m_textField->parentWidget())
+        placeCustomField();
     if (event->type() == QEvent::FocusIn && (watched == m_textField || watched == m_textField_payWD))
         m_activeField = qobject_cast<QLineEdit*>(watched);
     return LMNaviBaseViewController::eventFilter(watched, event);

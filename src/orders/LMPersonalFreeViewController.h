@@ -67,6 +67,8 @@ protected:
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // The custom amount's field over its cell, side margins kept.
+    void placeCustomField();
 
 private:
     void createContentTableView();

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include "platform/Config.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SoftKeyboard.h"
 #include "platform/ViewTag.h"
@@ -121,7 +122,8 @@ void LMProxySuppViewController::addToolbar()
 bool LMProxySuppViewController::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_textFiled && m_toolbar) {
-        if (event->type() == QEvent::FocusIn) {
+        // The bar sits on the phone's number pad; with the desktop keyboard there is none to sit on.
+        if (event->type() == QEvent::FocusIn && platform::Config::shared().softKeyboard()) {
             m_toolbar->move(0, height() - 35 - platform::SoftKeyboard::keyboardHeight);
             m_toolbar->show();
             m_toolbar->raise();

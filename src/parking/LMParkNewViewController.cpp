@@ -584,6 +584,7 @@ void LMParkNewViewController::payMoneyBtnAction()
         m_passView = WSPaymentView::initWithInfo(WSPaymentViewModePassword, this, 1);
         m_passView->setDelegate(this);
     }
+    m_passView->setAmountFen(m_totalMoneyFen);
     m_passView->show();
 }
 

@@ -54,6 +54,7 @@ void LMParkingPayPassword::payMoneyBtnAction(qint64 amountFen)
         m_passView = WSPaymentView::initWithInfo(WSPaymentViewModePassword, m_screen, 1);
         m_passView->setDelegate(m_sheetDelegate);
     }
+    m_passView->setAmountFen(amountFen);
     m_passView->show();
 }
 

@@ -111,16 +111,23 @@ QScrollArea* LMRuleInfoViewController::tableView()
         const BerthRule& rule = m_arrayData.at(i);
         auto* row = new QWidget(content);
         row->setObjectName(QStringLiteral("ruleRow"));
-        row->setGeometry(0, y, bandWidth, rowHeight);
         auto* band = new QWidget(row);
         band->setStyleSheet(QStringLiteral("background: rgb(244, 244, 243);"));
-        band->setGeometry(0, 2, bandWidth, 31);
         auto* time = rowLabel(band, timeText(rule), 13, QRect(10, 0, half - 50, 31));
         time->setObjectName(QStringLiteral("timeLabel"));
-        auto* fee = rowLabel(band, feeText(rule), isFirstHourForm(rule) ? 12 : 13,
-                             QRect(time->geometry().right() + 1, 0, half + 50, 31));
+        // The fee keeps within the band, on as many lines as its text needs; the row grows with it.
+        const int feeX = time->geometry().right() + 1;
+        const int feeWidth = bandWidth - feeX - 8;
+        auto* fee = rowLabel(band, feeText(rule), isFirstHourForm(rule) ? 12 : 13, QRect(feeX, 0, feeWidth, 31));
         fee->setObjectName(QStringLiteral("feeLabel"));
-        y += rowHeight;
+        fee->setWordWrap(true);
+        const int bandHeight = qMax(31, fee->heightForWidth(feeWidth) + 8);
+        fee->resize(feeWidth, bandHeight);
+        time->resize(time->width(), bandHeight);
+        band->setGeometry(0, 2, bandWidth, bandHeight);
+        const int height = qMax(int(rowHeight), bandHeight + 4);
+        row->setGeometry(0, y, bandWidth, height);
+        y += height;
     }
     content->resize(bandWidth, qMax(y, 1));
     m_tableView->setWidget(content);

@@ -6,6 +6,7 @@
 #include <QPalette>
 #include <QTextCursor>
 
+#include "platform/Config.h"
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SoftKeyboard.h"
@@ -193,7 +194,8 @@ void LMPersonalComplainViewController::endEditing()
 
 void LMPersonalComplainViewController::placeFinishBtn()
 {
-    if (!m_contentTextView || !m_contentTextView->hasFocus())
+    // The bar sits on the phone's keyboard; with the desktop keyboard there is none to sit on.
+    if (!m_contentTextView || !m_contentTextView->hasFocus() || !platform::Config::shared().softKeyboard())
         return;
     const double barHeight = 40 * m_scaleWidth;
     m_finishBtn->setGeometry(QRectF(0, height() - m_height - barHeight, width(), barHeight).toRect());

@@ -101,7 +101,7 @@ void LMPersonalInfoViewController::viewDidLoad()
 
     auto* table = new QWidget(this);
     table->setObjectName(QStringLiteral("tableView"));
-    table->setGeometry(QRectF(0, 10 * m_heightBL, width(), 3 * m_cellHeight).toRect());
+    table->setGeometry(0, qRound(10 * m_heightBL), width(), qRound(3 * m_cellHeight));
     const QStringList titles{QStringLiteral("头像"), QStringLiteral("昵称"), QStringLiteral("手机号")};
     const QFont font = LMTool::sharedServer().fontsCustomWithSize(16 * m_widthBL, 0);
     for (int row = 0; row < titles.size(); ++row) {
@@ -112,7 +112,9 @@ void LMPersonalInfoViewController::viewDidLoad()
         button->setStyleSheet(QStringLiteral("QPushButton { background: #ffffff; color: #000000; border: none; "
                                              "border-bottom: 1px solid #ececec; text-align: left; padding-left: 15px; }"
                                              "QPushButton:pressed { background: #d9d9d9; }"));
-        button->setGeometry(QRectF(0, row * m_cellHeight, width(), m_cellHeight).toRect());
+        // Whole-point edges shared with the next row, so that the last one ends where the table does.
+        const int top = qRound(row * m_cellHeight);
+        button->setGeometry(0, top, width(), qRound((row + 1) * m_cellHeight) - top);
         auto* detail = new QLabel(button);
         detail->setTextFormat(Qt::PlainText);
         detail->setFont(font);

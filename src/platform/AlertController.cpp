@@ -174,7 +174,14 @@ int AlertController::onlyActionOf(AlertAction::Style style) const
 
 void AlertController::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
+    const int key = event->key();
+    // An alert of one button and no field answers Enter and Escape with that button.
+    if (m_actions.size() == 1 && m_textFields.isEmpty() &&
+        (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        trigger(0);
+        return;
+    }
+    if (key == Qt::Key_Escape) {
         if (const int index = onlyActionOf(AlertAction::Style::Cancel); index >= 0) {
             trigger(index);
             return;

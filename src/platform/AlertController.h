@@ -26,7 +26,8 @@ struct AlertAction
 // button dismisses the alert and then runs that button's handler, once. An alert may carry text
 // fields under its message (the phone's text-input alert style); the first takes the focus when the
 // alert appears. On the desktop, Return in a field taps the one default-style button and Escape taps
-// the cancel-style button, when the alert has exactly one of each kind.
+// the cancel-style button, when the alert has exactly one of each kind; an alert of one button and no
+// field takes Enter and Escape for that button.
 class AlertController : public ViewController
 {
     Q_OBJECT

@@ -1,5 +1,7 @@
 #include "platform/DriveView.h"
 
+#include "platform/Application.h"
+
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -129,10 +131,13 @@ void DriveView::layoutControls()
 {
     const int w = width();
     const int h = height();
-    m_panel->setGeometry(0, 0, w, kPanelHeight);
-    m_distanceLabel->setGeometry(12, 6, w / 2 - 12, 36);
-    m_turnLabel->setGeometry(w / 2, 6, w / 2 - 12, 36);
-    m_roadLabel->setGeometry(12, 44, w - 24, 26);
+    // The status strip's clock lies over the top of the window: the turn panel starts below it.
+    const int top =
+        std::max(0, Application::shared().statusBarHeight() - (window() ? mapTo(window(), QPoint()).y() : 0));
+    m_panel->setGeometry(0, 0, w, top + kPanelHeight);
+    m_distanceLabel->setGeometry(12, top + 6, w / 2 - 12, 36);
+    m_turnLabel->setGeometry(w / 2, top + 6, w / 2 - 12, 36);
+    m_roadLabel->setGeometry(12, top + 44, w - 24, 26);
     const int controls = m_showControls ? 70 : 0;
     m_remainingLabel->setGeometry(controls + 8, h - kBarHeight - 8, std::max(w - 2 * controls - 16, 0), kBarHeight);
     m_closeButton->setGeometry(8, h - kBarHeight - 8, 62, kBarHeight);

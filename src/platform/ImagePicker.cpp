@@ -1,8 +1,13 @@
 #include "platform/ImagePicker.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QImageReader>
+#include <QLayout>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStandardPaths>
+#include <QTranslator>
 
 namespace platform {
 
@@ -22,6 +27,16 @@ void chooseWithDialog(QWidget* host, std::function<void(const QString& path)> do
                                    QStringLiteral("图片 (*.png *.jpg *.jpeg *.gif *.bmp)"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::ExistingFile);
+    // Over the phone's window and no larger than it: the dialog's lists lay themselves out to its size.
+    if (QWidget* window = host ? host->window() : nullptr) {
+        // The places side list takes a third of a phone's width: the path box and the list are enough.
+        if (QWidget* places = dialog->findChild<QWidget*>(QStringLiteral("sidebar")))
+            places->hide();
+        if (dialog->layout())
+            dialog->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+        dialog->setMinimumSize(0, 0);
+        dialog->setGeometry(window->geometry());
+    }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     auto answered = std::make_shared<bool>(false);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done, answered](const QString& path) {
@@ -38,6 +53,22 @@ void chooseWithDialog(QWidget* host, std::function<void(const QString& path)> do
 }
 
 } // namespace
+
+bool ImagePicker::installQtTranslations()
+{
+    static QTranslator* installed = nullptr;
+    if (installed)
+        return true;
+    auto* texts = new QTranslator(qApp);
+    if (!texts->load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qtbase"), QStringLiteral("_"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)) ||
+        !QApplication::installTranslator(texts)) {
+        delete texts;
+        return false;
+    }
+    installed = texts;
+    return true;
+}
 
 bool ImagePicker::isSourceTypeAvailable(SourceType type)
 {

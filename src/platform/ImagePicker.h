@@ -29,6 +29,9 @@ public:
     static void setChooser(Chooser chooser);
     // The picture in the file, upright; null when it cannot be read.
     static QImage readImage(const QString& path);
+    // Qt's own texts (the file chooser's buttons and labels) in Chinese, from Qt's translations when they
+    // are installed; false when they are not. Once, at start.
+    static bool installQtTranslations();
 
     ImagePicker() = delete;
 };

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "platform/Animation.h"
 #include "platform/Application.h"
 #include "platform/Transition.h"
@@ -48,7 +50,7 @@ QLabel* label(QWidget* parent, const QString& name, const QString& text, bool bo
     font.setPixelSize(bold ? 14 : 13);
     font.setBold(bold);
     result->setFont(font);
-    result->setWordWrap(!bold);
+    result->setWordWrap(true);
     return result;
 }
 
@@ -65,7 +67,8 @@ void NoticeBanner::show(const QPixmap& image, const QString& title, const QStrin
     }
     auto* frame = new BannerFrame(window);
     frame->setObjectName(QStringLiteral("noticeBanner"));
-    frame->setStyleSheet(QStringLiteral("#noticeBanner { background: rgba(20, 20, 20, 230); }"
+    // Opaque: what lies under the banner does not show through its text.
+    frame->setStyleSheet(QStringLiteral("#noticeBanner { background: rgb(20, 20, 20); }"
                                         "QLabel { color: white; background: transparent; }"));
     const int top = Application::shared().statusBarHeight();
     auto* row = new QHBoxLayout(frame);
@@ -83,7 +86,8 @@ void NoticeBanner::show(const QPixmap& image, const QString& title, const QStrin
     texts->addWidget(label(frame, QStringLiteral("noticeBannerMessage"), message, false));
     row->addLayout(texts, 1);
 
-    const int height = top + kContentHeight;
+    // As tall as the whole text needs at the window's width, the usual height at least.
+    const int height = std::max(top + kContentHeight, row->totalHeightForWidth(window->width()));
     frame->setGeometry(0, -height, window->width(), height);
     frame->show();
     frame->raise();

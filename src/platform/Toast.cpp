@@ -4,8 +4,13 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QMutex>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPropertyAnimation>
+#include <QTextLayout>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -25,6 +30,24 @@ Recent& recent()
     return instance;
 }
 
+// Lays the text out in lines of the width, each centred; the height of all of them.
+qreal layOut(QTextLayout& layout, qreal width)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    option.setAlignment(Qt::AlignHCenter);
+    layout.setTextOption(option);
+    qreal height = 0;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    return height;
+}
+
 } // namespace
 
 Toast::Toast(QWidget* parent, const QString& text)
@@ -33,10 +56,34 @@ Toast::Toast(QWidget* parent, const QString& text)
     setObjectName(QStringLiteral("toast"));
     setTextFormat(Qt::PlainText);
     setAlignment(Qt::AlignCenter);
-    setWordWrap(false);
+    setWordWrap(true);
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setStyleSheet(QStringLiteral("background-color: black; color: white; border-radius: 5px; padding: 0px;"));
     setText(text);
+}
+
+QSizeF Toast::textSize(const QFont& font, const QString& text, qreal width)
+{
+    QTextLayout layout(text, font);
+    const qreal height = layOut(layout, width);
+    qreal widest = 0;
+    for (int i = 0; i < layout.lineCount(); ++i)
+        widest = std::max(widest, layout.lineAt(i).naturalTextWidth());
+    return QSizeF(widest, height);
+}
+
+void Toast::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath background;
+    background.addRoundedRect(QRectF(rect()), 5, 5);
+    painter.fillPath(background, Qt::black);
+    // The text keeps half the toast's padding from either side.
+    const qreal inset = 10;
+    QTextLayout layout(text(), font());
+    const qreal height = layOut(layout, std::max<qreal>(1, width() - 2 * inset));
+    painter.setPen(Qt::white);
+    layout.draw(&painter, QPointF(inset, (this->height() - height) / 2));
 }
 
 Toast* Toast::showText(QWidget* parent, const QString& text, const QRect& rect, const QFont& font, int fadeMs)

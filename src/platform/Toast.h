@@ -6,7 +6,8 @@
 namespace platform {
 
 // A short message over a view: a black rounded label with white centred text that fades out and removes
-// itself at the end of the fade. Toasts do not queue: a second one is laid over the first.
+// itself at the end of the fade. A text wider than the toast wraps onto more lines (at word boundaries, or
+// anywhere in a word longer than a line). Toasts do not queue: a second one is laid over the first.
 class Toast : public QLabel
 {
     Q_OBJECT
@@ -18,6 +19,12 @@ public:
     // The texts of the latest toasts, oldest first, so that tests can read a toast that has already gone.
     static QStringList recentTexts();
     static void clearRecentTexts();
+
+    // The size of the text's lines within width, as the toast draws them.
+    static QSizeF textSize(const QFont& font, const QString& text, qreal width);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     Toast(QWidget* parent, const QString& text);

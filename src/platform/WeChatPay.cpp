@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QUrlQuery>
 
 #include "platform/Application.h"
@@ -49,8 +50,8 @@ bool WeChatPay::send(const WeChatPayRequest& request)
     if (!isRegistered() || request.prepayId.isEmpty())
         return false;
     const QString scheme = state().appId;
-    return PaymentSheet::present(
-        QStringLiteral("微信支付"), QStringLiteral("订单 %1").arg(request.prepayId),
+    const bool shown = PaymentSheet::present(
+        QStringLiteral("微信支付"), QStringLiteral("订单 %1").arg(request.prepayId), QString(),
         [scheme, prepayId = request.prepayId](PaymentSheet::Choice choice) {
             const auto back = [scheme](int code) {
                 Application::shared().openURLFromApp(QUrl(QStringLiteral("%1://pay/?ret=%2").arg(scheme).arg(code)),
@@ -73,6 +74,23 @@ bool WeChatPay::send(const WeChatPayRequest& request)
                                          back(answered && code.toString() == QLatin1String("SUCCESS") ? 0 : -1);
                                      });
         });
+    if (!shown)
+        return false;
+    // As the real app does, the sheet shows what its server holds of the prepay: what is bought, how much.
+    QUrl order(Config::shared().payServer() + QStringLiteral("/xq-wx/wx/order"));
+    order.setQuery(QUrlQuery{{QStringLiteral("prepayid"), request.prepayId}});
+    const QPointer<PaymentSheet> sheet = PaymentSheet::current();
+    PaymentSheet::getOrder(order, [sheet](bool answered, const QByteArray& answer) {
+        const QJsonObject held = QJsonDocument::fromJson(answer).object();
+        const QString fee = held.value(QStringLiteral("total_fee")).toString();
+        if (!sheet || !answered || fee.isEmpty())
+            return;
+        const QString bought = held.value(QStringLiteral("body")).toString();
+        if (!bought.isEmpty())
+            sheet->setSubject(bought);
+        sheet->setAmount(QStringLiteral("¥%1").arg(fee));
+    });
+    return true;
 }
 
 bool WeChatPay::handleOpenUrl(const QUrl& url, WeChatResponseDelegate* delegate)

@@ -1,10 +1,13 @@
 #include "platform/Window.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QList>
 
 #include "platform/Application.h"
 #include "platform/Config.h"
+#include "platform/NavigationController.h"
 #include "platform/SoftKeyboard.h"
 #include "platform/StatusBar.h"
 #include "platform/ViewController.h"
@@ -190,6 +193,34 @@ void Window::changeEvent(QEvent* event)
         m_minimized = false;
         Application::shared().enterForeground();
     }
+}
+
+void Window::keyPressEvent(QKeyEvent* event)
+{
+    // A key that no screen took (the focus on none of them) goes to the screen in front, as if it had the
+    // focus: what it presents, else the top of its navigation.
+    static bool forwarding = false;
+    if (!forwarding) {
+        ViewController* front = m_root;
+        for (int depth = 0; front && depth < 16; ++depth) {
+            auto* navigation = qobject_cast<NavigationController*>(front);
+            if (ViewController* presented = front->presentedViewController())
+                front = presented;
+            else if (navigation && navigation->topViewController() && navigation->topViewController() != front)
+                front = navigation->topViewController();
+            else
+                break;
+        }
+        if (front && !front->isAncestorOf(focusWidget())) {
+            forwarding = true;
+            QKeyEvent again(event->type(), event->key(), event->modifiers(), event->text());
+            QCoreApplication::sendEvent(front, &again);
+            forwarding = false;
+            if (again.isAccepted())
+                return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace platform

@@ -36,6 +36,7 @@ bool isAsciiDigit(QChar c)
 constexpr int kToastHeight = 30;
 constexpr int kToastPadding = 20;
 constexpr int kToastMargin = 20;
+constexpr int kToastSide = 10; // the least room between a toast and the view's sides
 constexpr int kToastFadeMs = 3000;
 
 // The substitutes that draw a family which the font database does not hold; empty when it holds the family.
@@ -135,12 +136,20 @@ void LMTool::showNSStringWithContentView(QWidget* view, const QString& text, dou
     const QFont font = fontsCustomWithSize(16, 0);
     const QFontMetricsF metrics(font);
     const double viewWidth = view->width();
-    const double textWidth = std::ceil(std::min(metrics.horizontalAdvance(text), viewWidth));
-    const QString shown = metrics.elidedText(text, Qt::ElideRight, textWidth);
+    // One line when it fits within the view, else as many lines as the whole text needs at the view's width.
+    const double widest = std::max(0.0, viewWidth - kToastPadding - 2 * kToastSide);
+    double textWidth = std::ceil(metrics.horizontalAdvance(text));
+    int height = kToastHeight;
+    if (textWidth > widest) {
+        const QSizeF lines = platform::Toast::textSize(font, text, widest);
+        textWidth = std::ceil(widest);
+        height = std::max(kToastHeight, static_cast<int>(std::ceil(lines.height())) + kToastHeight -
+                                            static_cast<int>(std::ceil(metrics.height())));
+    }
     const int width = static_cast<int>(textWidth) + kToastPadding;
     const int x = static_cast<int>(std::lround((viewWidth - textWidth - kToastPadding) * 0.5));
-    const int y = static_cast<int>(std::lround(view->height() - kToastHeight - kToastMargin - keyboardHeight));
-    platform::Toast::showText(view, shown, QRect(x, y, width, kToastHeight), font, kToastFadeMs);
+    const int y = static_cast<int>(std::lround(view->height() - height - kToastMargin - keyboardHeight));
+    platform::Toast::showText(view, text, QRect(x, y, width, height), font, kToastFadeMs);
 }
 
 bool LMTool::checkPhoneNumber(const QString& text) const

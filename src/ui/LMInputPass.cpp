@@ -1,6 +1,7 @@
 #include "ui/LMInputPass.h"
 
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -36,6 +37,7 @@ LMInputPass::LMInputPass(QWidget* parent)
     const QSize buttonSize = imageSize + QSize(15, 15);
     close->setGeometry(10, qRound(20 - buttonSize.height() / 2.0), buttonSize.width(), buttonSize.height());
     connect(close, &QPushButton::clicked, this, [this, close] { didTappedCloseButton(close); });
+    m_closeButton = close;
 
     auto* title = new QLabel(QStringLiteral("请输入支付密码"), this);
     title->setObjectName(QStringLiteral("titleLabel"));
@@ -51,6 +53,15 @@ LMInputPass::LMInputPass(QWidget* parent)
     line->setGeometry(0, 41, screenWidth, 1);
     line->setStyleSheet(QStringLiteral("background-color: rgba(170, 170, 170, 128); border: none;"));
 
+    m_amountLabel = new QLabel(this);
+    m_amountLabel->setObjectName(QStringLiteral("amountLabel"));
+    m_amountLabel->setTextFormat(Qt::PlainText);
+    m_amountLabel->setGeometry(0, 112, screenWidth, 30);
+    m_amountLabel->setFont(LMTool::sharedServer().fontsCustomWithSize(17, 0));
+    m_amountLabel->setAlignment(Qt::AlignCenter);
+    m_amountLabel->setStyleSheet(QStringLiteral("color: #ff6600; background: transparent;"));
+    m_amountLabel->hide();
+
     m_inputView = new WXInputView(QRect(40, 62, screenWidth - 80, 40), this);
     m_inputView->setPlaces(kPlaces);
     QPointer<LMInputPass> panel(this); // the entry outlives no panel, but the callback must not own one
@@ -61,6 +72,26 @@ LMInputPass::LMInputPass(QWidget* parent)
             delegate->didTappedConfirmButton(nullptr, text);
     });
     m_inputView->beginInput();
+}
+
+void LMInputPass::setAmountText(const QString& text)
+{
+    m_amountLabel->setText(text);
+    m_amountLabel->setVisible(!text.isEmpty());
+}
+
+QString LMInputPass::amountText() const
+{
+    return m_amountLabel->text();
+}
+
+void LMInputPass::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        didTappedCloseButton(m_closeButton);
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void LMInputPass::didTappedCloseButton(QAbstractButton* button)

@@ -2,6 +2,8 @@
 // between screens. It opens whatever screen enterViewAction is given.
 #include "ui/LMNaviBaseViewController.h"
 
+#include <QKeyEvent>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -181,6 +183,16 @@ void LMNaviBaseViewController::enterViewAction(platform::ViewController* control
         nav->pushViewController(controller, true);
     else
         presentViewController(controller, true);
+}
+
+void LMNaviBaseViewController::keyPressEvent(QKeyEvent* event)
+{
+    const bool hasBack = navigationItem()->hasLeftBarButtonItem() || (m_leftBtn && m_leftBtn->isVisible());
+    if (event->key() == Qt::Key_Escape && hasBack) {
+        returnBtnAction();
+        return;
+    }
+    platform::ViewController::keyPressEvent(event);
 }
 
 void LMNaviBaseViewController::returnBtnAction()

@@ -48,6 +48,8 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void resizeEvent(QResizeEvent* event) override;
+    // Escape goes back as the back button does, on a screen that shows one.
+    void keyPressEvent(QKeyEvent* event) override;
 
     // The own title bar; called by viewDidLoad only.
     void createTitleLabel();

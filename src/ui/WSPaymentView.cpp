@@ -1,12 +1,14 @@
 #include "ui/WSPaymentView.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 
 #include "platform/Animation.h"
 #include "platform/Transition.h"
 #include "platform/ViewController.h"
 #include "platform/Window.h"
 #include "services/LMDevice.h"
+#include "services/Money.h"
 #include "ui/LMInputPass.h"
 #include "ui/PlateAbView.h"
 #include "ui/PlateNumberView.h"
@@ -58,6 +60,7 @@ WSPaymentView::~WSPaymentView()
     if (m_paymentPasswordView)
         releaseFocus(m_paymentPasswordView);
     drop(m_paymentPasswordView);
+    drop(m_dim);
     // The keyboards lie in the host's view; a host that is going takes them along itself.
     if (!m_hostGone) {
         drop(m_plateNumberView);
@@ -72,6 +75,12 @@ void WSPaymentView::hostDestroyed()
     if (m_paymentPasswordView)
         releaseFocus(m_paymentPasswordView);
     drop(m_paymentPasswordView);
+    drop(m_dim);
+}
+
+void WSPaymentView::setAmountFen(qint64 fen)
+{
+    m_amountText = QStringLiteral("支付金额：%1元").arg(Money::text(fen));
 }
 
 void WSPaymentView::setButtonTag(int tag)
@@ -144,14 +153,27 @@ void WSPaymentView::showPasswordPanel()
     if (!window)
         return;
     const int height = window->height() - kPanelTop;
+    // What lies above the panel is dimmed and takes no taps.
+    drop(m_dim);
+    auto* dim = new QWidget(window);
+    dim->setObjectName(QStringLiteral("paymentDim"));
+    dim->setAttribute(Qt::WA_StyledBackground);
+    dim->setStyleSheet(QStringLiteral("#paymentDim { background: rgba(0, 0, 0, 100); }"));
+    dim->setGeometry(window->rect());
+    m_dim = dim;
     auto* panel = new LMInputPass(window);
     panel->setDelegate(this);
+    panel->setAmountText(m_amountText);
     panel->setGeometry(0, window->height(), window->width(), height);
     m_paymentPasswordView = panel;
     // Over every screen and its title bar, but only while the host is in view.
     if (m_showVC->isVisibleTo(m_showVC->window())) {
+        dim->show();
+        dim->raise();
         panel->show();
         panel->raise();
+    } else {
+        dim->hide();
     }
 
     QPointer<LMInputPass> guard(panel);
@@ -199,6 +221,7 @@ void WSPaymentView::dismiss()
     QPointer<LMInputPass> panel(m_paymentPasswordView);
     if (panel)
         releaseFocus(panel);
+    drop(m_dim);
     // Each slides down until it is just below the bottom of what holds it.
     const int keyboardsFrom = p ? p->y() : 0;
     const int keyboardsBy = p ? p->parentWidget()->height() - keyboardsFrom : 0;
@@ -246,12 +269,39 @@ void WSPaymentView::didTappedbackButton(QAbstractButton* button)
 
 bool WSPaymentView::eventFilter(QObject* watched, QEvent* event)
 {
+    // The plate keyboards on the desktop: a click on the screen beside them or Escape closes them; the
+    // keyboard's letters and digits type as their keys do.
+    const bool plateKeys = m_mode == WSPaymentViewModeProvince || m_mode == WSPaymentViewModeLetters;
+    if (watched == m_showVC && m_showing && plateKeys) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            dismiss();
+        } else if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape) {
+                dismiss();
+                return true;
+            }
+            const QString text = key->text().toUpper();
+            const bool plateCharacter =
+                text.size() == 1 && ((text.at(0) >= u'A' && text.at(0) <= u'Z') || text.at(0).isDigit());
+            if (plateCharacter && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+                didTapButton(text, m_buttonTag);
+                return true;
+            }
+        }
+    }
     // The panel lies on the window, not in the host: it follows the host in and out of view.
     if (watched == m_showVC && m_paymentPasswordView) {
         if (event->type() == QEvent::Hide) {
             releaseFocus(m_paymentPasswordView);
             m_paymentPasswordView->hide();
+            if (m_dim)
+                m_dim->hide();
         } else if (event->type() == QEvent::Show && m_showing) {
+            if (m_dim) {
+                m_dim->show();
+                m_dim->raise();
+            }
             m_paymentPasswordView->show();
             m_paymentPasswordView->raise();
         }

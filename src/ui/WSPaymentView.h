@@ -22,8 +22,9 @@ enum WSPaymentViewMode : unsigned {
 // The bottom input sheet: the two plate keyboards at the bottom of the host screen (modes 0 and 1) or
 // the payment-password panel on the key window's overlay (mode 3). A screen makes one with
 // initWithInfo, sets itself as delegate, shows it and dismisses it; every show builds fresh views.
-// Nothing dims the screen and nothing outside closes the sheet: only dismiss (or the panel's close
-// button) does.
+// The password panel dims the window above it and shows the amount the screen set; the plate keyboards dim
+// nothing. The password panel closes by dismiss, its close button or Escape; the plate keyboards also by a
+// click on the screen beside them, and the desktop keyboard's letters and digits type as their keys.
 //
 // Lifetime: the sheet is a child of its host screen and goes with it; a screen may also delete it
 // (deleteLater) to drop it. Whatever the sheet put up goes when the sheet or the host goes; the panel
@@ -49,6 +50,9 @@ public:
     void showOther(bool other);
     // Slides out and removes what show put up; harmless when not showing.
     void dismiss();
+
+    // The password panel's "支付金额：…元" line, for the next show.
+    void setAmountFen(qint64 fen);
 
     int buttonTag() const { return m_buttonTag; }
     // Also the tag of both keyboards, so that the next key is reported with it.
@@ -86,5 +90,7 @@ private:
     QPointer<PlateNumberView> m_plateNumberView;
     QPointer<PlateAbView> m_plateAbView;
     QPointer<LMInputPass> m_paymentPasswordView;
+    QPointer<QWidget> m_dim; // over the window, under the password panel
+    QString m_amountText;
     QPointer<platform::Transition> m_transition;
 };

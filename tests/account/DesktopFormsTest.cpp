@@ -110,3 +110,30 @@ TEST_F(DesktopFormsTest, EnterInTheLastFieldSubmits)
     enter(field(registration, LMRegisterViewController::CodeTag));
     EXPECT_EQ(lastToast(), QStringLiteral("请正确输入11位手机号码！"));
 }
+
+// Tab and Shift+Tab move between the shown fields of the login and registration forms, round.
+TEST_F(DesktopFormsTest, TabMovesFromFieldToField)
+{
+    open(QSize(320, 568));
+    QLineEdit* phone = field(login, LMLoginViewController::PhoneTag);
+    QLineEdit* password = field(login, LMLoginViewController::PasswordTag);
+    phone->setFocus();
+    QTest::keyClick(phone, Qt::Key_Tab);
+    EXPECT_EQ(focused(), password) << "the password form shows no code field";
+    QTest::keyClick(password, Qt::Key_Tab);
+    EXPECT_EQ(focused(), phone);
+    QTest::keyClick(phone, Qt::Key_Backtab);
+    EXPECT_EQ(focused(), password);
+
+    tap(child<QPushButton>(login, "serverBtn"));
+    auto* registration = qobject_cast<LMRegisterViewController*>(navigation->topViewController());
+    ASSERT_NE(registration, nullptr);
+    QLineEdit* order[] = {field(registration, LMRegisterViewController::PhoneTag),
+                          field(registration, LMRegisterViewController::PasswordTag),
+                          field(registration, LMRegisterViewController::CodeTag)};
+    order[0]->setFocus();
+    for (int i = 1; i <= 3; ++i) {
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        EXPECT_EQ(focused(), order[i % 3]) << i;
+    }
+}

@@ -167,6 +167,9 @@ TEST_F(RegisterTest, SuccessReturnsToLoginStillLoggedOut)
     EXPECT_EQ(LMLocalDataGet::shared().passwd(), QStringLiteral("907813")) << "never the typed password";
     EXPECT_EQ(LMLocalDataGet::shared().account(), QStringLiteral("DEVICE"));
     EXPECT_FALSE(LMLocalDataGet::shared().loginStatus());
+    // The login screen holds the new number, its password still to be typed.
+    EXPECT_EQ(field(login, LMLoginViewController::PhoneTag)->text(), kPhone);
+    EXPECT_EQ(field(login, LMLoginViewController::PasswordTag)->text(), QString());
 }
 
 TEST_F(RegisterTest, FailureKeepsTheTextsAndTheScreen)

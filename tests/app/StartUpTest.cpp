@@ -256,6 +256,22 @@ TEST(Guide, KeysAndWheelTurnWholePages)
     ASSERT_NE(guide->enterMainPageBtn(), nullptr);
     EXPECT_TRUE(guide->enterMainPageBtn()->isVisible());
     testsupport::Screenshots::save(&window, QStringLiteral("app-guide-paged-by-wheel"));
+
+    // Enter or Space on the last page is its "进入系统"; on another page they do nothing. (Counted on the
+    // button alone: this window has no app to enter.)
+    QObject::disconnect(guide->enterMainPageBtn(), &QPushButton::clicked, guide, nullptr);
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Space}) {
+        int entered = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(guide->enterMainPageBtn(), &QPushButton::clicked, [&] { ++entered; });
+        QTest::keyClick(guide, Qt::Key_Home);
+        QTest::keyClick(guide, key);
+        EXPECT_EQ(entered, 0) << key;
+        QTest::keyClick(guide, Qt::Key_End);
+        QTest::keyClick(guide, key);
+        EXPECT_EQ(entered, 1) << key;
+        QObject::disconnect(counting);
+    }
 }
 
 TEST(UIManagerRoot, EachCallSetsANewScreenInANewNavigationController)

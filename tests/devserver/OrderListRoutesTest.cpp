@@ -36,6 +36,7 @@ TEST_F(OrderListRoutesTest, FinishedOrdersPageByPageNumber)
 {
     QSet<QString> seen;
     QSet<int> statuses;
+    qint64 paidFen = 0; // what the rows show as paid for a stay
     for (const auto& [start, rows] : {std::pair{"0", 20}, {"1", 20}, {"2", 8}, {"3", 0}}) {
         const QJsonObject answer = page("/traacom/orderlist", start, "20");
         EXPECT_SUCCESS(answer);
@@ -45,6 +46,8 @@ TEST_F(OrderListRoutesTest, FinishedOrdersPageByPageNumber)
         for (const QJsonValue& row : list) {
             seen.insert(row[QStringLiteral("ocode")].toString());
             statuses.insert(row[QStringLiteral("status")].toInt());
+            if (QSet<int>{0, 1, 3, 4, 5}.contains(row[QStringLiteral("status")].toInt()))
+                paidFen += qRound64(row[QStringLiteral("actualprice")].toString().toDouble() * 100);
         }
     }
     EXPECT_EQ(seen.size(), 48) << "no row on two pages";
@@ -53,7 +56,10 @@ TEST_F(OrderListRoutesTest, FinishedOrdersPageByPageNumber)
 
     const QJsonObject totals = get("/consume/total", {{"phoneNum", kUser.toStdString()}}, xToken(kUser, token));
     EXPECT_SUCCESS(totals);
-    EXPECT_EQ(data(totals).value(QStringLiteral("consume")).toString(), QStringLiteral("0.00"));
+    // The list and the total agree: dozens of paid rows, not nothing.
+    EXPECT_GT(paidFen, 0);
+    EXPECT_EQ(data(totals).value(QStringLiteral("consume")).toString(),
+              QString::asprintf("%lld.%02lld", paidFen / 100, paidFen % 100));
     EXPECT_EQ(data(totals).value(QStringLiteral("sum")).toString(), QStringLiteral("88.50"));
 }
 

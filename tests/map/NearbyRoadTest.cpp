@@ -19,6 +19,7 @@
 #include "map/LMNearbySearchViewController.h"
 #include "map/LMParklotsDetailViewController.h"
 #include "map/LMRoutePlanningViewController.h"
+#include "platform/Application.h"
 #include "platform/DriveView.h"
 #include "platform/FakeLocationService.h"
 #include "platform/MapTileCache.h"
@@ -220,6 +221,21 @@ TEST_F(NearbyRoadTest, FromACalloutToTheRulesTheRouteAndSpokenGuidance)
     ASSERT_GE(manager->route().steps.size(), 2);
     EXPECT_FALSE(manager->route().steps.first().road.isEmpty());
     EXPECT_TRUE(guidance->naviDriveView()->isVisible());
+    // Nothing of the map lies over the guidance: its bottom bar is what is under the pointer.
+    for (const char* name : {"closeButton", "remainingLabel", "modeButton"}) {
+        auto* part = guidance->naviDriveView()->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(part, nullptr) << name;
+        const QPoint centre = part->mapTo(&window, part->rect().center());
+        QWidget* under = window.childAt(centre);
+        EXPECT_TRUE(under == part || part->isAncestorOf(under))
+            << name << " is under " << (under ? under->objectName().toStdString() : std::string("nothing"));
+    }
+    // The status strip's clock is not drawn over the turn panel's texts.
+    for (const char* name : {"nextDistanceLabel", "nextTurnLabel"}) {
+        auto* part = guidance->naviDriveView()->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(part, nullptr) << name;
+        EXPECT_GE(part->mapTo(&window, QPoint()).y(), platform::Application::shared().statusBarHeight()) << name;
+    }
     ASSERT_TRUE(waitUntil([&] { return !speech.spoken->isEmpty(); }));
     EXPECT_TRUE(speech.spoken->first().startsWith(QStringLiteral("开始导航"))) << speech.spoken->first().toStdString();
     ASSERT_TRUE(speech.driveToArrival(
@@ -242,5 +258,15 @@ TEST_F(NearbyRoadTest, FromACalloutToTheRulesTheRouteAndSpokenGuidance)
     EXPECT_EQ(speech.spoken->constLast(), LMNaviGuidance::farewell);
     EXPECT_EQ(guidance->driveManager(), nullptr);
     EXPECT_EQ(top(), nearby);
+    // The position button is back above the callout, or in its corner without one.
+    auto* position = nearby->findChild<QWidget*>(QStringLiteral("locationButton"));
+    ASSERT_NE(position, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return position->isVisible(); }));
+    if (nearby->calloutView()->isVisible())
+        EXPECT_LT(position->geometry().bottom(), nearby->calloutView()->geometry().top());
+    else
+        EXPECT_GT(position->geometry().bottom(), nearby->height() - 120);
+    EXPECT_LE(position->geometry().bottom(), nearby->height());
+    testsupport::Screenshots::save(&window, QStringLiteral("map/nearby_after_guidance"));
     EXPECT_TRUE(waitUntil([&] { return speech.wavFiles().size() == soundsBefore + 1; }, 20000));
 }

@@ -156,10 +156,11 @@ TEST(Order, DeviceSignedOrderIsPaidOnlyWithAConfiguredKey)
     qputenv("CHENGLAN_ALIPAY_KEY", pkcs8Base64(key.get()).toLatin1());
     screen.alMyPay(answer);
     ASSERT_NE(platform::PaymentSheet::current(), nullptr);
-    QStringList texts;
+    // The sheet says what is paid and how much, not the order string.
+    EXPECT_EQ(platform::PaymentSheet::current()->subject(), QStringLiteral("充值"));
+    EXPECT_EQ(platform::PaymentSheet::current()->amount(), QStringLiteral("¥0.00"));
     for (QLabel* label : platform::PaymentSheet::current()->findChildren<QLabel*>())
-        texts.append(label->text());
-    EXPECT_TRUE(texts.join(u'\n').contains(QStringLiteral("partner=\"P1\"&seller_id=\"S1\"&out_trade_no=\"")));
+        EXPECT_FALSE(label->text().contains(QStringLiteral("partner="))) << label->text().toStdString();
 
     qunsetenv("CHENGLAN_ALIPAY_KEY");
     delete platform::PaymentSheet::current();

@@ -9,7 +9,9 @@
 
 #include "parking/LMRuleInfoViewController.h"
 #include "parking/PellTableViewSelect.h"
+#include "platform/Config.h"
 #include "platform/Window.h"
+#include "support/Screenshots.h"
 #include "support/Wait.h"
 
 namespace {
@@ -177,4 +179,35 @@ TEST(RuleRows, AnEmptyListShowsItsHeaderAndNoRows)
     EXPECT_EQ(two.findChildren<QWidget*>(QStringLiteral("ruleRow")).size(), 2);
     EXPECT_EQ(two.findChild<QLabel*>(QStringLiteral("emptyHeader")), nullptr);
     EXPECT_EQ(two.title(), QStringLiteral("收费规则"));
+}
+
+// Each row keeps its whole fee text within its band, at the smallest screen and the largest.
+TEST(RuleRows, EachFeeFitsItsRow)
+{
+    for (const QSize screen : {QSize(320, 480), QSize(414, 736)}) {
+        SCOPED_TRACE(screen.width());
+        platform::Config::shared().setScreenSize(screen);
+        LMRuleInfoViewController rules;
+        rules.setArrayData({rule({{"rulesstarttime", "2016-01-01 08:00:00"},
+                                  {"rulesendtime", "2016-01-01 19:59:59"},
+                                  {"hourfee", "3"},
+                                  {"firsthourfee", "5"},
+                                  {"maxfee", "30"},
+                                  {"districttype", "1"}}),
+                            rule({{"hourfee", "1.5"}, {"maxfee", "12"}})});
+        rules.resize(screen.width() - 40, LMRuleInfoViewController::listHeight);
+        rules.tableView();
+        testsupport::Screenshots::save(&rules, QStringLiteral("rules_rows_%1").arg(screen.width()));
+        const auto fees = rules.findChildren<QLabel*>(QStringLiteral("feeLabel"));
+        ASSERT_EQ(fees.size(), 2);
+        for (QLabel* fee : fees) {
+            const QWidget* band = fee->parentWidget();
+            EXPECT_LE(fee->geometry().right(), band->width() - 1) << fee->text().toStdString();
+            EXPECT_GE(fee->height(), fee->heightForWidth(fee->width())) << fee->text().toStdString();
+            EXPECT_LE(fee->geometry().bottom(), band->height() - 1);
+            EXPECT_GE(fee->fontMetrics().boundingRect(fee->rect(), Qt::TextWordWrap, fee->text()).width(), 1);
+            EXPECT_LE(fee->fontMetrics().boundingRect(fee->rect(), Qt::TextWordWrap, fee->text()).right(),
+                      fee->width());
+        }
+    }
 }

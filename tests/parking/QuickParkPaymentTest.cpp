@@ -5,6 +5,7 @@
 #include <QChildEvent>
 
 #include "parking/QuickParkPayment.h"
+#include "support/Screenshots.h"
 
 using namespace quickparktest;
 
@@ -289,4 +290,37 @@ TEST(QuickParkPlate, OnlySevenCharactersAreSentAsAPlate)
     };
     for (const Case& c : cases)
         EXPECT_EQ(QuickParkPayment::plateSent(c.boxes), QString::fromUtf8(c.sent)) << c.boxes.join(',').toStdString();
+}
+
+// The password sheet says what it asks for, dims what is above it, and Escape closes it as its close button
+// does: nothing is paid, and the screen keeps its inputs.
+TEST_F(QuickParkTest, ThePasswordSheetShowsItsAmountDimsTheScreenAndEscapeCloses)
+{
+    setFreePass(freePass(QStringLiteral("0"), QStringLiteral("0")));
+    setBerth(QStringLiteral("100101"), QStringLiteral("2026-12-12 09:15:00"), {dayRule(QStringLiteral("11.5"))});
+    open();
+    typePricedBerth();
+    tapTag(LMParkNewViewController::PreBuyTag);
+    tap(child("addNumBtn"));
+    tapTag(LMParkNewViewController::PayMoneyBtnTag);
+    ASSERT_TRUE(waitUntil([&] { return screen->passView() && screen->passView()->isShowing(); }));
+    LMInputPass* panel = screen->passView()->paymentPasswordView();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->amountText(), QStringLiteral("支付金额：23.00元"));
+    auto* amount = panel->findChild<QLabel*>(QStringLiteral("amountLabel"));
+    ASSERT_NE(amount, nullptr);
+    EXPECT_TRUE(amount->isVisible());
+    EXPECT_TRUE(panel->rect().contains(amount->geometry()));
+    // A tap above the panel lands on the dimming, not on the screen.
+    QWidget* above = window->childAt(QPoint(window->width() / 2, 100));
+    ASSERT_NE(above, nullptr);
+    EXPECT_EQ(above->objectName(), QStringLiteral("paymentDim"));
+    testsupport::Screenshots::save(window.get(), QStringLiteral("quick_park_password_sheet"));
+
+    QTest::keyClick(panel->inputView()->textField(), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !screen->passView() || !screen->passView()->isShowing(); }));
+    ASSERT_TRUE(waitUntil([&] { return !window->findChild<QWidget*>(QStringLiteral("paymentDim")); }));
+    EXPECT_EQ(requestsTo("/prepay/prebuy"), 0);
+    EXPECT_EQ(navigation->topViewController(), screen);
+    EXPECT_EQ(hoursShown(), QStringLiteral("2 小时"));
 }

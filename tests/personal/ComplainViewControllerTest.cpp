@@ -7,6 +7,7 @@
 
 #include "personal/LMPersonalComplainViewController.h"
 #include "personal/PersonalScreenTest.h"
+#include "platform/Config.h"
 #include "support/Screenshots.h"
 
 using namespace personaltest;
@@ -120,6 +121,19 @@ TEST_F(ComplainTest, EditingShowsTheDoneButtonAndThePlaceholderComesBackOnlyForA
     EXPECT_FALSE(form->contentTextView()->hasFocus());
     EXPECT_FALSE(form->finishBtn()->isVisible());
     EXPECT_TRUE(form->label()->text().isEmpty());
+}
+
+// With the desktop keyboard (none played) no "完成" bar floats over the form: 提交 stays uncovered.
+TEST_F(ComplainTest, WithoutAPlayedKeyboardNoDoneBarCoversTheSubmitButton)
+{
+    platform::Config::shared().setSoftKeyboard(false);
+    QTest::mouseClick(form->contentTextView()->viewport(), Qt::LeftButton);
+    ASSERT_TRUE(form->contentTextView()->hasFocus());
+    testsupport::spin(50);
+    EXPECT_FALSE(form->finishBtn()->isVisible());
+    const QPoint centre = form->submitBtn()->mapTo(form, form->submitBtn()->rect().center());
+    EXPECT_EQ(form->childAt(centre), form->submitBtn());
+    testsupport::Screenshots::save(window.get(), QStringLiteral("personal_complain_desktop_editing"));
 }
 
 TEST_F(ComplainTest, NothingWrittenIsNotSent)

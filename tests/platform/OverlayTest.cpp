@@ -130,3 +130,28 @@ TEST_F(OverlayTest, TappingTheBannerHidesIt)
     EXPECT_FALSE(NoticeBanner::isVisible());
     EXPECT_TRUE(testsupport::waitUntil([&] { return banner.isNull(); }));
 }
+
+// A long notice shows its whole text on an opaque banner, as tall as the text needs.
+TEST_F(OverlayTest, ALongBannerIsOpaqueAndShowsItsWholeText)
+{
+    NoticeBanner::setDisplayDuration(60000);
+    const QString text =
+        QStringLiteral("您的停车订单已生效：泊位100305，澜A12345，预买2小时，共10.00元；请在预买时长结束前驶离或续费，"
+                       "超时将按收费规则产生欠费。");
+    NoticeBanner::show(QPixmap(), QStringLiteral("澄岚停车"), text);
+    QWidget* banner = NoticeBanner::view();
+    ASSERT_NE(banner, nullptr);
+    auto* message = banner->findChild<QLabel*>(QStringLiteral("noticeBannerMessage"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), text);
+    // Every line of the message lies within the banner.
+    const QRect shown(message->mapTo(banner, QPoint()), message->size());
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+    EXPECT_LE(shown.bottom(), banner->height() - 1);
+    // What lies under it does not show through: the window's picture has the banner's own colour there.
+    const QImage picture = window.grab().toImage();
+    EXPECT_EQ(picture.pixelColor(banner->width() - 3, banner->height() - 3), QColor(20, 20, 20));
+    testsupport::Screenshots::save(&window, QStringLiteral("platform_banner_long"));
+    NoticeBanner::dismiss();
+    NoticeBanner::setDisplayDuration(3000);
+}

@@ -2,7 +2,10 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
+#include <QUrlQuery>
 #include <QWidget>
 
 #include "platform/Alipay.h"
@@ -12,6 +15,7 @@
 #include "platform/PaymentSheet.h"
 #include "platform/ProviderProof.h"
 #include "platform/WeChatPay.h"
+#include "support/Screenshots.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
 
@@ -98,16 +102,21 @@ TEST_F(PaymentApps, WeChatChoicesReturnThroughTheAppsUrlAsResponses)
         EXPECT_EQ(delegate.responses.first().errCode, row.code) << row.button;
         EXPECT_EQ(delegate.responses.first().kind, WeChatResponse::Payment);
     }
-    ASSERT_EQ(payServer.requestCount(), 1) << "only the paid choice is told";
-    EXPECT_TRUE(payServer.lastRequest().body.contains("\"prepayid\":\"wx2026\""));
+    QList<testsupport::RecordedRequest> notices;
+    for (const auto& request : payServer.requests()) {
+        if (request.path == "/xq-wx/wx/notify")
+            notices.append(request);
+    }
+    ASSERT_EQ(notices.size(), 1) << "only the paid choice is told";
+    EXPECT_TRUE(notices.first().body.contains("\"prepayid\":\"wx2026\""));
     // Signed with the provider's key over its fields, as the payment server checks it.
-    const QJsonObject notice = QJsonDocument::fromJson(payServer.lastRequest().body).object();
+    const QJsonObject notice = QJsonDocument::fromJson(notices.first().body).object();
     const QString proof = ProviderProof::sign({{QStringLiteral("prepayid"), QStringLiteral("wx2026")},
                                                {QStringLiteral("result_code"), QStringLiteral("SUCCESS")}},
                                               "provider-key");
     EXPECT_EQ(proof.size(), 64);
     EXPECT_EQ(notice.value(QStringLiteral("sign")).toString(), proof);
-    EXPECT_FALSE(payServer.lastRequest().hasHeader("X-Token"));
+    EXPECT_FALSE(notices.first().hasHeader("X-Token"));
 
     // A notice the payment server does not take is a failed payment.
     payServer.setAnswer("/xq-wx/wx/notify", testsupport::ScriptedAnswer::json(QByteArray(R"({"return_code":"FAIL"})")));
@@ -172,4 +181,49 @@ TEST_F(PaymentApps, SheetClosesAfterAChoiceAndNeedsAHost)
 
     PaymentSheet::setHostProvider([] { return static_cast<QWidget*>(nullptr); });
     EXPECT_FALSE(Alipay::defaultService().pay(QStringLiteral("o"), QStringLiteral("tavlalipay"), nullptr));
+}
+
+// Each sheet dims the whole window, says what is paid and how much (WeChat Pay as its server holds the
+// prepay), and Escape cancels it.
+TEST_F(PaymentApps, SheetsSayWhatIsPaidAndHowMuchAndEscapeCancels)
+{
+    QVariantMap completed;
+    ASSERT_TRUE(Alipay::defaultService().pay(
+        QStringLiteral(
+            "partner=\"1\"&out_trade_no=\"A1\"&subject=\"充值\"&body=\"充值\"&total_fee=\"50.00\"&sign=\"x\""),
+        QStringLiteral("tavlalipay"), [&](const QVariantMap& result) { completed = result; }));
+    QPointer<PaymentSheet> sheet = PaymentSheet::current();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->geometry(), host.rect());
+    EXPECT_EQ(sheet->subject(), QStringLiteral("充值"));
+    EXPECT_EQ(sheet->amount(), QStringLiteral("¥50.00"));
+    testsupport::Screenshots::save(&host, QStringLiteral("payment_sheet_alipay"));
+    QTest::keyClick(sheet.data(), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 1; }));
+    Alipay::defaultService().processPaymentResult(opened.first(), nullptr);
+    EXPECT_EQ(completed.value(QStringLiteral("resultStatus")).toString(), QStringLiteral("6001"));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return sheet.isNull(); }));
+
+    testsupport::ScriptedServer payServer;
+    payServer.setAnswer("/xq-wx/wx/order", testsupport::ScriptedAnswer::json(
+                                               QByteArray(R"({"prepayid":"wx9","body":"充值","total_fee":"1.05"})")));
+    Config::shared().setPayServer(payServer.url());
+    ASSERT_TRUE(WeChatPay::registerApp(QStringLiteral("wxd1f7a0e93b5c8a46"), QStringLiteral("TAVL")));
+    opened.clear();
+    ASSERT_TRUE(WeChatPay::send({QStringLiteral("1900"), QStringLiteral("wx9"), QStringLiteral("Sign=WXPay"),
+                                 QStringLiteral("n"), 1, QStringLiteral("s")}));
+    sheet = PaymentSheet::current();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return sheet->amount() == QStringLiteral("¥1.05"); }));
+    EXPECT_EQ(sheet->subject(), QStringLiteral("充值"));
+    EXPECT_EQ(QUrlQuery(QString::fromUtf8(payServer.lastRequest().query)).queryItemValue(QStringLiteral("prepayid")),
+              QStringLiteral("wx9"));
+    testsupport::Screenshots::save(&host, QStringLiteral("payment_sheet_wechat"));
+    QTest::keyClick(sheet.data(), Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return opened.size() == 1; }));
+    Recorder delegate;
+    WeChatPay::handleOpenUrl(opened.first(), &delegate);
+    ASSERT_EQ(delegate.responses.size(), 1);
+    EXPECT_EQ(delegate.responses.first().errCode, -2);
+    Config::shared().reload();
 }

@@ -12,6 +12,7 @@
 #include "platform/Config.h"
 #include "platform/Toast.h"
 #include "services/LMTool.h"
+#include "support/Screenshots.h"
 #include "support/Wait.h"
 
 namespace {
@@ -182,9 +183,27 @@ TEST(LMTool, ToastNeedsAViewAndATextAndRunsOnTheMainThread)
     tool().showNSStringWithContentView(&view, QString(), 0);
     EXPECT_TRUE(view.findChildren<platform::Toast*>().isEmpty());
 
-    // A long text is measured against the view's width.
-    tool().showNSStringWithContentView(&view, QString(200, QLatin1Char('W')), 0);
-    EXPECT_EQ(view.findChild<platform::Toast*>()->width(), 340);
+    // A long text wraps within the view, whole: a long word breaks anywhere, a sentence between characters.
+    for (const QString& text :
+         {QString(200, QLatin1Char('W')),
+          QStringLiteral("您预买的时长已超出今日可购买的时长，请勿超过当日23:59:59，如需继续停车请于次日再次购买")}) {
+        QWidget wide;
+        wide.resize(320, 480);
+        tool().showNSStringWithContentView(&wide, text, 0);
+        auto* toast = wide.findChild<platform::Toast*>();
+        ASSERT_NE(toast, nullptr);
+        EXPECT_EQ(toast->text(), text);
+        EXPECT_GE(toast->x(), 10);
+        EXPECT_LE(toast->geometry().right(), 320 - 10);
+        const QSizeF lines = platform::Toast::textSize(toast->font(), text, toast->width() - 20);
+        if (!text.startsWith(QLatin1Char('W')))
+            testsupport::Screenshots::save(&wide, QStringLiteral("toast_wrapped_320x480"));
+        EXPECT_GT(toast->height(), 30);
+        EXPECT_GE(toast->height(), lines.height());
+        EXPECT_LE(toast->geometry().bottom(), 480 - 20);
+        EXPECT_LE(lines.width(), toast->width());
+    }
+    view.resize(320, 568);
 
     platform::Toast::clearRecentTexts();
     QThread* worker =

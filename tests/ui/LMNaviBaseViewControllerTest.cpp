@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
 #include "UiFixture.h"
+#include "platform/AlertController.h"
 #include "platform/Application.h"
 #include "platform/NavigationBar.h"
 #include "platform/NavigationItem.h"
@@ -202,4 +204,41 @@ TEST_F(ScreenTest, TheTopLineStaysOneLineOverTheContentAfterManyAppearances)
     EXPECT_EQ(screen->childAt(5, 0), lines.first());
     EXPECT_EQ(screen->childAt(screen->width() - 5, 0), lines.first());
     EXPECT_TRUE(nav->isToolbarHidden());
+}
+
+// On the desktop Escape goes back as the back button does: with the focus in a field of the screen, or on
+// nothing; a one-button alert takes Enter and Escape for its button.
+TEST_F(ScreenTest, EscapeGoesBackAndAOneButtonAlertTakesEnterAndEscape)
+{
+    auto* menu = new TitledScreen(QStringLiteral("菜单"));
+    NavigationController* nav = showStack(menu);
+    auto* screen = new TitledScreen(QStringLiteral("钱包"));
+    auto* field = new QLineEdit(screen);
+    menu->enterViewAction(screen);
+    ASSERT_EQ(nav->topViewController(), screen);
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return nav->topViewController() == menu; }));
+
+    auto* second = new TitledScreen(QStringLiteral("充值"));
+    menu->enterViewAction(second);
+    ASSERT_EQ(nav->topViewController(), second);
+    if (QWidget* focused = window.focusWidget())
+        focused->clearFocus();
+    QTest::keyClick(&window, Qt::Key_Escape);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return nav->topViewController() == menu; }));
+    // At the root there is nothing to go back to.
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(nav->viewControllers(), stackOf({menu}));
+
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        int tapped = 0;
+        auto* alert = new platform::AlertController(QStringLiteral("提示"), QStringLiteral("已保存"));
+        alert->addAction({QStringLiteral("确定"), platform::AlertAction::Style::Default, [&] { ++tapped; }});
+        menu->presentViewController(alert, false);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return menu->presentedViewController() == alert; }));
+        QTest::keyClick(alert, key);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return tapped == 1 && !menu->presentedViewController(); }));
+        EXPECT_EQ(nav->viewControllers(), stackOf({menu})) << "the key closed the alert, nothing more";
+    }
 }

@@ -264,3 +264,26 @@ TEST_F(SheetTest, ASheetDroppedFromItsOwnKeyCallbackTakesItsKeyboardsAlong)
     EXPECT_EQ(dropper.got, QStringLiteral("京"));
     EXPECT_TRUE(testsupport::waitUntil([&] { return host->findChildren<PlateKeyboard*>().isEmpty(); }));
 }
+
+// On the desktop: the keyboard's letters and digits type as the keys do, Escape closes the keyboards, and so
+// does a click on the screen beside them.
+TEST_F(SheetTest, DesktopKeysTypeAndEscapeOrAClickBesideClose)
+{
+    WSPaymentView* sheet = WSPaymentView::initWithInfo(WSPaymentViewModeLetters, host, 2000);
+    sheet->setDelegate(host);
+    sheet->show();
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QTest::keyClick(&window, Qt::Key_A);
+    QTest::keyClick(&window, Qt::Key_7);
+    QTest::keyClick(&window, Qt::Key_Comma);
+    EXPECT_EQ(log, (QStringList{QStringLiteral("key A 2000"), QStringLiteral("key 7 2000")}));
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_FALSE(sheet->isShowing());
+
+    sheet->show();
+    ASSERT_TRUE(sheet->isShowing());
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(host->width() - 10, 30));
+    EXPECT_FALSE(sheet->isShowing());
+    EXPECT_EQ(host->buttonTaps, 0);
+}
