@@ -74,12 +74,16 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::thread([&server, stopSignals] {
+    std::thread stopper([&server, stopSignals] {
         int received = 0;
         sigwait(&stopSignals, &received);
         server.stop();
-    }).detach();
+    });
 
     Console::line(QStringLiteral("listening on %1").arg(server.address()));
-    return server.listen() ? 0 : 1;
+    const bool served = server.listen();
+    // The stopper must be done with the server before it goes: wake it if no signal came.
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    return served ? 0 : 1;
 }

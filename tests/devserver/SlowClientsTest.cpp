@@ -102,15 +102,14 @@ public:
 
     HeadDrips(int port, int count)
     {
-        std::atomic<int> connected{0};
         for (int i = 0; i < count; ++i) {
-            m_threads.emplace_back([this, port, &connected] {
+            m_threads.emplace_back([this, port] {
                 RawConnection connection(port);
                 if (!connection.isOpen() || !connection.send("GET /pages/value.html HTTP/1.1\r\nHost: x\r\n")) {
-                    ++connected;
+                    ++m_connected;
                     return;
                 }
-                ++connected;
+                ++m_connected;
                 for (int line = 0; line < kLines && !m_done; ++line) {
                     // The server ending the connection (with an answer or without) ends the drip.
                     if (connection.readUntilClosed(1000) ||
@@ -122,7 +121,7 @@ public:
             });
         }
         QDeadlineTimer deadline(5000);
-        while (connected < count && !deadline.hasExpired())
+        while (m_connected < count && !deadline.hasExpired())
             std::this_thread::yield();
     }
     ~HeadDrips()
@@ -143,6 +142,7 @@ public:
 
 private:
     std::vector<std::thread> m_threads;
+    std::atomic<int> m_connected{0};
     std::atomic<bool> m_done{false};
     std::atomic<int> m_cutOff{0};
 };
