@@ -62,24 +62,25 @@ void addressOf(socket_t sock, bool peer, std::string& ip, int& port)
 class Connection final : public httplib::Stream
 {
 public:
-    Connection(socket_t sock, std::atomic<int>& readingHeads)
+    Connection(socket_t sock, std::atomic<int>& readingRequests)
         : m_sock(sock)
-        , m_readingHeads(readingHeads)
+        , m_readingRequests(readingRequests)
     {}
-    ~Connection() override { leaveHead(); }
+    ~Connection() override { leaveReading(); }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
     // Waits for the first byte of the next request until `waitUntil`. The head's time counts from
     // `headStart`, or, when that is not given, from the first byte.
-    bool awaitRequest(Clock::time_point waitUntil, std::optional<Clock::time_point> headStart, int headMs)
+    bool awaitRequest(Clock::time_point waitUntil, std::optional<Clock::time_point> headStart, int headMs,
+                      int requestMs)
     {
-        enterHead();
+        enterReading();
         if (m_begin == m_end && !await(m_sock, POLLIN, waitUntil))
             return false;
         const Clock::time_point start = headStart.value_or(Clock::now());
         m_headDeadline = start + std::chrono::milliseconds(headMs);
-        m_requestDeadline = start + std::chrono::milliseconds(GuardedServer::kRequestMs);
+        m_requestDeadline = start + std::chrono::milliseconds(requestMs);
         m_inHead = true;
         m_headBytes = 0;
         m_headLines = 0;
@@ -119,6 +120,8 @@ public:
             m_bodyRead += n;
         if (m_failed)
             return -1;
+        if (!m_inHead && (m_unknownBody || m_bodyRead >= m_declaredLength))
+            leaveReading();
         std::memcpy(ptr, m_buffer + m_begin, n);
         m_begin += n;
         return ssize_t(n);
@@ -153,18 +156,18 @@ private:
         return -1;
     }
 
-    // The server's count of connections that wait for or read a head.
-    void enterHead()
+    // The server's count of connections that wait for a request or read one (its head or its body).
+    void enterReading()
     {
-        if (!m_countedInHead)
-            ++m_readingHeads;
-        m_countedInHead = true;
+        if (!m_countedReading)
+            ++m_readingRequests;
+        m_countedReading = true;
     }
-    void leaveHead()
+    void leaveReading()
     {
-        if (m_countedInHead)
-            --m_readingHeads;
-        m_countedInHead = false;
+        if (m_countedReading)
+            --m_readingRequests;
+        m_countedReading = false;
     }
 
     // Reads what the socket has, waiting until the head's or the request's deadline.
@@ -211,7 +214,6 @@ private:
             ++m_headLines;
             if (m_line == "\r\n" && m_headLines > 1) {
                 m_inHead = false;
-                leaveHead();
             } else if (m_headLines > GuardedServer::kMaxHeaderLines + 1) {
                 refuse(431, "Request Header Fields Too Large");
                 return 0;
@@ -264,8 +266,8 @@ private:
     }
 
     const socket_t m_sock;
-    std::atomic<int>& m_readingHeads;
-    bool m_countedInHead = false;
+    std::atomic<int>& m_readingRequests;
+    bool m_countedReading = false;
     char m_buffer[16 * 1024];
     size_t m_begin = 0;
     size_t m_end = 0;
@@ -356,18 +358,20 @@ void GuardedServer::untrack(socket_t sock)
 bool GuardedServer::process_and_close_socket(socket_t sock)
 {
     if (track(sock)) {
-        Connection connection(sock, m_readingHeads);
+        Connection connection(sock, m_readingRequests);
         // The first request's head counts from the moment a worker takes the connection, a later one's from
-        // its first byte. While many connections hang on in their heads, a new one gets a short time: a client
-        // that is not slow sends its head at once.
+        // its first byte. While many connections are in the middle of their requests, a new one gets a short
+        // time: a client that is not slow sends its request at once.
         const Clock::time_point taken = Clock::now();
         const auto noSetup = [](httplib::Request&) {};
         for (int served = 0; served < kMaxRequestsPerConnection; ++served) {
-            const int headMs = m_readingHeads.load() >= kWorkers / 2 ? kBusyHeadMs : kHeadMs;
+            const bool busy = m_readingRequests.load() >= kWorkers / 2;
+            const int headMs = busy ? kBusyHeadMs : kHeadMs;
             const bool first = served == 0;
             const auto waitUntil =
                 first ? taken + std::chrono::milliseconds(headMs) : Clock::now() + std::chrono::milliseconds(kIdleMs);
-            if (!connection.awaitRequest(waitUntil, first ? std::optional(taken) : std::nullopt, headMs))
+            if (!connection.awaitRequest(waitUntil, first ? std::optional(taken) : std::nullopt, headMs,
+                                         busy ? kBusyRequestMs : kRequestMs))
                 break;
             const bool last = served + 1 == kMaxRequestsPerConnection;
             bool closed = false;

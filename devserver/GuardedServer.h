@@ -17,13 +17,15 @@
 class GuardedServer : public httplib::Server
 {
 public:
-    // Workers serve one connection each: many more than the slow clients a head's bound lets hang on at once.
+    // Workers serve one connection each; slow clients hold at most half of them for long (see the busy times).
     static constexpr int kWorkers = 64;
-    static constexpr int kHeadMs = 3000;     // from the first byte awaited to the head's blank line
-    static constexpr int kBusyHeadMs = 500;  // the same while half the workers or more wait on heads
-    static constexpr int kRequestMs = 30000; // the head and the whole body
-    static constexpr int kIdleMs = 1000;     // between the requests of a kept-alive connection
-    static constexpr int kWriteMs = 5000;    // a write that makes no progress for this long fails
+    // While half the workers or more wait for or read requests, a new request has the shorter times.
+    static constexpr int kHeadMs = 3000; // from the first byte awaited to the head's blank line
+    static constexpr int kBusyHeadMs = 500;
+    static constexpr int kRequestMs = 10000; // the head and the whole body
+    static constexpr int kBusyRequestMs = 1000;
+    static constexpr int kIdleMs = 1000;  // between the requests of a kept-alive connection
+    static constexpr int kWriteMs = 5000; // a write that makes no progress for this long fails
     static constexpr size_t kMaxHeadBytes = 32 * 1024;
     static constexpr int kMaxHeaderLines = 100;
     static constexpr int kMaxRequestsPerConnection = 100;
@@ -44,7 +46,7 @@ private:
 
     mutable std::mutex m_mutex;
     std::set<socket_t> m_open;
-    std::atomic<int> m_readingHeads{0};
+    std::atomic<int> m_readingRequests{0};
     bool m_stopping = false;
     bool m_listening = false;
     bool m_stopped = false; // httplib's stop() was called (it must be called once)

@@ -94,26 +94,29 @@ qint64 memoryKiB(qint64 pid, const char* field)
     return line.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
 }
 
-// Connections that each send a head one line a second, for longer than any server should wait.
-class HeadDrips
+// Connections that each send the start of a request and then a little more every second, for longer than
+// any server should wait.
+class Drips
 {
 public:
-    static constexpr int kLines = 12;
+    static constexpr int kDrops = 12;
+    static inline const QByteArray kHead = "GET /pages/value.html HTTP/1.1\r\nHost: x\r\n";
+    static inline const QByteArray kBody = "POST /xq-app-inf/user/login HTTP/1.1\r\nHost: x\r\n"
+                                           "Content-Type: application/json\r\nContent-Length: 1000\r\n\r\n{";
 
-    HeadDrips(int port, int count)
+    Drips(int port, int count, const QByteArray& start, const QByteArray& drop)
     {
         for (int i = 0; i < count; ++i) {
-            m_threads.emplace_back([this, port] {
+            m_threads.emplace_back([this, port, start, drop] {
                 RawConnection connection(port);
-                if (!connection.isOpen() || !connection.send("GET /pages/value.html HTTP/1.1\r\nHost: x\r\n")) {
+                if (!connection.isOpen() || !connection.send(start)) {
                     ++m_connected;
                     return;
                 }
                 ++m_connected;
-                for (int line = 0; line < kLines && !m_done; ++line) {
+                for (int n = 0; n < kDrops && !m_done; ++n) {
                     // The server ending the connection (with an answer or without) ends the drip.
-                    if (connection.readUntilClosed(1000) ||
-                        !connection.send("X-Drip: " + QByteArray::number(line) + "\r\n")) {
+                    if (connection.readUntilClosed(1000) || !connection.send(drop)) {
                         ++m_cutOff;
                         return;
                     }
@@ -124,14 +127,14 @@ public:
         while (m_connected < count && !deadline.hasExpired())
             std::this_thread::yield();
     }
-    ~HeadDrips()
+    ~Drips()
     {
         m_done = true;
         for (auto& thread : m_threads)
             thread.join();
     }
 
-    // Waits for every drip to end; how many the server cut off before their heads were done.
+    // Waits for every drip to end; how many the server cut off before their requests were done.
     int cutOff()
     {
         for (auto& thread : m_threads)
@@ -147,23 +150,34 @@ private:
     std::atomic<int> m_cutOff{0};
 };
 
+// Everyone else is still answered at once.
+void answeredAtOnce(int port)
+{
+    for (int i = 0; i < 3; ++i) {
+        httplib::Client other("127.0.0.1", port);
+        other.set_read_timeout(2, 0);
+        const auto answer = other.Get("/pages/protocol.html");
+        ASSERT_TRUE(answer) << "no answer while slow clients hang on: " << httplib::to_string(answer.error());
+        EXPECT_EQ(answer->status, 200);
+    }
+}
+
 } // namespace
 
 TEST_F(DevServerTest, SlowHeadsNeitherStallOthersNorHangOn)
 {
     // More than the server has workers.
     constexpr int kSlow = GuardedServer::kWorkers + 16;
-    HeadDrips drips(server.port(), kSlow);
-    // Everyone else is still answered at once.
-    for (int i = 0; i < 3; ++i) {
-        httplib::Client other("127.0.0.1", server.port());
-        other.set_read_timeout(2, 0);
-        const auto answer = other.Get("/pages/protocol.html");
-        ASSERT_TRUE(answer) << "no answer while slow clients hang on: " << httplib::to_string(answer.error());
-        EXPECT_EQ(answer->status, 200);
-    }
+    Drips drips(server.port(), kSlow, Drips::kHead, "X-Drip: 1\r\n");
+    answeredAtOnce(server.port());
     // And each slow head is cut off long before it would end.
     EXPECT_EQ(drips.cutOff(), kSlow);
+}
+
+TEST_F(DevServerTest, SlowBodiesDoNotStallOthers)
+{
+    const Drips drips(server.port(), GuardedServer::kWorkers + 16, Drips::kBody, " ");
+    answeredAtOnce(server.port());
 }
 
 TEST_F(DevServerTest, HeaderFloodsAreRefusedUnread)
@@ -211,7 +225,7 @@ TEST_F(DevServerTest, HeaderFloodsAreRefusedUnread)
 
 TEST_F(DevServerTest, AStopEndsSlowClientsAtOnce)
 {
-    HeadDrips drips(server.port(), 8);
+    Drips drips(server.port(), 8, Drips::kHead, "X-Drip: 1\r\n");
     // Also one that sent its head and only part of its body, and one idle between requests.
     RawConnection halfBody(server.port());
     halfBody.send("POST /xq-app-inf/user/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
