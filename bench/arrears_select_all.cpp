@@ -59,8 +59,9 @@ qint64 round(platform::NavigationController* navigation, testsupport::ScriptedSe
     timer.start();
     auto* container = new LMArrearsSuppViewController;
     navigation->pushViewController(container, false);
-    testsupport::waitUntil(
-        [&] { return container->personalSupp() && container->personalSupp()->selection().count() == rows; });
+    if (!testsupport::waitUntil(
+            [&] { return container->personalSupp() && container->personalSupp()->selection().count() == rows; }))
+        std::fprintf(stderr, "the %d rows did not come\n", rows);
     container->personalSupp()->selectAllButton();
     const qint64 elapsed = timer.nsecsElapsed();
     if (!container->personalSupp()->selection().allSelected())

@@ -1,4 +1,4 @@
-#include "platform/DriveManagerFake.h"
+#include "support/DriveManagerFake.h"
 
 namespace platform {
 

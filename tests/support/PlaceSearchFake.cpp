@@ -1,4 +1,4 @@
-#include "platform/PlaceSearchFake.h"
+#include "support/PlaceSearchFake.h"
 
 namespace platform {
 
