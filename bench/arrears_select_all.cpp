@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchStats.h"
 #include "orders/LMArrearsSuppViewController.h"
 #include "platform/Animation.h"
 #include "platform/Config.h"
@@ -71,12 +72,6 @@ qint64 round(platform::NavigationController* navigation, testsupport::ScriptedSe
     return elapsed;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,11 +115,12 @@ int main(int argc, char** argv)
             longTimes.push_back(double(longNs) / 1e6);
             rounds.push_back(double(longNs) / double(std::max<qint64>(shortNs, 1)));
         }
-        ratios.push_back(median(rounds));
+        ratios.push_back(benchstats::median(rounds));
     }
     std::printf("open + select-all, 1,000 rows / 20 rows: median ratio %.2f (min %.2f, max %.2f over %zu "
                 "repetitions); median %.1f ms against %.1f ms\n",
-                median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()), ratios.size(), median(longTimes), median(shortTimes));
+                benchstats::median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), ratios.size(), benchstats::median(longTimes),
+                benchstats::median(shortTimes));
     return 0;
 }
