@@ -42,23 +42,4 @@ void DriveManagerFake::speak(const QString& text)
     });
 }
 
-DriveManagerFake::Installed::Installed()
-{
-    DriveManager::setFactory([this] {
-        auto fake = std::make_unique<DriveManagerFake>();
-        made.append(fake.get());
-        return std::unique_ptr<DriveManager>(std::move(fake));
-    });
-}
-
-DriveManagerFake::Installed::~Installed()
-{
-    DriveManager::setFactory({});
-}
-
-DriveManagerFake* DriveManagerFake::Installed::last() const
-{
-    return made.isEmpty() ? nullptr : made.last().data();
-}
-
 } // namespace platform
