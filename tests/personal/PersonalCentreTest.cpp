@@ -114,8 +114,10 @@ protected:
     template<typename Presented> Presented* presented(platform::ViewController* screen)
     {
         Presented* shown = nullptr;
-        waitUntil([&] { return (shown = qobject_cast<Presented*>(screen->presentedViewController())) != nullptr; });
-        return shown;
+        return waitUntil(
+                   [&] { return (shown = qobject_cast<Presented*>(screen->presentedViewController())) != nullptr; })
+                   ? shown
+                   : nullptr;
     }
     void tapAction(platform::AlertController* alert, const QString& title)
     {
