@@ -401,6 +401,33 @@ TEST_F(ArrearsSuppTest, PlateKeysSearchOnTheSeventhCharacter)
     EXPECT_EQ(proxy->selection().count(), 3);
 }
 
+// On the desktop the plate keyboards of 代理补交 (a page inside the arrears screen) take the keyboard's letters
+// and digits with the focus on nothing; Escape closes them, not the screen, and the next key tapped opens them.
+TEST_F(ArrearsSuppTest, DesktopKeysFillTheProxyPlateAndEscapeClosesOnlyTheKeys)
+{
+    open();
+    container->segmentSelect(1);
+    choosePlate();
+    server.clearRequests();
+    tap(proxy->plateButton(2003));
+    ASSERT_TRUE(waitUntil([&] { return proxy->paymentView() && proxy->paymentView()->isShowing(); }));
+    if (QWidget* focus = window->focusWidget())
+        focus->clearFocus();
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !proxy->paymentView(); }));
+    EXPECT_EQ(navigation->topViewController(), container) << "Escape closed the keys, not the screen";
+    EXPECT_EQ(proxy->plateLine(3003)->styleSheet(), QStringLiteral("background: white;"));
+
+    tap(proxy->plateButton(2002));
+    ASSERT_TRUE(waitUntil([&] { return proxy->paymentView() && proxy->paymentView()->isShowing(); }));
+    for (const Qt::Key typed : {Qt::Key_B, Qt::Key_8, Qt::Key_K, Qt::Key_6, Qt::Key_1})
+        QTest::keyClick(window.get(), typed);
+    ASSERT_TRUE(waitUntil([&] { return count("/traarrears/recordlist") == 1; }));
+    EXPECT_EQ(queryValue(requests("/traarrears/recordlist").constLast(), QStringLiteral("plate")),
+              QStringLiteral("澜AB8K61"));
+    EXPECT_EQ(proxy->paymentView(), nullptr);
+}
+
 TEST_F(ArrearsSuppTest, ProxyPaymentsSendTheKindOfTheirOwnSearch)
 {
     Observed reloadPersonal(QStringLiteral("reloadPersonal"));
