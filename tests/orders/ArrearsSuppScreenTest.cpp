@@ -301,6 +301,22 @@ TEST_F(ArrearsSuppTest, ACoveredPageDropsItsAttemptAndObservesNoMore)
     testsupport::turnEventLoop();
 }
 
+// With the desktop keyboard (none played) no "完成" bar floats over the proxy page's list while a number is typed.
+TEST_F(ArrearsSuppTest, WithoutAPlayedKeyboardNoDoneBarFloatsOverTheProxyList)
+{
+    platform::Config::shared().setSoftKeyboard(false);
+    open();
+    container->segmentSelect(1);
+    ASSERT_TRUE(waitUntil([&] { return container->headerSegment()->selectedSegmentIndex() == 1; }));
+    QLineEdit* field = proxy->textFiled();
+    field->setFocus();
+    type(field, QStringLiteral("1380013800"));
+    ASSERT_TRUE(field->hasFocus());
+    testsupport::spin(50);
+    EXPECT_FALSE(proxy->toolbar()->isVisible());
+    testsupport::Screenshots::save(window.get(), QStringLiteral("arrears_proxy_desktop_typing"));
+}
+
 TEST_F(ArrearsSuppTest, PhoneInputStartsTheSearchOnlyForAWholeNumber)
 {
     open();
@@ -407,6 +423,7 @@ TEST_F(ArrearsSuppTest, DesktopKeysFillTheProxyPlateAndEscapeClosesOnlyTheKeys)
 {
     open();
     container->segmentSelect(1);
+    ASSERT_TRUE(waitUntil([&] { return container->headerSegment()->selectedSegmentIndex() == 1; }));
     choosePlate();
     server.clearRequests();
     tap(proxy->plateButton(2003));
@@ -420,8 +437,12 @@ TEST_F(ArrearsSuppTest, DesktopKeysFillTheProxyPlateAndEscapeClosesOnlyTheKeys)
 
     tap(proxy->plateButton(2002));
     ASSERT_TRUE(waitUntil([&] { return proxy->paymentView() && proxy->paymentView()->isShowing(); }));
-    for (const Qt::Key typed : {Qt::Key_B, Qt::Key_8, Qt::Key_K, Qt::Key_6, Qt::Key_1})
+    for (const Qt::Key typed : {Qt::Key_B, Qt::Key_8, Qt::Key_K, Qt::Key_6}) {
         QTest::keyClick(window.get(), typed);
+        testsupport::turnEventLoop(); // the letters slide in after the province key
+    }
+    testsupport::Screenshots::save(window.get(), QStringLiteral("arrears_proxy_plate_desktop_keys"));
+    QTest::keyClick(window.get(), Qt::Key_1);
     ASSERT_TRUE(waitUntil([&] { return count("/traarrears/recordlist") == 1; }));
     EXPECT_EQ(queryValue(requests("/traarrears/recordlist").constLast(), QStringLiteral("plate")),
               QStringLiteral("澜AB8K61"));
