@@ -171,7 +171,7 @@ TEST_F(RegisterTest, SuccessReturnsToLoginStillLoggedOut)
     EXPECT_EQ(field(login, LMLoginViewController::PhoneTag)->text(), kPhone);
     EXPECT_EQ(field(login, LMLoginViewController::PasswordTag)->text(), QString());
     // Once the slide back has ended.
-    testsupport::waitUntil([&] { return !registration || !registration->isVisible(); });
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !registration || !registration->isVisible(); }));
     testsupport::Screenshots::save(window.get(), QStringLiteral("account_login_after_registration"));
 }
 
