@@ -302,12 +302,13 @@ bool WSPaymentView::eventFilter(QObject* watched, QEvent* event)
 {
     // The plate keyboards on the desktop: a click on the screen beside them or Escape closes them; the
     // keyboard's letters and digits type as their keys do. Keys reach the host, or the window when nothing
-    // has the focus (the host may be a page inside the screen in front); a covered host takes none.
+    // has the focus (the host may be a page inside the screen in front); a host out of view (covered, or a
+    // page scrolled aside) takes none.
     const bool plateKeys = m_mode == WSPaymentViewModeProvince || m_mode == WSPaymentViewModeLetters;
     if (m_showing && plateKeys && m_showVC && (watched == m_showVC || watched == m_keyWindow)) {
         if (event->type() == QEvent::MouseButtonPress && watched == m_showVC) {
             closeKeyboards();
-        } else if (event->type() == QEvent::KeyPress && m_showVC->isVisible()) {
+        } else if (event->type() == QEvent::KeyPress && !m_showVC->visibleRegion().isEmpty()) {
             if (plateKey(static_cast<QKeyEvent*>(event)))
                 return true;
         }

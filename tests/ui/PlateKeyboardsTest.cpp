@@ -314,9 +314,12 @@ TEST_F(SheetTest, DesktopKeysReachAPageAndNotACoveredOne)
     EXPECT_FALSE(sheet->isShowing());
 
     sheet->show();
-    page->hide();
     pageLog.clear();
+    page->move(host->width(), 40); // scrolled aside, as a pager's other page
     QTest::keyClick(&window, Qt::Key_C);
+    page->move(0, 40);
+    page->hide();
+    QTest::keyClick(&window, Qt::Key_D);
     EXPECT_TRUE(pageLog.isEmpty());
     EXPECT_TRUE(sheet->isShowing());
 }
