@@ -40,6 +40,10 @@ public:
     QDateTime now() const; // the server's time, in its zone
     void stop();           // SIGTERM, then kill after 5 s; also done by the destructor
     void kill();           // SIGKILL at once, as a crash would end it
+    // SIGTERM, then waits up to the time: true when the server ended cleanly (exit code 0) within it.
+    // Otherwise the process is left to stop() or the destructor.
+    bool terminate(int timeoutMs);
+    qint64 processId() const { return m_process ? m_process->processId() : 0; }
     bool isRunning() const;
 
     int port() const { return m_port; }
