@@ -23,7 +23,7 @@ httplib::Server::Handler wrap(Store& store, AppMethod::Handler handler, bool wri
             auto guard = writes ? store.lock() : store.read();
             const auto params = RequestParams::read(request);
             if (!params) {
-                Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数格式错误"));
+                Envelope::badFormat(response);
                 return;
             }
             handler(*params, request, response);

@@ -27,7 +27,7 @@ void recordList(Store& store, const RequestParams& params, const httplib::Reques
     // Exactly one of the two names whose arrears are asked for.
     if (usercode.isEmpty() == plate.isEmpty() || usercode.size() > 32 || plate.size() > 16 || !pageOk || !lengthOk ||
         page < 0 || page > kMaxPage || length < 1 || length > ArrearsListRoutes::kMaxPageLength)
-        return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
+        return Envelope::badParams(response);
     const QString caller = XToken::verifiedAccount(store, request);
     if (caller.isEmpty())
         return Envelope::tokenFailure(response);

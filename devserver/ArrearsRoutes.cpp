@@ -26,27 +26,9 @@ constexpr int kMaxOrdersPerPayment = 100;
 constexpr qint64 kMaxRenewMinutes = 60 * 24 * 31;
 const QString kBusy = QStringLiteral("系统繁忙，请稍后再试");
 
-void badParams(httplib::Response& response)
-{
-    Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
-}
-
 void refuse(httplib::Response& response, const QString& message)
 {
     Envelope::failure(response, Envelope::kRefused, message);
-}
-
-// The payment password rule of every payment: an empty password passes only while password-free
-// payment is on and the amount is within its limit; a typed one must be the user's. Empty when it passes.
-QString passwordRefusal(Store& store, const QString& usercode, const QString& password, qint64 fen)
-{
-    if (password.isEmpty()) {
-        const Accounts::Wallet wallet = Accounts::wallet(store, usercode);
-        return wallet.passwordFree && fen <= wallet.passwordFreeLimitFen ? QString() : QStringLiteral("请输入支付密码");
-    }
-    if (!PayPasswords::isSet(store, usercode))
-        return QStringLiteral("请先设置支付密码");
-    return PayPasswords::refusal(store, usercode, password);
 }
 
 QString timeText(qint64 secs)
@@ -112,10 +94,10 @@ void payArrears(Store& store, const RequestParams& params, const httplib::Reques
     const std::optional<QList<qint64>> ids = orderIds(params.value(QStringLiteral("arrearsorderids")));
     const std::optional<qint64> price = ArrearsRoutes::parseGroupedYuan(params.value(QStringLiteral("price")));
     if (payer.isEmpty() || !ids || !price || !params.has(QStringLiteral("paypassword")))
-        return badParams(response);
+        return Envelope::badParams(response);
     const std::optional<ArrearsOwner> owner = arrearsOwner(params, payer);
     if (!owner)
-        return badParams(response);
+        return Envelope::badParams(response);
     if (!XToken::admitsUser(store, request, response, payer))
         return;
 
@@ -133,7 +115,8 @@ void payArrears(Store& store, const RequestParams& params, const httplib::Reques
     }
     if (sum != *price)
         return refuse(response, QStringLiteral("支付金额与欠费金额不符"));
-    const QString refusal = passwordRefusal(store, payer, params.value(QStringLiteral("paypassword")), sum);
+    const QString refusal =
+        PayPasswords::paymentRefusal(store, payer, params.value(QStringLiteral("paypassword")), sum);
     if (!refusal.isEmpty())
         return refuse(response, refusal);
 
@@ -179,7 +162,7 @@ void renew(Store& store, const RequestParams& params, const httplib::Request& re
     if (payer.isEmpty() || ocode.isEmpty() || !idOk || recordId <= 0 || !actual || !applied || *actual != *applied ||
         !minutes || !Lots::readDateTime(leaveText) || !params.has(QStringLiteral("payPsw")) ||
         params.value(QStringLiteral("paysource")) != QLatin1String("0"))
-        return badParams(response);
+        return Envelope::badParams(response);
     if (!XToken::admitsUser(store, request, response, payer))
         return;
 
@@ -205,7 +188,7 @@ void renew(Store& store, const RequestParams& params, const httplib::Request& re
     const qint64 due = qMax<qint64>(0, quote.amountFen - order->paidFen);
     if (*actual != due)
         return refuse(response, QStringLiteral("支付金额与应付金额不符"));
-    const QString refusal = passwordRefusal(store, payer, params.value(QStringLiteral("payPsw")), *actual);
+    const QString refusal = PayPasswords::paymentRefusal(store, payer, params.value(QStringLiteral("payPsw")), *actual);
     if (!refusal.isEmpty())
         return refuse(response, refusal);
 
@@ -238,7 +221,7 @@ void orderRecordRoute(httplib::Server& server, Store& store)
         auto guard = store.lock();
         const std::optional<RequestParams> params = RequestParams::read(request);
         if (!params)
-            return badParams(response);
+            return Envelope::badParams(response);
         bool ok = false;
         const qint64 id = params->value(QStringLiteral("recordId")).toLongLong(&ok);
         const std::optional<Orders::Order> order = ok ? Orders::byId(store, id) : std::nullopt;

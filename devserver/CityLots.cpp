@@ -149,7 +149,7 @@ bool CityLots::install(httplib::Server& server, Store& store)
                         double lng = 0;
                         if (!readDegrees(params.value(QStringLiteral("latitude")), 90, &lat) ||
                             !readDegrees(params.value(QStringLiteral("longitude")), 180, &lng))
-                            return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
+                            return Envelope::badParams(response);
                         Envelope::success(response, around(store, lat, lng), QStringLiteral("查询成功"));
                     });
     return true;

@@ -52,7 +52,7 @@ void addComplaint(Store& store, const RequestParams& params, const httplib::Requ
     if (content.size() > ComplainRoutes::kMaxContent)
         return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("内容不能超过200字"));
     if (title.size() > ComplainRoutes::kMaxTitle || !isSmallNumber(source) || !isSmallNumber(type))
-        return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数格式错误"));
+        return Envelope::badFormat(response);
 
     Store::Statement count(store, "SELECT COUNT(*) FROM complaints WHERE usercode = ?");
     count.bindText(1, usercode);

@@ -45,3 +45,13 @@ void Envelope::tokenFailure(httplib::Response& response)
                      {QStringLiteral("msg"), QStringLiteral("登录已失效，请重新登录")}};
     json(response, body);
 }
+
+void Envelope::badParams(httplib::Response& response)
+{
+    failure(response, kBadParams, QStringLiteral("请求参数错误"));
+}
+
+void Envelope::badFormat(httplib::Response& response)
+{
+    failure(response, kBadParams, QStringLiteral("请求参数格式错误"));
+}

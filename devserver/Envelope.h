@@ -26,6 +26,9 @@ public:
     static void success(httplib::Response& response, const QJsonValue& data, const QString& message);
     static void failure(httplib::Response& response, const char* code, const QString& message);
     static void tokenFailure(httplib::Response& response);
+    // The one answer to parameters that are missing or out of range, and to a body that cannot be read.
+    static void badParams(httplib::Response& response);
+    static void badFormat(httplib::Response& response);
     // A successful page of a list: its rows, the list's whole length and the "draw" the request sent.
     static void page(httplib::Response& response, const QJsonArray& rows, qint64 total, const QString& draw);
 

@@ -39,7 +39,7 @@ std::optional<Page> readPage(Store& store, const RequestParams& params, const ht
     page.length = params.value(QStringLiteral("length")).toInt(&lengthOk);
     if (page.usercode.isEmpty() || !numberOk || !lengthOk || page.number < 0 || page.number > kMaxPage ||
         page.length < 1 || page.length > kMaxPageLength) {
-        Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
+        Envelope::badParams(response);
         return std::nullopt;
     }
     if (!XToken::allows(store, request, page.usercode)) {
@@ -205,7 +205,7 @@ void consumeTotal(Store& store, const RequestParams& params, const httplib::Requ
 {
     const QString usercode = params.value(QStringLiteral("phoneNum"));
     if (usercode.isEmpty())
-        return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
+        return Envelope::badParams(response);
     if (!XToken::allows(store, request, usercode))
         return Envelope::tokenFailure(response);
     qint64 paid = Ledger::spent(store, usercode).fen;

@@ -20,7 +20,7 @@ bool ParkingRoutes::install(httplib::Server& server, Store& store)
                        const QString code = params.value(QStringLiteral("berthCode"));
                        const QString buyStatus = params.value(QStringLiteral("buyStatus"));
                        if (code.isEmpty() || (buyStatus != QLatin1String("0") && buyStatus != QLatin1String("1")))
-                           return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
+                           return Envelope::badParams(response);
                        const QJsonObject berth = Lots::berth(store, code);
                        if (berth.isEmpty())
                            return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("泊位号不存在"));

@@ -107,7 +107,7 @@ void freeLimits(const RequestParams& params, httplib::Response& response)
 {
     const QString name = params.value(QStringLiteral("lookupName"));
     if (name.isEmpty() || name.size() > 64)
-        return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数格式错误"));
+        return Envelope::badFormat(response);
     if (name != QLatin1String(PayPasswordRoutes::kFreeLimitsName))
         return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("字典不存在"));
     QJsonArray limits;

@@ -1,5 +1,6 @@
 #include "PayPasswords.h"
 
+#include "Accounts.h"
 #include "Digest.h"
 #include "PasswordTries.h"
 #include "Store.h"
@@ -54,4 +55,15 @@ bool PayPasswords::set(Store& store, const QString& usercode, const QString& pas
     Store::Statement write(store, "INSERT OR REPLACE INTO pay_passwords(usercode, record) VALUES (?, ?)");
     write.bindText(1, usercode).bindText(2, Digest::passwordRecord(password));
     return write.run();
+}
+
+QString PayPasswords::paymentRefusal(Store& store, const QString& usercode, const QString& password, qint64 fen)
+{
+    if (password.isEmpty()) {
+        const Accounts::Wallet wallet = Accounts::wallet(store, usercode);
+        return wallet.passwordFree && fen <= wallet.passwordFreeLimitFen ? QString() : QStringLiteral("请输入支付密码");
+    }
+    if (!isSet(store, usercode))
+        return QStringLiteral("请先设置支付密码");
+    return refusal(store, usercode, password);
 }

@@ -17,6 +17,9 @@ public:
     // right, else `wrongText` or the lock's text.
     static QString refusal(Store& store, const QString& usercode, const QString& password,
                            const QString& wrongText = QStringLiteral("支付密码错误"));
+    // The password rule of every payment of `fen`: an empty password passes only while password-free
+    // payment is on and the amount is within its limit; a typed one must be the user's. Empty when it passes.
+    static QString paymentRefusal(Store& store, const QString& usercode, const QString& password, qint64 fen);
     // Sets or replaces the password; refuses one that is not well formed.
     static bool set(Store& store, const QString& usercode, const QString& password);
 };

@@ -1,6 +1,5 @@
 #include "PaymentRoutes.h"
 
-#include "Accounts.h"
 #include "AppMethod.h"
 #include "DemoData.h"
 #include "Envelope.h"
@@ -25,17 +24,12 @@ namespace {
 const QString kDemoPayPassword = QStringLiteral("135790");
 constexpr qint64 kMaxPrebuyMinutes = 60 * 24 * 31;
 
-void badParams(httplib::Response& response)
-{
-    Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
-}
-
 // The checks every start of a stay makes, in this order; false when the answer is already written.
 bool admitStay(Store& store, const httplib::Request& request, httplib::Response& response, const QString& usercode,
                const QString& plate, const QString& berthCode)
 {
     if (usercode.isEmpty() || berthCode.size() != 6) {
-        badParams(response);
+        Envelope::badParams(response);
         return false;
     }
     if (!XToken::admitsUser(store, request, response, usercode))
@@ -115,7 +109,7 @@ void prebuy(Store& store, const RequestParams& params, const httplib::Request& r
     if (!actual || !applied || *actual != *applied || !minutes || !Lots::readDateTime(leaveText) ||
         !Lots::readDateTime(params.value(QStringLiteral("startCharge"))) || !params.has(QStringLiteral("payPsw")) ||
         params.value(QStringLiteral("paysource")) != QLatin1String("0"))
-        return badParams(response);
+        return Envelope::badParams(response);
     if (!admitStay(store, request, response, usercode, plate, berthCode))
         return;
     const std::optional<qint64> carEntry = Orders::carEnteredAt(store, berthCode);
@@ -143,16 +137,8 @@ void prebuy(Store& store, const RequestParams& params, const httplib::Request& r
     if (quote.amountFen != *actual)
         return Envelope::failure(response, Envelope::kRefused, QStringLiteral("支付金额与应付金额不符"));
 
-    // An empty password passes only where password-free payment allows the amount, as on the device.
-    const Accounts::Wallet wallet = Accounts::wallet(store, usercode);
-    if (password.isEmpty()) {
-        if (!wallet.passwordFree || *actual > wallet.passwordFreeLimitFen)
-            return Envelope::failure(response, Envelope::kRefused, QStringLiteral("请输入支付密码"));
-    } else if (!PayPasswords::isSet(store, usercode)) {
-        return Envelope::failure(response, Envelope::kRefused, QStringLiteral("请先设置支付密码"));
-    } else if (const QString refusal = PayPasswords::refusal(store, usercode, password); !refusal.isEmpty()) {
+    if (const QString refusal = PayPasswords::paymentRefusal(store, usercode, password, *actual); !refusal.isEmpty())
         return Envelope::failure(response, Envelope::kRefused, refusal);
-    }
 
     Ledger::Transaction transaction(store);
     Orders::Order order;

@@ -22,7 +22,7 @@ void addPlate(Store& store, const RequestParams& params, const httplib::Request&
     if (!Plates::isWellFormed(plate))
         return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("车牌号格式不正确"));
     if (params.value(QStringLiteral("platecolor")).size() > 8)
-        return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数格式错误"));
+        return Envelope::badFormat(response);
     const QString owner = Plates::owner(store, plate);
     if (owner == usercode)
         return Envelope::failure(response, Envelope::kRefused, QStringLiteral("该车牌已绑定"));

@@ -262,7 +262,7 @@ void rechargeList(Store& store, const RequestParams& params, const httplib::Requ
     const int length = params.value(QStringLiteral("length")).toInt(&lengthOk);
     if (usercode.isEmpty() || !pageOk || !lengthOk || page < 0 || page > 1000000 || length < 1 ||
         length > kMaxPageLength)
-        return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
+        return Envelope::badParams(response);
     if (!XToken::allows(store, request, usercode))
         return Envelope::tokenFailure(response);
     Store::Statement count(store, "SELECT COUNT(*) FROM recharges WHERE usercode = ? AND status = 1");

@@ -13,7 +13,7 @@ void RuleRoutes::install(httplib::Server& server, Store& store)
                    [&store](const RequestParams& params, const auto&, auto& response) {
                        const QString code = params.value(QStringLiteral("berthSectionCode"));
                        if (code.isEmpty() || code.size() > kMaxCodeLength)
-                           return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
+                           return Envelope::badParams(response);
                        Store::Statement row(store, "SELECT price_text, free_time FROM sections WHERE code = ?");
                        row.bindText(1, code);
                        if (!row.next())

@@ -27,7 +27,7 @@ void route(httplib::Server& server, Store& store, const char* path, Handler hand
                     auto guard = store.lock();
                     const auto params = RequestParams::read(request);
                     if (!params)
-                        return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数格式错误"));
+                        return Envelope::badFormat(response);
                     handler(*params, response);
                 });
 }
@@ -111,7 +111,7 @@ void StaffRoutes::install(httplib::Server& server, Store& store)
         const QString berthCode = params.value(QStringLiteral("berthCode"));
         const std::optional<qint64> leftAt = timeOrNow(params, "leaveTime");
         if (!leftAt)
-            return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
+            return Envelope::badParams(response);
         if (Orders::sectionOf(store, berthCode).isEmpty())
             return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("泊位号不存在"));
         const QString refusal = leave(store, berthCode, *leftAt);
@@ -124,7 +124,7 @@ void StaffRoutes::install(httplib::Server& server, Store& store)
         const QString berthCode = params.value(QStringLiteral("berthCode"));
         const std::optional<qint64> arrivedAt = timeOrNow(params, "arriveTime");
         if (!arrivedAt)
-            return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
+            return Envelope::badParams(response);
         if (Orders::sectionOf(store, berthCode).isEmpty())
             return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("泊位号不存在"));
         const QString refusal = arrive(store, berthCode, *arrivedAt);
@@ -139,7 +139,7 @@ void StaffRoutes::install(httplib::Server& server, Store& store)
         const QString usercode = params.value(QStringLiteral("userCode"));
         const std::optional<qint64> fen = Ledger::parseYuan(params.value(QStringLiteral("amount")));
         if (!fen || *fen <= 0)
-            return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数错误"));
+            return Envelope::badParams(response);
         if (!Users::exists(store, usercode))
             return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("该手机号尚未注册"));
         Ledger::Transaction transaction(store);

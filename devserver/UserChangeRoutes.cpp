@@ -32,7 +32,7 @@ void change(Store& store, const RequestParams& params, const httplib::Request& r
     const bool hasNickname = params.has(QStringLiteral("nickname"));
     const bool hasPicture = params.has(QStringLiteral("userpic"));
     if (!hasNickname && !hasPicture)
-        return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请求参数格式错误"));
+        return Envelope::badFormat(response);
     const QString nickname = params.value(QStringLiteral("nickname"));
     const QString picture = params.value(QStringLiteral("userpic"));
     if (hasNickname && !isNickname(nickname))
