@@ -10,14 +10,6 @@ QString flag(bool on)
 }
 } // namespace
 
-bool Accounts::installSchema(Store& store)
-{
-    return store.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS accounts("
-                                     " usercode TEXT PRIMARY KEY, balance_fen INTEGER NOT NULL,"
-                                     " is_lock INTEGER NOT NULL, is_auto INTEGER NOT NULL,"
-                                     " free_on INTEGER NOT NULL, free_limit_fen INTEGER NOT NULL);"));
-}
-
 Accounts::Wallet Accounts::wallet(Store& store, const QString& usercode)
 {
     auto guard = store.read();

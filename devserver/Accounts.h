@@ -21,7 +21,6 @@ public:
         qint64 passwordFreeLimitFen = 0;
     };
 
-    static bool installSchema(Store& store);
     static Wallet wallet(Store& store, const QString& usercode);
     static bool setWallet(Store& store, const QString& usercode, const Wallet& wallet);
 

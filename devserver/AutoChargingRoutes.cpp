@@ -30,8 +30,6 @@ AppMethod::Handler switchTo(Store& store, bool on)
 
 bool AutoChargingRoutes::install(httplib::Server& server, Store& store)
 {
-    if (!Accounts::installSchema(store))
-        return false;
     AppMethod::get(server, store, "/overage/set_auto_charging", switchTo(store, true));
     AppMethod::get(server, store, "/overage/close_auto_charging", switchTo(store, false));
     return true;

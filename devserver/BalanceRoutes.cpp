@@ -27,8 +27,6 @@ AppMethod::Handler walletQuery(Store& store, Answer answer)
 
 bool BalanceRoutes::install(httplib::Server& server, Store& store)
 {
-    if (!Accounts::installSchema(store))
-        return false;
     AppMethod::get(server, AppMethod::ReadOnly{store}, "/overage/detail_money",
                    walletQuery(store, &Accounts::balanceObject));
     AppMethod::get(server, AppMethod::ReadOnly{store}, "/overage/get_no_pay_money",

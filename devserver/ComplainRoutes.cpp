@@ -181,14 +181,6 @@ void servePage(httplib::Server& server, const char* pattern, const char* title, 
 
 bool ComplainRoutes::install(httplib::Server& server, Store& store)
 {
-    if (!store.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS complaints("
-                                   " id INTEGER PRIMARY KEY AUTOINCREMENT,"
-                                   " usercode TEXT NOT NULL,"
-                                   " title TEXT NOT NULL, source INTEGER NOT NULL, type INTEGER NOT NULL,"
-                                   " content TEXT NOT NULL, addtime TEXT NOT NULL,"
-                                   " replytext TEXT, replytime TEXT);"
-                                   "CREATE INDEX IF NOT EXISTS complaints_user ON complaints(usercode);")))
-        return false;
     AppMethod::post(server, store, "/complain", [&store](const auto& params, const auto& request, auto& response) {
         addComplaint(store, params, request, response);
     });

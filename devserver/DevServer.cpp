@@ -22,6 +22,7 @@
 #include "PlateRoutes.h"
 #include "RechargeRoutes.h"
 #include "RuleRoutes.h"
+#include "Schema.h"
 #include "ServerClock.h"
 #include "ServerKeys.h"
 #include "StaffGate.h"
@@ -171,6 +172,10 @@ bool DevServer::start(QString* error)
     }
     if (!m_store.open(storePath, error) || !ServerKeys::load(m_options.dataDir, error))
         return false;
+    if (!Schema::migrate(m_store, error)) {
+        *error = QStringLiteral("the store %1: %2").arg(storePath, *error);
+        return false;
+    }
 
     GuardedServer& server = *m_server;
     // The error handler gives the file server's own answer for bodies beyond this.
@@ -184,7 +189,7 @@ bool DevServer::start(QString* error)
         !ArrearsRoutes::install(server, m_store) || !RechargeRoutes::install(server, m_store) ||
         !AutoChargingRoutes::install(server, m_store) || !ArrearsListRoutes::install(server, m_store) ||
         !OrderListRoutes::install(server, m_store)) {
-        *error = QStringLiteral("cannot make the tables of the store");
+        *error = QStringLiteral("cannot set up the routes and their demo rows");
         return false;
     }
     if (!Ledger::checkWallets(m_store)) {

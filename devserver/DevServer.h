@@ -9,7 +9,8 @@
 class GuardedServer;
 
 // The operator's side on loopback: the application server under "/xq-app-inf", the file server and the
-// static pages, over one SQLite store in the data folder. Each area installs its own routes and tables.
+// static pages, over one SQLite store in the data folder. Each area installs its own routes; the tables are
+// made by the schema's migrations.
 class DevServer
 {
 public:

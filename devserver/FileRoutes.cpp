@@ -47,9 +47,6 @@ void FileRoutes::beforeRouting(const httplib::Request& request)
 
 bool FileRoutes::install(httplib::Server& server, Store& store)
 {
-    if (!Files::installSchema(store))
-        return false;
-
     // The store is locked only around its own reads and writes: the form and the picture are read
     // without it, so one large upload does not hold every other call.
     server.Post(

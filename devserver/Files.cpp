@@ -5,13 +5,6 @@
 
 #include <QRegularExpression>
 
-bool Files::installSchema(Store& store)
-{
-    return store.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS files("
-                                     " name TEXT PRIMARY KEY, owner TEXT NOT NULL, content_type TEXT NOT NULL,"
-                                     " bytes BLOB NOT NULL, stored_at INTEGER NOT NULL);"));
-}
-
 bool Files::isSafeName(const QString& name)
 {
     static const QRegularExpression form(

@@ -22,7 +22,6 @@ public:
         QString owner;
     };
 
-    static bool installSchema(Store& store);
     static bool isSafeName(const QString& name); // a plain file name: no folders, no leading dot
     static std::optional<File> get(Store& store, const QString& name);
     // Stores the file and drops the owner's oldest files beyond kMaxPerOwner (never the avatar in use).

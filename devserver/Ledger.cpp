@@ -9,15 +9,6 @@
 
 namespace {
 
-// The terms on a new movement, for the trigger.
-QString onNew(const char* terms)
-{
-    QString text = QString::fromLatin1(terms);
-    for (const char* column : {"amount_fen", "order_id", "kind"})
-        text.replace(QLatin1String(column), QStringLiteral("NEW.") + QLatin1String(column));
-    return text;
-}
-
 // What the wallet rows must hold: the movements' sums per user.
 QString walletSums()
 {
@@ -28,34 +19,6 @@ QString walletSums()
 }
 
 } // namespace
-
-bool Ledger::installSchema(Store& store)
-{
-    // The wallet row changes in the movement's own statement, so no writer can forget it; the trigger is
-    // also the last guard: whatever a handler does, no movement leaves a balance below zero. The once-only
-    // index serves the check before a debit too.
-    return store.exec(
-        QStringLiteral(
-            "CREATE TABLE IF NOT EXISTS movements("
-            " id INTEGER PRIMARY KEY, usercode TEXT NOT NULL, amount_fen INTEGER NOT NULL CHECK(amount_fen != 0),"
-            " kind TEXT NOT NULL, order_id INTEGER NOT NULL DEFAULT 0, at INTEGER NOT NULL);"
-            "CREATE INDEX IF NOT EXISTS movements_user ON movements(usercode);"
-            "CREATE UNIQUE INDEX IF NOT EXISTS movements_once ON movements(order_id, kind)"
-            " WHERE kind IN ('prebuy', 'deduction', 'arrears') AND order_id != 0;"
-            "CREATE INDEX IF NOT EXISTS movements_paid ON movements(usercode, at, id) WHERE %1;"
-            "CREATE TABLE IF NOT EXISTS wallets(usercode TEXT PRIMARY KEY, balance_fen INTEGER NOT NULL,"
-            " spent_fen INTEGER NOT NULL, payments INTEGER NOT NULL);"
-            "DROP TRIGGER IF EXISTS movements_never_negative;"
-            "CREATE TRIGGER IF NOT EXISTS movements_keep_wallet AFTER INSERT ON movements BEGIN"
-            " INSERT INTO wallets(usercode, balance_fen, spent_fen, payments) VALUES (NEW.usercode, NEW.amount_fen,"
-            "  CASE WHEN %2 THEN -NEW.amount_fen ELSE 0 END, CASE WHEN %3 THEN 1 ELSE 0 END)"
-            " ON CONFLICT(usercode) DO UPDATE SET balance_fen = balance_fen + excluded.balance_fen,"
-            "  spent_fen = spent_fen + excluded.spent_fen, payments = payments + excluded.payments;"
-            " SELECT RAISE(ABORT, 'balance below zero')"
-            "  WHERE (SELECT balance_fen FROM wallets WHERE usercode = NEW.usercode) < 0;"
-            " END;")
-            .arg(QLatin1String(kPaymentTerms), onNew(kSpentTerms), onNew(kPaymentTerms)));
-}
 
 bool Ledger::checkWallets(Store& store)
 {

@@ -43,7 +43,6 @@ public:
     static constexpr const char* kPaymentTerms =
         "amount_fen < 0 AND order_id > 0 AND kind IN ('prebuy', 'renewal', 'deduction', 'arrears')";
 
-    static bool installSchema(Store& store);
     // Compares every wallet row with the sum of its movements; a row that differs is logged and set to
     // the sum. False when the store cannot be read or mended.
     static bool checkWallets(Store& store);

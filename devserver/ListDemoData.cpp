@@ -68,18 +68,6 @@ bool seedArrears(Store& store)
 
 } // namespace
 
-bool ListDemoData::installSchema(Store& store)
-{
-    return store.exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS order_history("
-        " id INTEGER PRIMARY KEY, usercode TEXT NOT NULL, status INTEGER NOT NULL, price_fen INTEGER NOT NULL,"
-        " actual_fen INTEGER NOT NULL, minutes INTEGER NOT NULL, berth_code TEXT NOT NULL,"
-        " section_code TEXT NOT NULL, plate TEXT NOT NULL, entered_at INTEGER NOT NULL, left_at INTEGER NOT NULL,"
-        " recorded_at INTEGER NOT NULL);"
-        "CREATE INDEX IF NOT EXISTS order_history_user ON order_history(usercode);"
-        "CREATE INDEX IF NOT EXISTS order_history_recent ON order_history(usercode, recorded_at, id);"));
-}
-
 bool ListDemoData::seed(Store& store)
 {
     return store.seedOnce(QStringLiteral("demo-order-history"), seedHistory) &&

@@ -10,6 +10,5 @@ public:
     static constexpr int kHistoryRows = 48;
     static constexpr int kArrearsOrders = 12;
 
-    static bool installSchema(Store& store);
     static bool seed(Store& store);
 };

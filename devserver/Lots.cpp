@@ -14,26 +14,6 @@ const QString kRuleDate = QStringLiteral("2016-01-01 ");
 
 } // namespace
 
-bool Lots::installSchema(Store& store)
-{
-    return store.exec(QStringLiteral(
-               "CREATE TABLE IF NOT EXISTS city(name TEXT NOT NULL, lat REAL NOT NULL, lng REAL NOT NULL);"
-               "CREATE TABLE IF NOT EXISTS sections("
-               " code TEXT PRIMARY KEY, name TEXT NOT NULL, address TEXT NOT NULL,"
-               " lat REAL NOT NULL, lng REAL NOT NULL, price_text TEXT NOT NULL, free_time TEXT NOT NULL,"
-               " ord INTEGER NOT NULL);"
-               "CREATE TABLE IF NOT EXISTS berths("
-               " code TEXT PRIMARY KEY, section_code TEXT NOT NULL REFERENCES sections(code),"
-               " entered_minutes_ago INTEGER, paid_minutes INTEGER);"
-               "CREATE TABLE IF NOT EXISTS charge_rules("
-               " id INTEGER PRIMARY KEY, section_code TEXT NOT NULL REFERENCES sections(code), ord INTEGER NOT NULL,"
-               " name TEXT NOT NULL, districttype TEXT NOT NULL, hourfee_fen INTEGER NOT NULL,"
-               " firsthourfee_fen INTEGER NOT NULL, maxfee_fen INTEGER, start_time TEXT NOT NULL,"
-               " end_time TEXT NOT NULL);")) &&
-           // A car the staff brought onto a berth, at its own time (seconds since the epoch).
-           store.addColumn(QStringLiteral("berths"), QStringLiteral("arrived_at"), QStringLiteral("INTEGER"));
-}
-
 Lots::Centre Lots::cityCentre(Store& store)
 {
     auto guard = store.read();

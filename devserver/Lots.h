@@ -14,8 +14,6 @@ class Store;
 class Lots
 {
 public:
-    static bool installSchema(Store& store);
-
     struct Centre
     {
         QString name;

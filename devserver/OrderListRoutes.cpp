@@ -229,7 +229,7 @@ void consumeTotal(Store& store, const RequestParams& params, const httplib::Requ
 
 bool OrderListRoutes::install(httplib::Server& server, Store& store)
 {
-    if (!ListDemoData::installSchema(store) || !ListDemoData::seed(store))
+    if (!ListDemoData::seed(store))
         return false;
     AppMethod::get(server, AppMethod::ReadOnly{store}, "/traarrears/orderrecordlist",
                    [&store](const RequestParams& params, const httplib::Request& request, httplib::Response& response) {

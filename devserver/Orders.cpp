@@ -66,23 +66,6 @@ std::optional<qint64> Orders::boughtMinutes(const QString& text, qint64 maxMinut
     return minutes;
 }
 
-bool Orders::installSchema(Store& store)
-{
-    // One running order per berth, whatever a handler does.
-    return store.exec(QStringLiteral(
-        "CREATE TABLE IF NOT EXISTS orders("
-        " id INTEGER PRIMARY KEY, ocode TEXT NOT NULL UNIQUE, usercode TEXT NOT NULL, berth_code TEXT NOT NULL,"
-        " section_code TEXT NOT NULL, plate TEXT NOT NULL, applytype INTEGER NOT NULL, status INTEGER NOT NULL,"
-        " entered_at INTEGER NOT NULL, left_at INTEGER NOT NULL DEFAULT 0, paid_until INTEGER NOT NULL DEFAULT 0,"
-        " prepaid_minutes INTEGER NOT NULL DEFAULT 0, paid_fen INTEGER NOT NULL DEFAULT 0,"
-        " arrears_fen INTEGER NOT NULL DEFAULT 0, start_charge TEXT NOT NULL DEFAULT '',"
-        " created_at INTEGER NOT NULL);"
-        "CREATE UNIQUE INDEX IF NOT EXISTS orders_running ON orders(berth_code) WHERE status = 0;"
-        "CREATE INDEX IF NOT EXISTS orders_user ON orders(usercode);"
-        "CREATE INDEX IF NOT EXISTS orders_user_status ON orders(usercode, status);"
-        "CREATE INDEX IF NOT EXISTS orders_plate_status ON orders(plate, status);"));
-}
-
 std::optional<Orders::Order> Orders::running(Store& store, const QString& berthCode)
 {
     return first(store, "WHERE berth_code = ? AND status = 0",

@@ -42,8 +42,6 @@ public:
         qint64 createdAt = 0;
     };
 
-    static bool installSchema(Store& store);
-
     // "applyactualduration" of a pre-buy or renewal: whole hours in minutes, digits only, at most
     // maxMinutes; none otherwise.
     static std::optional<qint64> boughtMinutes(const QString& text, qint64 maxMinutes);

@@ -10,7 +10,7 @@
 
 bool ParkingRoutes::install(httplib::Server& server, Store& store)
 {
-    if (!Lots::installSchema(store) || !CityLots::install(server, store))
+    if (!CityLots::install(server, store))
         return false;
 
     // buyStatus "0" (a new stay) and "1" (a renewal) ask about the same berth; the answer says which of

@@ -47,14 +47,6 @@ bool write(Store& store, const QString& usercode, PasswordTries::Kind kind, cons
 
 } // namespace
 
-bool PasswordTries::installSchema(Store& store)
-{
-    return store.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS password_tries("
-                                     " usercode TEXT NOT NULL, kind TEXT NOT NULL, wrong INTEGER NOT NULL,"
-                                     " first_at INTEGER NOT NULL, locked_until INTEGER NOT NULL,"
-                                     " PRIMARY KEY(usercode, kind));"));
-}
-
 bool PasswordTries::clear(Store& store, const QString& usercode, Kind kind)
 {
     auto guard = store.lock();

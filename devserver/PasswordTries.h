@@ -18,8 +18,6 @@ public:
     static constexpr qint64 kLockSecs = 3600;
     static constexpr qint64 kWindowSecs = 24 * 3600;
 
-    static bool installSchema(Store& store);
-
     // Checks a password with `matches` (not called while locked). Empty when it is right; otherwise the
     // refusal: `wrongText` for a wrong one, or the lock's text (with the minutes left) when locked or when
     // this wrong one locks.

@@ -165,8 +165,6 @@ void customFree(Store& store, const RequestParams& params, const httplib::Reques
 
 bool PayPasswordRoutes::install(httplib::Server& server, Store& store)
 {
-    if (!Users::installSchema(store) || !Accounts::installSchema(store) || !PayPasswords::installSchema(store))
-        return false;
     const auto bind = [&store](auto handler) {
         return [&store, handler](const RequestParams& params, const httplib::Request& request,
                                  httplib::Response& response) { handler(store, params, request, response); };

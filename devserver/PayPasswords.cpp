@@ -5,13 +5,6 @@
 #include "PasswordTries.h"
 #include "Store.h"
 
-bool PayPasswords::installSchema(Store& store)
-{
-    return store.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS pay_passwords("
-                                     " usercode TEXT PRIMARY KEY, record TEXT NOT NULL);")) &&
-           PasswordTries::installSchema(store);
-}
-
 bool PayPasswords::isWellFormed(const QString& password)
 {
     if (password.size() != 6)

@@ -8,8 +8,6 @@ class Store;
 class PayPasswords
 {
 public:
-    static bool installSchema(Store& store);
-
     static bool isWellFormed(const QString& password); // exactly six ASCII digits
     static bool isSet(Store& store, const QString& usercode);
     static bool matches(Store& store, const QString& usercode, const QString& password);

@@ -174,9 +174,6 @@ void prebuy(Store& store, const RequestParams& params, const httplib::Request& r
 
 bool PaymentRoutes::install(httplib::Server& server, Store& store)
 {
-    if (!Ledger::installSchema(store) || !PayPasswords::installSchema(store) || !Plates::installSchema(store) ||
-        !Orders::installSchema(store))
-        return false;
     AppMethod::post(server, store, "/post/pay", unpaidStay(store, Orders::kPostPay, QStringLiteral("购买成功")));
     AppMethod::post(server, store, "/auto/deduction",
                     unpaidStay(store, Orders::kAutoDeduction, QStringLiteral("自动付费成功")));

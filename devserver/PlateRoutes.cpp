@@ -14,8 +14,6 @@
 
 bool PlateRoutes::install(httplib::Server& server, Store& store)
 {
-    if (!Plates::installSchema(store))
-        return false;
     AppMethod::get(
         server, store, "/plate/list",
         [&store](const RequestParams& params, const httplib::Request& request, httplib::Response& response) {

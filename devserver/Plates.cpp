@@ -2,13 +2,6 @@
 
 #include "Store.h"
 
-bool Plates::installSchema(Store& store)
-{
-    return store.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS plates("
-                                     " id INTEGER PRIMARY KEY, usercode TEXT NOT NULL, plate TEXT NOT NULL,"
-                                     " UNIQUE(usercode, plate));"));
-}
-
 QStringList Plates::list(Store& store, const QString& usercode)
 {
     auto guard = store.read();

@@ -8,8 +8,6 @@ class Store;
 class Plates
 {
 public:
-    static bool installSchema(Store& store);
-
     static QStringList list(Store& store, const QString& usercode);
     static bool add(Store& store, const QString& usercode, const QString& plate);
     // The user who bound the plate first; empty when no one has.

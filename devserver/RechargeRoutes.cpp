@@ -34,20 +34,6 @@ const QString kPartner = QStringLiteral("2000000000000001");
 const QString kWxPartner = QStringLiteral("1000000001");
 const QString kSignSecret = QStringLiteral("chenglan-devserver-pay");
 
-bool installSchema(Store& store)
-{
-    // A recharge is credited at most once, whatever arrives twice.
-    return store.exec(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS recharges("
-                       " id INTEGER PRIMARY KEY, usercode TEXT NOT NULL, fen INTEGER NOT NULL CHECK(fen > 0),"
-                       " mode TEXT NOT NULL, trade_no TEXT NOT NULL UNIQUE, status INTEGER NOT NULL DEFAULT 0,"
-                       " created_at INTEGER NOT NULL, paid_at INTEGER, balance_after INTEGER);"
-                       "CREATE INDEX IF NOT EXISTS recharges_user ON recharges(usercode, status);"
-                       "CREATE INDEX IF NOT EXISTS recharges_paid ON recharges(usercode, status, paid_at, id);"
-                       "CREATE UNIQUE INDEX IF NOT EXISTS movements_recharge_once ON movements(order_id)"
-                       " WHERE kind = 'recharge' AND order_id != 0;"));
-}
-
 QString tradeNumber(const QString& prefix)
 {
     const QString time = ServerClock::now().toString(QStringLiteral("yyyyMMddHHmmss"));
@@ -293,8 +279,6 @@ void rechargeList(Store& store, const RequestParams& params, const httplib::Requ
 
 bool RechargeRoutes::install(httplib::Server& server, Store& store)
 {
-    if (!Ledger::installSchema(store) || !installSchema(store))
-        return false;
     server.Post("/xq-alipay/alipay/prepay", [&store](const httplib::Request& request, httplib::Response& response) {
         alipayPrepay(store, request, response);
     });

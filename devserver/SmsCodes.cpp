@@ -110,21 +110,6 @@ void countWrong(Store& store, const QString& phone, qint64 now)
 
 } // namespace
 
-bool SmsCodes::installSchema(Store& store)
-{
-    return store.exec(
-        QStringLiteral("CREATE TABLE IF NOT EXISTS sms_codes("
-                       " phone TEXT NOT NULL, purpose TEXT NOT NULL, code TEXT NOT NULL,"
-                       " expires_at INTEGER NOT NULL, used INTEGER NOT NULL DEFAULT 0,"
-                       " wrong INTEGER NOT NULL DEFAULT 0,"
-                       " PRIMARY KEY(phone, purpose));"
-                       "CREATE TABLE IF NOT EXISTS sms_sends(phone TEXT NOT NULL, sent_at INTEGER NOT NULL);"
-                       "CREATE INDEX IF NOT EXISTS sms_sends_phone ON sms_sends(phone, sent_at);"
-                       "CREATE TABLE IF NOT EXISTS sms_wrong(phone TEXT NOT NULL, at INTEGER NOT NULL);"
-                       "CREATE INDEX IF NOT EXISTS sms_wrong_phone ON sms_wrong(phone, at);"
-                       "CREATE TABLE IF NOT EXISTS sms_locks(phone TEXT PRIMARY KEY, until INTEGER NOT NULL);"));
-}
-
 SmsCodes::Verdict SmsCodes::issue(Store& store, const QString& phone, Purpose purpose)
 {
     const QString code = QStringLiteral("%1").arg(Digest::randomBelow(10000), 4, 10, QLatin1Char('0'));

@@ -35,7 +35,6 @@ public:
         bool refused() const { return !message.isEmpty(); }
     };
 
-    static bool installSchema(Store& store);
     // Makes, keeps and prints a new code unless the number's limits refuse it.
     static Verdict issue(Store& store, const QString& phone, Purpose purpose);
     // A right code is used up; a wrong one counts against the code and against the number.

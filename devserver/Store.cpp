@@ -302,16 +302,6 @@ bool Store::seedOnce(const QString& name, const std::function<bool(Store&)>& see
     return false;
 }
 
-bool Store::addColumn(const QString& table, const QString& column, const QString& definition)
-{
-    auto guard = lock();
-    Statement columns(*this, "SELECT 1 FROM pragma_table_info(?) WHERE name = ?");
-    columns.bindText(1, table).bindText(2, column);
-    if (columns.next())
-        return true;
-    return exec(QStringLiteral("ALTER TABLE \"%1\" ADD COLUMN \"%2\" %3").arg(table, column, definition));
-}
-
 qint64 Store::lastInsertId() const
 {
     return sqlite3_last_insert_rowid(m_writer->db);

@@ -64,8 +64,6 @@ public:
     // The seed runs inside a transaction, so a failed seed leaves nothing behind.
     bool seedOnce(const QString& name, const std::function<bool(Store&)>& seed);
     qint64 lastInsertId() const;
-    // Adds a column to a table made by an earlier version, when the table lacks it.
-    bool addColumn(const QString& table, const QString& column, const QString& definition);
 
     // A prepared statement on the thread's connection (without an access, it takes the writer for its
     // life); parameters are numbered from 1, columns from 0.

@@ -38,9 +38,6 @@ bool refused(httplib::Response& response, const SmsCodes::Verdict& verdict)
 
 bool UserRoutes::install(httplib::Server& server, Store& store)
 {
-    if (!Users::installSchema(store) || !SmsCodes::installSchema(store) || !PasswordTries::installSchema(store))
-        return false;
-
     AppMethod::post(server, store, "/user/login", [&store](const RequestParams& params, const auto&, auto& response) {
         const QString usercode = params.value(QStringLiteral("usercode"));
         const QString password = params.value(QStringLiteral("password"));

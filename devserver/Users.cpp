@@ -16,28 +16,6 @@ QJsonValue textOrNull(const Store::Statement& row, int column)
 
 } // namespace
 
-bool Users::installSchema(Store& store)
-{
-    return store.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS users("
-                                     " userid INTEGER PRIMARY KEY,"
-                                     " usercode TEXT NOT NULL UNIQUE,"
-                                     " password TEXT NOT NULL,"
-                                     " nickname TEXT, username TEXT, sex TEXT, userpic TEXT,"
-                                     " userstatus TEXT NOT NULL DEFAULT '1',"
-                                     " acctstatus TEXT NOT NULL DEFAULT '1',"
-                                     " isspecial TEXT NOT NULL DEFAULT '0',"
-                                     " clientid TEXT,"
-                                     " created_at INTEGER NOT NULL);"
-                                     "CREATE TABLE IF NOT EXISTS sessions("
-                                     " token TEXT PRIMARY KEY,"
-                                     " usercode TEXT NOT NULL REFERENCES users(usercode),"
-                                     " created_at INTEGER NOT NULL);")) &&
-           store.addColumn(QStringLiteral("sessions"), QStringLiteral("last_used"),
-                           QStringLiteral("INTEGER NOT NULL DEFAULT 0")) &&
-           // Sessions of an earlier data folder count as used when they were made.
-           store.exec(QStringLiteral("UPDATE sessions SET last_used = created_at WHERE last_used = 0;"));
-}
-
 bool Users::isPhoneNumber(const QString& text)
 {
     static const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral("1[0-9]{10}")));

@@ -13,8 +13,6 @@ class Users
 public:
     static constexpr qint64 kIdleSeconds = 30 * 24 * 3600;
 
-    static bool installSchema(Store& store);
-
     static bool isPhoneNumber(const QString& text); // 11 digits beginning with 1
     static bool isPasswordLength(const QString& password) { return password.size() >= 6 && password.size() <= 12; }
 

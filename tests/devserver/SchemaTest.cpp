@@ -1,0 +1,114 @@
+// The store's schema version: a store made before stores carried a version opens with its rows, a new one
+// reaches the latest version, and one from a later server is refused untouched.
+#include "Schema.h"
+#include "Store.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+qint64 number(Store& store, const char* sql)
+{
+    Store::Statement row(store, sql);
+    return row.next() ? row.integer(0) : -1;
+}
+
+// Tables as servers without a schema version left them: the first of them lacked the later columns.
+QString unversionedTables(bool withLaterColumns)
+{
+    return QStringLiteral(
+               "CREATE TABLE seeds(name TEXT PRIMARY KEY);"
+               "CREATE TABLE users(userid INTEGER PRIMARY KEY, usercode TEXT NOT NULL UNIQUE, password TEXT NOT "
+               "NULL, nickname TEXT, username TEXT, sex TEXT, userpic TEXT, userstatus TEXT NOT NULL DEFAULT '1',"
+               " acctstatus TEXT NOT NULL DEFAULT '1', isspecial TEXT NOT NULL DEFAULT '0', clientid TEXT,"
+               " created_at INTEGER NOT NULL);"
+               "CREATE TABLE sessions(token TEXT PRIMARY KEY, usercode TEXT NOT NULL REFERENCES users(usercode),"
+               " created_at INTEGER NOT NULL%1);"
+               "CREATE TABLE sections(code TEXT PRIMARY KEY, name TEXT NOT NULL, address TEXT NOT NULL,"
+               " lat REAL NOT NULL, lng REAL NOT NULL, price_text TEXT NOT NULL, free_time TEXT NOT NULL,"
+               " ord INTEGER NOT NULL);"
+               "CREATE TABLE berths(code TEXT PRIMARY KEY, section_code TEXT NOT NULL REFERENCES sections(code),"
+               " entered_minutes_ago INTEGER, paid_minutes INTEGER%2);"
+               "INSERT INTO seeds VALUES ('demo-user');"
+               "INSERT INTO users(usercode, password, created_at) VALUES ('13800000000', 'x', 100);"
+               "INSERT INTO sessions(token, usercode, created_at%3) VALUES ('t', '13800000000', 200%4);"
+               "INSERT INTO sections VALUES ('S1', 'n', 'a', 0, 0, 'p', 'f', 1);"
+               "INSERT INTO berths(code, section_code%5) VALUES ('000001', 'S1'%6);")
+        .arg(withLaterColumns ? QStringLiteral(", last_used INTEGER NOT NULL DEFAULT 0") : QString(),
+             withLaterColumns ? QStringLiteral(", arrived_at INTEGER") : QString(),
+             withLaterColumns ? QStringLiteral(", last_used") : QString(),
+             withLaterColumns ? QStringLiteral(", 300") : QString(),
+             withLaterColumns ? QStringLiteral(", arrived_at") : QString(),
+             withLaterColumns ? QStringLiteral(", 400") : QString());
+}
+
+// A new store, open and not yet migrated.
+class NewStore : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(store.open(dir.filePath(QStringLiteral("devserver.db")), &error)) << error.toStdString();
+    }
+
+    QTemporaryDir dir;
+    Store store;
+    QString error;
+};
+
+} // namespace
+
+TEST(DevServerSchema, AnUnversionedStoreOpensWithItsRows)
+{
+    for (const bool withLaterColumns : {false, true}) {
+        SCOPED_TRACE(withLaterColumns ? "with the later columns" : "without the later columns");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("devserver.db"));
+        {
+            Store old;
+            QString error;
+            ASSERT_TRUE(old.open(path, &error)) << error.toStdString();
+            ASSERT_TRUE(old.exec(QStringLiteral("DROP TABLE seeds;") + unversionedTables(withLaterColumns)));
+            ASSERT_EQ(number(old, "PRAGMA user_version"), 0);
+        }
+        Store store;
+        QString error;
+        ASSERT_TRUE(store.open(path, &error)) << error.toStdString();
+        ASSERT_TRUE(Schema::migrate(store, &error)) << error.toStdString();
+        EXPECT_EQ(number(store, "PRAGMA user_version"), Schema::latestVersion());
+        EXPECT_EQ(number(store, "SELECT COUNT(*) FROM seeds WHERE name = 'demo-user'"), 1);
+        EXPECT_EQ(number(store, "SELECT created_at FROM users WHERE usercode = '13800000000'"), 100);
+        // A session without a last use counts as used when it was made.
+        EXPECT_EQ(number(store, "SELECT last_used FROM sessions WHERE token = 't'"), withLaterColumns ? 300 : 200);
+        EXPECT_EQ(number(store, "SELECT COALESCE(arrived_at, -2) FROM berths WHERE code = '000001'"),
+                  withLaterColumns ? 400 : -2);
+        EXPECT_EQ(number(store, "SELECT COUNT(*) FROM movements"), 0) << "the tables it lacked are made";
+
+        // Opening it again changes nothing.
+        ASSERT_TRUE(Schema::migrate(store, &error)) << error.toStdString();
+        EXPECT_EQ(number(store, "SELECT COUNT(*) FROM sessions"), 1);
+    }
+}
+
+TEST_F(NewStore, ReachesTheLatestVersion)
+{
+    ASSERT_TRUE(Schema::migrate(store, &error)) << error.toStdString();
+    EXPECT_GE(Schema::latestVersion(), 1);
+    EXPECT_EQ(number(store, "PRAGMA user_version"), Schema::latestVersion());
+    EXPECT_EQ(number(store, "SELECT COUNT(*) FROM pragma_table_info('berths') WHERE name = 'arrived_at'"), 1);
+}
+
+TEST_F(NewStore, OfALaterServerIsRefusedUntouched)
+{
+    const int later = Schema::latestVersion() + 1;
+    ASSERT_TRUE(store.exec(QStringLiteral("PRAGMA user_version = %1").arg(later)));
+    const qint64 tablesBefore = number(store, "SELECT COUNT(*) FROM sqlite_master");
+
+    EXPECT_FALSE(Schema::migrate(store, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("newer")) && error.contains(QString::number(later)))
+        << error.toStdString();
+    EXPECT_EQ(number(store, "PRAGMA user_version"), later);
+    EXPECT_EQ(number(store, "SELECT COUNT(*) FROM sqlite_master"), tablesBefore);
+}
