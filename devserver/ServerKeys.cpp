@@ -1,11 +1,11 @@
 #include "ServerKeys.h"
 
 #include "Digest.h"
+#include "WholeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <openssl/crypto.h>
 
@@ -23,23 +23,27 @@ QString& providerKey()
     return key;
 }
 
-// The key kept in the file, made (written whole, 0600) when there is none; empty when neither works.
-QString readOrMake(const QString& path)
+// The key kept in the file, made (written whole, 0600) when there is none; empty when neither works, with
+// the reason in `error`.
+QString readOrMake(const QString& path, QString* error)
 {
     static const QRegularExpression form(QRegularExpression::anchoredPattern(QStringLiteral("[0-9a-f]{64}")));
     QFile existing(path);
     if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly))
+        if (!existing.open(QIODevice::ReadOnly)) {
+            *error = QStringLiteral("cannot read the key file '%1': %2").arg(path, existing.errorString());
             return QString();
+        }
         const QString key = QString::fromLatin1(existing.read(128)).trimmed();
-        return form.match(key).hasMatch() ? key : QString();
+        if (form.match(key).hasMatch())
+            return key;
+        *error = QStringLiteral("the key file '%1' does not hold 64 hex digits").arg(path);
+        return QString();
     }
     const QString key = Digest::randomHex(32);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
-        file.write((key + QLatin1Char('\n')).toLatin1()) != key.size() + 1 || !file.commit())
-        return QString();
-    return key;
+    *error =
+        WholeFile::write(path, (key + QLatin1Char('\n')).toLatin1(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return error->isEmpty() ? key : QString();
 }
 
 } // namespace
@@ -49,11 +53,9 @@ bool ServerKeys::load(const QString& dataDir, QString* error)
     const QDir dir(dataDir);
     for (auto [name, key] : {std::pair{kStaffFile, &staffKey()}, std::pair{kProviderFile, &providerKey()}}) {
         const QString path = dir.filePath(QString::fromLatin1(name));
-        *key = readOrMake(path);
-        if (key->isEmpty()) {
-            *error = QStringLiteral("cannot make or read the key file '%1' (64 hex digits)").arg(path);
+        *key = readOrMake(path, error);
+        if (key->isEmpty())
             return false;
-        }
     }
     return true;
 }
