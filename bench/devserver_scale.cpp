@@ -34,12 +34,12 @@
 #include <vector>
 
 #include "BenchStats.h"
-#include "DemoData.h"
 #include "DevServer.h"
-#include "Ledger.h"
 #include "Orders.h"
 #include "ServerClock.h"
-#include "Store.h"
+#include "demo/DemoData.h"
+#include "money/Ledger.h"
+#include "store/Store.h"
 
 namespace {
 

@@ -24,10 +24,10 @@
 #include <vector>
 
 #include "BenchStats.h"
-#include "CityMap.h"
 #include "DevServer.h"
-#include "RoadRouter.h"
-#include "TileRenderer.h"
+#include "maps/CityMap.h"
+#include "maps/RoadRouter.h"
+#include "maps/TileRenderer.h"
 
 namespace {
 

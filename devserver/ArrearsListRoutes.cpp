@@ -1,11 +1,11 @@
 #include "ArrearsListRoutes.h"
 
-#include "AppMethod.h"
-#include "ArrearsRoutes.h"
-#include "Envelope.h"
 #include "Orders.h"
-#include "Store.h"
-#include "XToken.h"
+#include "http/AppMethod.h"
+#include "http/Envelope.h"
+#include "http/XToken.h"
+#include "money/ArrearsRoutes.h"
+#include "store/Store.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

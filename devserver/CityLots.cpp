@@ -1,13 +1,13 @@
 #include "CityLots.h"
 
-#include "AppMethod.h"
-#include "CityMap.h"
-#include "Envelope.h"
-#include "GeoPoint.h"
 #include "Orders.h"
 #include "ServerClock.h"
-#include "Store.h"
-#include "Tariff.h"
+#include "http/AppMethod.h"
+#include "http/Envelope.h"
+#include "maps/CityMap.h"
+#include "maps/GeoPoint.h"
+#include "money/Tariff.h"
+#include "store/Store.h"
 
 #include <QJsonObject>
 #include <QLoggingCategory>

@@ -1,13 +1,13 @@
 #include "ComplainRoutes.h"
 
-#include "AppMethod.h"
 #include "Console.h"
-#include "Envelope.h"
 #include "PageRoutes.h"
 #include "ServerClock.h"
-#include "Store.h"
 #include "Users.h"
-#include "XToken.h"
+#include "http/AppMethod.h"
+#include "http/Envelope.h"
+#include "http/XToken.h"
+#include "store/Store.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -1,11 +1,11 @@
 #include "FileRoutes.h"
 
-#include "Envelope.h"
 #include "Files.h"
 #include "ImageBytes.h"
-#include "MultipartForm.h"
-#include "Store.h"
-#include "XToken.h"
+#include "http/Envelope.h"
+#include "http/MultipartForm.h"
+#include "http/XToken.h"
+#include "store/Store.h"
 
 #include <QJsonObject>
 

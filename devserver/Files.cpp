@@ -1,7 +1,7 @@
 #include "Files.h"
 
 #include "ServerClock.h"
-#include "Store.h"
+#include "store/Store.h"
 
 #include <QRegularExpression>
 

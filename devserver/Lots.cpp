@@ -2,7 +2,7 @@
 
 #include "Orders.h"
 #include "ServerClock.h"
-#include "Store.h"
+#include "store/Store.h"
 
 #include <QDateTime>
 

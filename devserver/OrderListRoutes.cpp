@@ -1,14 +1,14 @@
 #include "OrderListRoutes.h"
 
-#include "Accounts.h"
-#include "AppMethod.h"
-#include "ArrearsRoutes.h"
-#include "Envelope.h"
-#include "Ledger.h"
-#include "ListDemoData.h"
 #include "Orders.h"
-#include "Store.h"
-#include "XToken.h"
+#include "demo/ListDemoData.h"
+#include "http/AppMethod.h"
+#include "http/Envelope.h"
+#include "http/XToken.h"
+#include "money/Accounts.h"
+#include "money/ArrearsRoutes.h"
+#include "money/Ledger.h"
+#include "store/Store.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,10 +1,10 @@
 #include "ParkingRoutes.h"
 
-#include "AppMethod.h"
 #include "CityLots.h"
-#include "Envelope.h"
 #include "Lots.h"
-#include "Store.h"
+#include "http/AppMethod.h"
+#include "http/Envelope.h"
+#include "store/Store.h"
 
 #include <httplib.h>
 

@@ -1,7 +1,7 @@
 #include "PasswordTries.h"
 
 #include "ServerClock.h"
-#include "Store.h"
+#include "store/Store.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "PlateRoutes.h"
 
-#include "AppMethod.h"
-#include "Envelope.h"
 #include "Plates.h"
-#include "Store.h"
 #include "Users.h"
-#include "XToken.h"
+#include "http/AppMethod.h"
+#include "http/Envelope.h"
+#include "http/XToken.h"
+#include "store/Store.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

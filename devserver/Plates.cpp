@@ -1,6 +1,6 @@
 #include "Plates.h"
 
-#include "Store.h"
+#include "store/Store.h"
 
 QStringList Plates::list(Store& store, const QString& usercode)
 {

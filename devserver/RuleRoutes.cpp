@@ -1,9 +1,9 @@
 #include "RuleRoutes.h"
 
-#include "AppMethod.h"
-#include "Envelope.h"
 #include "Lots.h"
-#include "Store.h"
+#include "http/AppMethod.h"
+#include "http/Envelope.h"
+#include "store/Store.h"
 
 #include <httplib.h>
 

@@ -1,7 +1,7 @@
 #include "ServerKeys.h"
 
 #include "Digest.h"
-#include "WholeFile.h"
+#include "store/WholeFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "Console.h"
 #include "Digest.h"
 #include "ServerClock.h"
-#include "Store.h"
+#include "store/Store.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
 #include "StaffRoutes.h"
 
-#include "Accounts.h"
-#include "Envelope.h"
-#include "Ledger.h"
 #include "Lots.h"
 #include "Orders.h"
-#include "RequestParams.h"
 #include "ServerClock.h"
-#include "Store.h"
-#include "Tariff.h"
 #include "Users.h"
+#include "http/Envelope.h"
+#include "http/RequestParams.h"
+#include "money/Accounts.h"
+#include "money/Ledger.h"
+#include "money/Tariff.h"
+#include "store/Store.h"
 
 #include <QDateTime>
 #include <QJsonObject>

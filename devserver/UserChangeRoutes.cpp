@@ -1,12 +1,12 @@
 #include "UserChangeRoutes.h"
 
-#include "AppMethod.h"
 #include "Console.h"
-#include "Envelope.h"
 #include "Files.h"
-#include "Store.h"
 #include "Users.h"
-#include "XToken.h"
+#include "http/AppMethod.h"
+#include "http/Envelope.h"
+#include "http/XToken.h"
+#include "store/Store.h"
 
 #include <httplib.h>
 

@@ -1,12 +1,12 @@
 #include "UserRoutes.h"
 
-#include "AppMethod.h"
-#include "Envelope.h"
 #include "PasswordTries.h"
 #include "SmsCodes.h"
-#include "Store.h"
 #include "Users.h"
-#include "XToken.h"
+#include "http/AppMethod.h"
+#include "http/Envelope.h"
+#include "http/XToken.h"
+#include "store/Store.h"
 
 #include <QJsonObject>
 

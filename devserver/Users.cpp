@@ -2,7 +2,7 @@
 
 #include "Digest.h"
 #include "ServerClock.h"
-#include "Store.h"
+#include "store/Store.h"
 
 #include <QDateTime>
 #include <QRegularExpression>

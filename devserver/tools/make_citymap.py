@@ -55,7 +55,7 @@ PARKS = [
     ("东湖绿地", (2500, 1000, 3000, 1500)),
 ]
 LAKE = ("明湖", [(1650, -1640), (1900, -1700), (2120, -1600), (2150, -1420), (1950, -1340), (1700, -1380)])
-# The demo lots of the application server (DemoData.cpp), as degrees from the centre: none may be wet.
+# The demo lots of the application server (demo/DemoData.cpp), as degrees from the centre: none may be wet.
 LOTS = [(0.0020, 0.0015), (-0.0035, 0.0040), (0.0050, -0.0030), (-0.0060, -0.0055)]
 
 

@@ -2,7 +2,7 @@
 // the app's exact form and its download.
 #include "DevServerClient.h"
 
-#include "DemoData.h"
+#include "demo/DemoData.h"
 #include "support/Wait.h"
 
 #include "platform/Clock.h"

@@ -3,8 +3,8 @@
 // (first hour 6, then 4), with the server's clock at 10:00.
 #include "DevServerClient.h"
 
-#include "ArrearsRoutes.h"
-#include "DemoData.h"
+#include "demo/DemoData.h"
+#include "money/ArrearsRoutes.h"
 #include "platform/Clock.h"
 
 #include <QDateTime>

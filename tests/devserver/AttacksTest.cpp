@@ -2,10 +2,10 @@
 // input, forged log lines, smuggled and unbounded bodies, images with a tail, and a burst of logins.
 #include "DevServerClient.h"
 
-#include "DemoData.h"
 #include "SmsCodes.h"
 #include "Users.h"
-#include "XToken.h"
+#include "demo/DemoData.h"
+#include "http/XToken.h"
 
 #include <QBuffer>
 #include <QDeadlineTimer>

@@ -2,7 +2,7 @@
 // follow the cars.
 #include "DevServerClient.h"
 
-#include "GeoPoint.h"
+#include "maps/GeoPoint.h"
 #include "platform/Clock.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 // A store that is empty or damaged is refused at start, never taken for a first start; --fresh-store sets it
 // aside, kept, and starts with new demo data.
-#include "DemoData.h"
+#include "demo/DemoData.h"
 #include "support/DevServerProcess.h"
 
 #include <QDir>

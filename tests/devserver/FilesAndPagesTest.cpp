@@ -1,7 +1,7 @@
 // The file server, the static pages, unknown paths and the server process itself.
 #include "DevServerClient.h"
 
-#include "DemoData.h"
+#include "demo/DemoData.h"
 
 #include <QBuffer>
 #include <QImage>

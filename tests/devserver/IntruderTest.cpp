@@ -3,8 +3,8 @@
 // RechargeRoutesTest.) Each attack must fail.
 #include "DevServerClient.h"
 
-#include "DemoData.h"
 #include "Files.h"
+#include "demo/DemoData.h"
 #include "support/DevLedger.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 // The demo city's data as built into the server, the place search over it, and the tile cache.
-#include "CityMap.h"
-#include "PlaceCatalogue.h"
-#include "TileCache.h"
+#include "maps/CityMap.h"
+#include "maps/PlaceCatalogue.h"
+#include "maps/TileCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The routing core on a small hand-made street plan, and the demo city's own network.
-#include "CityMap.h"
-#include "RoadRouter.h"
+#include "maps/CityMap.h"
+#include "maps/RoadRouter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The map services over HTTP: tiles, place search and driving routes of the demo city, and the key.
 #include "DevServerClient.h"
 
-#include "GeoPoint.h"
+#include "maps/GeoPoint.h"
 
 #include <QImage>
 #include <QJsonArray>

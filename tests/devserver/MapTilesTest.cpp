@@ -1,7 +1,7 @@
 // Drawing the demo city's tiles in process: names only at the higher zooms, the same bytes whichever
 // handler thread draws them.
-#include "CityMap.h"
-#include "TileRenderer.h"
+#include "maps/CityMap.h"
+#include "maps/TileRenderer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // refusals of bad pages and of requests without the user's token.
 #include "DevServerClient.h"
 
-#include "DemoData.h"
+#include "demo/DemoData.h"
 
 #include <QJsonArray>
 #include <QSet>

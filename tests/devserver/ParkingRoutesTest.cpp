@@ -1,7 +1,7 @@
 // The berth query, the balance and the password-free state from the demo data.
 #include "DevServerClient.h"
 
-#include "DemoData.h"
+#include "demo/DemoData.h"
 
 #include <QDateTime>
 #include <QJsonArray>

@@ -2,7 +2,7 @@
 // invariants under a long run of random payments, credits and leaves.
 #include "DevServerClient.h"
 
-#include "DemoData.h"
+#include "demo/DemoData.h"
 #include "parking/Berth.h"
 #include "parking/BerthRulePricing.h"
 #include "platform/Clock.h"

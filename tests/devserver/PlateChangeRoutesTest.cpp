@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QJsonArray>
 
-#include "DemoData.h"
+#include "demo/DemoData.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // it, once; the records list what was paid.
 #include "DevServerClient.h"
 
-#include "DemoData.h"
+#include "demo/DemoData.h"
 #include "support/DevLedger.h"
 
 #include "platform/ProviderProof.h"

@@ -1,7 +1,7 @@
 // The store's schema version: a store made before stores carried a version opens with its rows, a new one
 // reaches the latest version, and one from a later server is refused untouched.
-#include "Schema.h"
-#include "Store.h"
+#include "store/Schema.h"
+#include "store/Store.h"
 
 #include <QTemporaryDir>
 

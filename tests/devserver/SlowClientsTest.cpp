@@ -2,7 +2,7 @@
 // and a refused request whose body hides another. Each must cost the server little and leave others served.
 #include "DevServerClient.h"
 
-#include "GuardedServer.h"
+#include "http/GuardedServer.h"
 
 #include <QDeadlineTimer>
 #include <QFile>

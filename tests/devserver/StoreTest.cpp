@@ -1,6 +1,6 @@
 // The store's accesses in one process: readers beside a writer that holds the store, each on one committed
 // state; reads and writes nested on one thread; statements kept and reused, the same text nested.
-#include "Store.h"
+#include "store/Store.h"
 
 #include <QTemporaryDir>
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ServerClock.h"
-#include "Tariff.h"
+#include "money/Tariff.h"
 
 #include "parking/Berth.h"
 #include "parking/BerthRulePricing.h"

@@ -1,8 +1,8 @@
 // Login, SMS codes, registration, password change and reset, and the user detail against the real server.
 #include "DevServerClient.h"
 
-#include "DemoData.h"
 #include "SmsCodes.h"
+#include "demo/DemoData.h"
 
 #include <QJsonDocument>
 

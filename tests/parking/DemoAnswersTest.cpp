@@ -2,7 +2,7 @@
 // request client into the records, and the demo berth priced.
 #include <gtest/gtest.h>
 
-#include "DemoData.h"
+#include "demo/DemoData.h"
 #include "parking/Berth.h"
 #include "parking/BerthRulePricing.h"
 #include "parking/LMGetFreePayPass.h"

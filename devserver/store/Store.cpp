@@ -1,0 +1,403 @@
+#include "store/Store.h"
+
+#include "Console.h"
+
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+// One SQLite connection and the statements prepared on it, kept by their text for the next call. A
+// statement in use is taken out of the cache, so a nested use of the same text prepares another.
+struct Store::Connection
+{
+    static constexpr size_t kMaxCachedTexts = 512;
+
+    sqlite3* db = nullptr;
+    std::unordered_map<std::string, std::vector<sqlite3_stmt*>> idle;
+
+    ~Connection()
+    {
+        for (auto& [sql, statements] : idle) {
+            for (sqlite3_stmt* statement : statements)
+                sqlite3_finalize(statement);
+        }
+        sqlite3_close_v2(db);
+    }
+
+    sqlite3_stmt* take(const char* sql)
+    {
+        const auto found = idle.find(sql);
+        if (found != idle.end() && !found->second.empty()) {
+            sqlite3_stmt* statement = found->second.back();
+            found->second.pop_back();
+            return statement;
+        }
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(statement);
+            return nullptr;
+        }
+        return statement;
+    }
+
+    void give(sqlite3_stmt* statement)
+    {
+        if (!statement)
+            return;
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        const char* sql = sqlite3_sql(statement);
+        const auto found = idle.find(sql);
+        if (found == idle.end() && idle.size() >= kMaxCachedTexts) {
+            sqlite3_finalize(statement);
+            return;
+        }
+        (found != idle.end() ? found->second : idle[sql]).push_back(statement);
+    }
+
+    // One cached statement without parameters or rows (BEGIN, COMMIT).
+    bool step(const char* sql)
+    {
+        sqlite3_stmt* statement = take(sql);
+        const bool done = statement && sqlite3_step(statement) == SQLITE_DONE;
+        give(statement);
+        return done;
+    }
+};
+
+namespace {
+
+// The accesses this thread holds, innermost last.
+struct Held
+{
+    const Store* store;
+    Store::Connection* connection;
+    bool writer;
+};
+thread_local std::vector<Held> t_held;
+
+Held* innermost(const Store* store)
+{
+    for (auto it = t_held.rbegin(); it != t_held.rend(); ++it) {
+        if (it->store == store)
+            return &*it;
+    }
+    return nullptr;
+}
+
+void dropInnermost(const Store* store)
+{
+    for (auto it = t_held.rbegin(); it != t_held.rend(); ++it) {
+        if (it->store == store) {
+            t_held.erase(std::next(it).base());
+            return;
+        }
+    }
+}
+
+} // namespace
+
+Store::Access::Access(Store* store, Kind kind)
+    : m_store(store)
+    , m_kind(kind)
+{}
+
+Store::Access::Access(Access&& other) noexcept
+    : m_store(other.m_store)
+    , m_kind(other.m_kind)
+{
+    other.m_store = nullptr;
+}
+
+Store::Access::~Access()
+{
+    if (m_store && m_kind != Kind::Nested)
+        m_store->release(m_kind);
+}
+
+Store::Store() = default;
+
+Store::~Store()
+{
+    m_readers.clear();
+    m_writer.reset();
+}
+
+namespace {
+
+sqlite3* openConnection(const QString& path, int flags, QString* error)
+{
+    // SQLite's count of its memory takes one mutex of the whole process on every allocation, which
+    // readers on several threads would queue for; it must be switched off before the library starts.
+    static std::once_flag configured;
+    std::call_once(configured, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+    // Each connection is used by one thread at a time (the writer under its mutex, a reader by the
+    // thread that took it), so SQLite's own per-connection mutex is not needed.
+    flags |= SQLITE_OPEN_NOMUTEX;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    // Tests may read or adjust the file while the server runs: wait for locks rather than fail.
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
+} // namespace
+
+bool Store::checkExisting(const QString& path, QString* error)
+{
+    const QFileInfo file(path);
+    if (!file.exists())
+        return true;
+    if (file.size() == 0) {
+        *error = QStringLiteral("the store %1 is empty (0 bytes)").arg(path);
+        return false;
+    }
+    // Read-only: a refused store is left exactly as it is.
+    QString problem;
+    sqlite3* db = openConnection(path, SQLITE_OPEN_READONLY, &problem);
+    if (db) {
+        sqlite3_stmt* check = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
+            sqlite3_step(check) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+            problem = text && std::strcmp(text, "ok") == 0 ? QString() : QString::fromUtf8(text ? text : "");
+        } else {
+            problem = QString::fromUtf8(sqlite3_errmsg(db));
+        }
+        sqlite3_finalize(check);
+        sqlite3_close_v2(db);
+    }
+    if (problem.isEmpty())
+        return true;
+    *error = QStringLiteral("the store %1 is damaged: %2").arg(path, problem.left(300));
+    return false;
+}
+
+bool Store::open(const QString& path, QString* error)
+{
+    m_path = path;
+    m_writer = std::make_unique<Connection>();
+    m_writer->db = openConnection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
+    if (!m_writer->db)
+        return false;
+    // A page cache that holds the indexes a payment touches, even for a long history.
+    if (!exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA cache_size=-65536;"
+                             "CREATE TABLE IF NOT EXISTS seeds(name TEXT PRIMARY KEY);"))) {
+        if (error)
+            *error = QString::fromUtf8(sqlite3_errmsg(m_writer->db));
+        return false;
+    }
+    return true;
+}
+
+Store::Access Store::lock()
+{
+    const Held* held = innermost(this);
+    if (held && held->writer)
+        return Access(this, Access::Kind::Nested);
+    m_writeMutex.lock();
+    t_held.push_back({this, m_writer.get(), true});
+    return Access(this, Access::Kind::Write);
+}
+
+Store::Access Store::read()
+{
+    if (innermost(this))
+        return Access(this, Access::Kind::Nested);
+    Connection* reader = takeReader();
+    if (!reader)
+        return lock(); // no connection of its own: read under the writer
+    // One snapshot for the whole access.
+    reader->step("BEGIN");
+    t_held.push_back({this, reader, false});
+    return Access(this, Access::Kind::Read);
+}
+
+Store::Connection* Store::takeReader()
+{
+    {
+        std::lock_guard guard(m_readersMutex);
+        if (!m_idleReaders.empty()) {
+            Connection* reader = m_idleReaders.back();
+            m_idleReaders.pop_back();
+            return reader;
+        }
+    }
+    QString error;
+    auto reader = std::make_unique<Connection>();
+    reader->db = openConnection(m_path, SQLITE_OPEN_READWRITE, &error);
+    if (!reader->db || !reader->step("PRAGMA query_only=1")) {
+        Console::error(QStringLiteral("sqlite: cannot open a reader: %1").arg(error));
+        return nullptr;
+    }
+    std::lock_guard guard(m_readersMutex);
+    m_readers.push_back(std::move(reader));
+    return m_readers.back().get();
+}
+
+void Store::release(Access::Kind kind)
+{
+    Held* held = innermost(this);
+    if (!held)
+        return;
+    Connection* connection = held->connection;
+    dropInnermost(this);
+    if (kind == Access::Kind::Write) {
+        m_writeMutex.unlock();
+        // A read that this write ran inside sees what was written from here on.
+        if (const Held* reader = innermost(this); reader && !reader->writer) {
+            reader->connection->step("COMMIT");
+            reader->connection->step("BEGIN");
+        }
+        return;
+    }
+    connection->step("COMMIT");
+    std::lock_guard guard(m_readersMutex);
+    m_idleReaders.push_back(connection);
+}
+
+Store::Connection* Store::current()
+{
+    const Held* held = innermost(this);
+    return held ? held->connection : nullptr;
+}
+
+bool Store::exec(const QString& sql)
+{
+    std::optional<Access> access;
+    if (!current())
+        access.emplace(lock());
+    char* message = nullptr;
+    if (sqlite3_exec(current()->db, sql.toUtf8().constData(), nullptr, nullptr, &message) != SQLITE_OK) {
+        Console::error(QStringLiteral("sqlite: %1").arg(QString::fromUtf8(message ? message : "?")));
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+bool Store::seedOnce(const QString& name, const std::function<bool(Store&)>& seed)
+{
+    auto guard = lock();
+    Statement seen(*this, "SELECT 1 FROM seeds WHERE name = ?");
+    seen.bindText(1, name);
+    if (seen.next())
+        return true;
+    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return false;
+    Statement mark(*this, "INSERT INTO seeds(name) VALUES (?)");
+    mark.bindText(1, name);
+    if (seed(*this) && mark.run() && exec(QStringLiteral("COMMIT")))
+        return true;
+    exec(QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+qint64 Store::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_writer->db);
+}
+
+void Store::logError(sqlite3* db, const QString& what) const
+{
+    Console::error(QStringLiteral("sqlite: %1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
+Store::Statement::Statement(Store& store, const char* sql)
+    : m_store(store)
+{
+    if (!store.current())
+        m_access.emplace(store.lock());
+    m_connection = store.current();
+    m_statement = m_connection->take(sql);
+    if (!m_statement)
+        store.logError(m_connection->db, QString::fromUtf8(sql));
+}
+
+Store::Statement::~Statement()
+{
+    m_connection->give(m_statement);
+}
+
+Store::Statement& Store::Statement::bindText(int index, const QString& value)
+{
+    const QByteArray bytes = value.toUtf8();
+    if (m_statement &&
+        sqlite3_bind_text(m_statement, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT) != SQLITE_OK)
+        m_failed = true;
+    return *this;
+}
+
+Store::Statement& Store::Statement::bindInt(int index, qint64 value)
+{
+    if (m_statement && sqlite3_bind_int64(m_statement, index, value) != SQLITE_OK)
+        m_failed = true;
+    return *this;
+}
+
+Store::Statement& Store::Statement::bindBlob(int index, const QByteArray& value)
+{
+    if (m_statement && sqlite3_bind_blob64(m_statement, index, value.constData(), sqlite3_uint64(value.size()),
+                                           SQLITE_TRANSIENT) != SQLITE_OK)
+        m_failed = true;
+    return *this;
+}
+
+Store::Statement& Store::Statement::bindNull(int index)
+{
+    if (m_statement && sqlite3_bind_null(m_statement, index) != SQLITE_OK)
+        m_failed = true;
+    return *this;
+}
+
+bool Store::Statement::next()
+{
+    if (!m_statement || m_failed)
+        return false;
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE) {
+        m_failed = true;
+        m_store.logError(m_connection->db, QString::fromUtf8(sqlite3_sql(m_statement)));
+    }
+    return false;
+}
+
+bool Store::Statement::run()
+{
+    while (next()) {
+    }
+    return m_statement && !m_failed;
+}
+
+bool Store::Statement::isNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+QString Store::Statement::text(int column) const
+{
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return data ? QString::fromUtf8(data, sqlite3_column_bytes(m_statement, column)) : QString();
+}
+
+qint64 Store::Statement::integer(int column) const
+{
+    return sqlite3_column_int64(m_statement, column);
+}
+
+QByteArray Store::Statement::blob(int column) const
+{
+    const void* data = sqlite3_column_blob(m_statement, column);
+    return data ? QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(m_statement, column)) : QByteArray();
+}
