@@ -4,10 +4,11 @@
 // the store's own ledger code in one transaction): one with 10^3 movements, one with 10^6 (half of them the
 // demo user's own credits and renewals of his orders, half credits of a thousand other users). Each
 // repetition times a batch of every call on both, in alternating order: a balance read
-// ("/overage/detail_money"), a payment (a one-hour pre-buy on berth 100304, the car leaving after each),
-// the first page of 20 finished orders ("/traacom/orderlist") and a plain authenticated route
-// ("/user/detail"). Each gives one ratio per repetition (large over small); the median, quartiles and
-// extremes are printed, and the median must stay within its limit (2x).
+// ("/overage/detail_money"), a payment (a one-hour pre-buy on berth 100304; staff bring the car before it
+// and see it leave after, both untimed), the first page of 20 finished orders ("/traacom/orderlist"), a
+// plain authenticated route ("/user/detail") and a driving route across the city ("/map/route/drive").
+// Each gives one ratio per repetition (large over small); the median, quartiles and extremes are printed,
+// and the median must stay within its limit (2x). The servers' request log is dropped.
 //
 // Then, on the large server: the rate of authenticated GETs ("/user/detail") with 1 and with 8 clients, in
 // alternating rounds (the 8-client rate must reach 3x the 1-client one), and the time of a simple GET sent
@@ -17,6 +18,7 @@
 //   build/release/bench/bench_devserver_scale [repetitions]
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,15 +35,37 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "Accounts.h"
 #include "BenchStats.h"
 #include "DemoData.h"
 #include "DevServer.h"
 #include "Ledger.h"
+#include "Lots.h"
 #include "Orders.h"
 #include "ServerClock.h"
+#include "ServerKeys.h"
+#include "StaffGate.h"
 #include "Store.h"
+#include "Tariff.h"
 
 namespace {
+
+// The benchmark's own messages; the servers' request log (stderr) is dropped.
+FILE* report()
+{
+    static FILE* const original = [] {
+        FILE* kept = fdopen(dup(STDERR_FILENO), "w");
+        setvbuf(kept, nullptr, _IONBF, 0);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDERR_FILENO);
+        close(null);
+        return kept;
+    }();
+    return original;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -103,12 +127,12 @@ public:
         m_server = std::make_unique<DevServer>(options);
         QString error;
         if (!m_server->start(&error)) {
-            std::fprintf(stderr, "%s: %s\n", name, qPrintable(error));
+            std::fprintf(report(), "%s: %s\n", name, qPrintable(error));
             return;
         }
         const auto start = Clock::now();
         if (!writeHistory(m_server->store(), movements)) {
-            std::fprintf(stderr, "%s: cannot write the history\n", name);
+            std::fprintf(report(), "%s: cannot write the history\n", name);
             return;
         }
         std::printf("%s: %lld movements written in %.1f s\n", name, static_cast<long long>(movements),
@@ -158,6 +182,12 @@ public:
         return result && result->status == 200 && result->body.find("\"000000\"") != std::string::npos;
     }
     bool get(const char* method, const httplib::Params& params) const { return get(*m_client, method, params); }
+    // A map service call (no token); true when a route was found.
+    bool drive(const std::string& path) const
+    {
+        const auto result = m_client->Get(path);
+        return result && result->status == 200 && result->body.find("\"status\":\"1\"") != std::string::npos;
+    }
 
     static QJsonObject post(httplib::Client& via, const char* path, const QJsonObject& body,
                             const httplib::Headers& headers = {})
@@ -167,24 +197,34 @@ public:
         return result ? QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object() : QJsonObject();
     }
 
-    // A one-hour pre-buy on berth 100304, then the car leaves (untimed).
+    // Staff bring a car to berth 100304 (untimed), it is pre-bought for an hour at the tariff's price, then
+    // the car leaves (untimed).
     bool pay(bool timed, double* ms) const
     {
-        const qint64 now = ServerClock::nowSecs();
-        const auto text = [](qint64 secs) {
-            return QDateTime::fromSecsSinceEpoch(secs, ServerClock::zone())
-                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        };
+        const QJsonObject arrived = staff("/dev/berth/arrive");
+        const std::optional<qint64> entry = Lots::readDateTime(
+            arrived.value(QStringLiteral("data")).toObject().value(QStringLiteral("inBerthTime")).toString());
+        if (!entry) {
+            std::fprintf(report(), "%s: no car came: %s\n", m_name,
+                         QJsonDocument(arrived).toJson(QJsonDocument::Compact).constData());
+            return false;
+        }
+        // What the app would show: the hour's price and paid-until time from the car's entry.
+        const QString berth = QStringLiteral("100304");
+        Store& store = m_server->store();
+        const Tariff::Quote quote = Tariff::quote(Tariff::section(store, Orders::sectionOf(store, berth)).rules, *entry,
+                                                  1, ServerClock::nowSecs());
+        const QString price = Accounts::yuanText(quote.amountFen);
         const auto start = Clock::now();
         const QJsonObject answer = post(*m_client, "/xq-app-inf/prepay/prebuy",
                                         {{"plate", "澜A12345"},
                                          {"phonenumber", DemoData::kUser},
-                                         {"berthcode", "100304"},
-                                         {"actualprice", "6.00"},
+                                         {"berthcode", berth},
+                                         {"actualprice", price},
                                          {"applyactualduration", "60"},
-                                         {"applyprice", "6.00"},
-                                         {"prebuyLeaveTime", text(now + 3600)},
-                                         {"startCharge", text(now)},
+                                         {"applyprice", price},
+                                         {"prebuyLeaveTime", Lots::dateTimeText(quote.leaveAt)},
+                                         {"startCharge", Lots::dateTimeText(*entry)},
                                          {"payPsw", "135790"},
                                          {"paysource", "0"},
                                          {"isFreePsw", "1"}},
@@ -193,10 +233,17 @@ public:
             *ms += millisecondsSince(start);
         const bool paid = answer.value(QStringLiteral("resultCode")).toString() == QLatin1String("000000");
         if (!paid)
-            std::fprintf(stderr, "%s: the pre-buy was refused: %s\n", m_name,
+            std::fprintf(report(), "%s: the pre-buy was refused: %s\n", m_name,
                          QJsonDocument(answer).toJson(QJsonDocument::Compact).constData());
-        const QJsonObject left = post(*m_client, "/dev/berth/leave", {{"berthCode", "100304"}});
+        const QJsonObject left = staff("/dev/berth/leave");
         return paid && left.value(QStringLiteral("resultCode")).toString() == QLatin1String("000000");
+    }
+
+    // A staff call about berth 100304. Both servers of the process hold the staff key read last.
+    QJsonObject staff(const char* path) const
+    {
+        return post(*m_client, path, {{"berthCode", "100304"}},
+                    {{StaffGate::kKeyHeader, ServerKeys::staff().toStdString()}});
     }
 
 private:
@@ -241,6 +288,9 @@ double timedBatch(int batch, const std::function<bool()>& call)
 const std::string kUserCode = DemoData::kUser.toStdString();
 const httplib::Params kUser = {{"userCode", kUserCode}};
 const httplib::Params kDetail = {{"usercode", kUserCode}};
+// Across the demo city, corner to corner.
+const std::string kDrive = "/map/route/drive?key=0123456789abcdef0123456789abcdef&from=30.248000,120.126000"
+                           "&to=30.300000,120.184000&strategy=0";
 const httplib::Params kFirstPage = {{"usercode", kUserCode}, {"start", "0"}, {"length", "20"}, {"draw", "1"}};
 
 // Authenticated GETs per second with `clients` clients for a fixed number of calls each.
@@ -270,12 +320,22 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
+    report();
     const int repetitions = argc > 1 ? std::max(5, std::atoi(argv[1])) : 21;
+
+    // The figures depend on the processors free beside the benchmark (8 clients need 8 of them).
+    const auto load = [] {
+        QFile file(QStringLiteral("/proc/loadavg"));
+        return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().split(' ').mid(0, 3).join(' ')
+                                              : QByteArray("?");
+    };
+    std::printf("load average at the start: %s; %u processors\n", load().constData(),
+                std::thread::hardware_concurrency());
 
     Side small("10^3", 1000);
     Side large("10^6", 1000000);
     if (!small.ready() || !large.ready()) {
-        std::fprintf(stderr, "the servers did not start\n");
+        std::fprintf(report(), "the servers did not start\n");
         return 1;
     }
 
@@ -295,11 +355,13 @@ int main(int argc, char** argv)
          [](const Side& side) { return timedBatch(50, [&] { return side.get("/traacom/orderlist", kFirstPage); }); }},
         {"route (/user/detail)", 200,
          [](const Side& side) { return timedBatch(200, [&] { return side.get("/user/detail", kDetail); }); }},
+        {"driving route, corner to corner", 20,
+         [](const Side& side) { return timedBatch(20, [&] { return side.drive(kDrive); }); }},
     };
     constexpr double kGrowthLimit = 2.0;
     bool missed = false;
 
-    std::printf("\n%-30s %10s %10s   %s (limit %.1f)\n", "call at 10^6 vs 10^3", "10^3 ms", "10^6 ms",
+    std::printf("\n%-32s %10s %10s   %s (limit %.1f)\n", "call at 10^6 vs 10^3", "10^3 ms", "10^6 ms",
                 "ratio: median [low q1 q3 high]", kGrowthLimit);
     for (const Measure& measure : measures) {
         // Warm-up: connections, caches, the page cache of both files.
@@ -321,7 +383,7 @@ int main(int argc, char** argv)
                 a = measure.run(small);
             }
             if (a <= 0 || b <= 0) {
-                std::fprintf(stderr, "%s: a call failed\n", measure.name);
+                std::fprintf(report(), "%s: a call failed\n", measure.name);
                 return 1;
             }
             smallTimes.push_back(a / measure.batch);
@@ -331,7 +393,7 @@ int main(int argc, char** argv)
         const Spread r = spreadOf(ratios);
         const bool ok = r.median <= kGrowthLimit;
         missed |= !ok;
-        std::printf("%-30s %10.3f %10.3f   %.2f [%.2f %.2f %.2f %.2f] %s\n", measure.name, spreadOf(smallTimes).median,
+        std::printf("%-32s %10.3f %10.3f   %.2f [%.2f %.2f %.2f %.2f] %s\n", measure.name, spreadOf(smallTimes).median,
                     spreadOf(largeTimes).median, r.median, r.low, r.q1, r.q3, r.high, ok ? "ok" : "MISSED");
     }
 
@@ -354,7 +416,7 @@ int main(int argc, char** argv)
             single = rate(large, 1, kCallsEach);
         }
         if (single <= 0 || several <= 0) {
-            std::fprintf(stderr, "authenticated GETs failed\n");
+            std::fprintf(report(), "authenticated GETs failed\n");
             return 1;
         }
         one.push_back(single);
@@ -395,7 +457,7 @@ int main(int argc, char** argv)
         const bool overlapped = !pageDone;
         slow.join();
         if (!answered) {
-            std::fprintf(stderr, "the simple GET failed\n");
+            std::fprintf(report(), "the simple GET failed\n");
             return 1;
         }
         if (overlapped)
@@ -413,5 +475,6 @@ int main(int argc, char** argv)
                     d.median <= kDuringLimitMs ? "ok" : "MISSED");
         missed |= d.median > kDuringLimitMs;
     }
+    std::printf("load average at the end: %s\n", load().constData());
     return missed ? 1 : 0;
 }
