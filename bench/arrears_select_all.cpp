@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchStats.h"
 #include "orders/LMArrearsSuppViewController.h"
 #include "platform/Animation.h"
 #include "platform/Config.h"
@@ -59,8 +60,9 @@ qint64 round(platform::NavigationController* navigation, testsupport::ScriptedSe
     timer.start();
     auto* container = new LMArrearsSuppViewController;
     navigation->pushViewController(container, false);
-    testsupport::waitUntil(
-        [&] { return container->personalSupp() && container->personalSupp()->selection().count() == rows; });
+    if (!testsupport::waitUntil(
+            [&] { return container->personalSupp() && container->personalSupp()->selection().count() == rows; }))
+        std::fprintf(stderr, "the %d rows did not come\n", rows);
     container->personalSupp()->selectAllButton();
     const qint64 elapsed = timer.nsecsElapsed();
     if (!container->personalSupp()->selection().allSelected())
@@ -68,12 +70,6 @@ qint64 round(platform::NavigationController* navigation, testsupport::ScriptedSe
     navigation->popViewController(false);
     testsupport::turnEventLoop();
     return elapsed;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace
@@ -119,11 +115,12 @@ int main(int argc, char** argv)
             longTimes.push_back(double(longNs) / 1e6);
             rounds.push_back(double(longNs) / double(std::max<qint64>(shortNs, 1)));
         }
-        ratios.push_back(median(rounds));
+        ratios.push_back(benchstats::median(rounds));
     }
     std::printf("open + select-all, 1,000 rows / 20 rows: median ratio %.2f (min %.2f, max %.2f over %zu "
                 "repetitions); median %.1f ms against %.1f ms\n",
-                median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()), ratios.size(), median(longTimes), median(shortTimes));
+                benchstats::median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), ratios.size(), benchstats::median(longTimes),
+                benchstats::median(shortTimes));
     return 0;
 }

@@ -20,6 +20,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "BenchStats.h"
 #include "orders/LMParkingNotCompletedViewController.h"
 
 namespace {
@@ -79,12 +80,6 @@ double residentMegabytes()
     return fields.size() > 1 ? fields.at(1).toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -120,10 +115,10 @@ int main(int argc, char** argv)
             const qint64 longNs = shortFirst ? second : first;
             rounds.push_back(double(longNs) / double(std::max<qint64>(shortNs, 1)));
         }
-        ratios.push_back(percentile(rounds, 0.5));
+        ratios.push_back(benchstats::percentile(rounds, 0.5));
     }
     std::printf("open 1,000 rows / 20 rows: median ratio %.2f (min %.2f, max %.2f over %zu repetitions)\n",
-                percentile(ratios, 0.5), *std::min_element(ratios.begin(), ratios.end()),
+                benchstats::percentile(ratios, 0.5), *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()), ratios.size());
 
     PullTableView* table = longTab->tableView();
@@ -138,7 +133,7 @@ int main(int argc, char** argv)
     }
     std::printf(
         "scrolling 1,000 rows top to bottom: %zu frames, median %.3f ms, 95th percentile %.3f ms, max %.3f ms\n",
-        frames.size(), percentile(frames, 0.5), percentile(frames, 0.95),
+        frames.size(), benchstats::percentile(frames, 0.5), benchstats::percentile(frames, 0.95),
         *std::max_element(frames.begin(), frames.end()));
     close(longTab);
     return 0;

@@ -30,6 +30,7 @@
 #include <functional>
 #include <vector>
 
+#include "BenchStats.h"
 #include "platform/Config.h"
 #include "services/LMLocalDataSet.h"
 #include "services/LMServerDataRequest.h"
@@ -110,15 +111,6 @@ struct Series
     }
 };
 
-double quantile(std::vector<double> values, double q)
-{
-    std::sort(values.begin(), values.end());
-    const double position = q * double(values.size() - 1);
-    const auto below = static_cast<size_t>(position);
-    const size_t above = std::min(below + 1, values.size() - 1);
-    return values[below] + (values[above] - values[below]) * (position - double(below));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -195,9 +187,10 @@ int main(int argc, char** argv)
     const auto print = [](const char* name, const Series& series) {
         std::printf("%s per request (median): client %.1f us, bare %.1f us; ratio median %.3f, spread min %.3f,"
                     " q1 %.3f, q3 %.3f, max %.3f\n",
-                    name, quantile(series.client, 0.5), quantile(series.bare, 0.5), quantile(series.ratio, 0.5),
-                    quantile(series.ratio, 0.0), quantile(series.ratio, 0.25), quantile(series.ratio, 0.75),
-                    quantile(series.ratio, 1.0));
+                    name, benchstats::percentile(series.client, 0.5), benchstats::percentile(series.bare, 0.5),
+                    benchstats::percentile(series.ratio, 0.5), benchstats::percentile(series.ratio, 0.0),
+                    benchstats::percentile(series.ratio, 0.25), benchstats::percentile(series.ratio, 0.75),
+                    benchstats::percentile(series.ratio, 1.0));
     };
     print("cpu ", cpu);
     print("wall", wall);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "BenchStats.h"
 #include "platform/SpeechEngine.h"
 
 int main(int argc, char** argv)
@@ -44,8 +45,7 @@ int main(int argc, char** argv)
             totalSound += result.seconds();
         }
     }
-    std::sort(ratios.begin(), ratios.end());
-    auto at = [&](double q) { return ratios[size_t(q * double(ratios.size() - 1))]; };
+    auto at = [&](double q) { return benchstats::percentile(ratios, q); };
     std::printf("speech synthesis time / sound length over %zu utterances (%.1f s of sound)\n", ratios.size(),
                 totalSound);
     std::printf("median %.4f  min %.4f  q1 %.4f  q3 %.4f  max %.4f  (target <= 0.1: %s)\n", at(0.5), at(0), at(0.25),

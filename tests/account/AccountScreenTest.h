@@ -13,12 +13,12 @@
 
 #include "account/LMCodeCountdown.h"
 #include "platform/Config.h"
-#include "platform/FakeReachability.h"
 #include "platform/NavigationController.h"
 #include "platform/Toast.h"
 #include "platform/ViewTag.h"
 #include "platform/Window.h"
 #include "services/LMNet.h"
+#include "support/FakeReachability.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
 

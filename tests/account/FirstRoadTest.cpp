@@ -17,7 +17,6 @@
 #include "app/UIManager.h"
 #include "platform/Application.h"
 #include "platform/Config.h"
-#include "platform/FakeReachability.h"
 #include "platform/NavigationController.h"
 #include "platform/Toast.h"
 #include "platform/ViewTag.h"
@@ -29,6 +28,7 @@
 #include "services/LMUserInfo.h"
 #include "support/AppRoadTest.h"
 #include "support/DevServerProcess.h"
+#include "support/FakeReachability.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
 

@@ -54,7 +54,6 @@
 #include "platform/Clock.h"
 #include "platform/DriveManager.h"
 #include "platform/DriveView.h"
-#include "platform/FakeLocationService.h"
 #include "platform/HttpClient.h"
 #include "platform/ImagePicker.h"
 #include "platform/MapTileCache.h"
@@ -74,6 +73,7 @@
 #include "services/LocalMsgManager.h"
 #include "services/Money.h"
 #include "services/ValueText.h"
+#include "support/FakeLocationService.h"
 #include "support/LotMarkers.h"
 #include "support/Screenshots.h"
 #include "ui/LMInputPass.h"
@@ -235,13 +235,14 @@ bool DriverDay::paid(const std::function<WSPaymentView*()>& sheet, bool password
 {
     // Either the password sheet comes up or the payment goes through without it.
     bool asked = false;
-    waitUntil(
+    EXPECT_TRUE(waitUntil(
         [&] {
             WSPaymentView* shown = sheet();
             asked = shown && shown->isShowing();
             return asked || platform::Toast::recentTexts().contains(success);
         },
-        10000);
+        10000))
+        << "neither the password sheet nor " << success.toStdString();
     EXPECT_EQ(asked, passwordExpected) << (asked ? "the password was asked" : "the password was not asked");
     if (asked) {
         WSPaymentView* shown = sheet();
@@ -418,13 +419,13 @@ bool DriverDay::setNicknameAndAvatar()
     // The nickname, typed into the alert.
     tap(info->rowButton(1));
     platform::AlertController* alert = nullptr;
-    waitUntil([&] {
-        alert = qobject_cast<platform::AlertController*>(info->presentedViewController());
-        return alert && !alert->textFields().isEmpty() && alert->buttonForAction(QStringLiteral("修改"));
-    });
-    EXPECT_NE(alert, nullptr);
-    if (!alert)
+    if (!waitUntil([&] {
+            alert = qobject_cast<platform::AlertController*>(info->presentedViewController());
+            return alert && !alert->textFields().isEmpty() && alert->buttonForAction(QStringLiteral("修改"));
+        })) {
+        ADD_FAILURE() << "no alert for the nickname";
         return false;
+    }
     commitText(alert->textFields().first(), kNickname);
     tap(alert->buttonForAction(QStringLiteral("修改")));
     if (!toastShown(QStringLiteral("修改成功")))
@@ -439,13 +440,13 @@ bool DriverDay::setNicknameAndAvatar()
     platform::ImagePicker::setChooser([picked](QWidget*, std::function<void(const QString&)> done) { done(picked); });
     tap(info->rowButton(0));
     platform::ActionSheet* sheet = nullptr;
-    waitUntil([&] {
-        sheet = qobject_cast<platform::ActionSheet*>(info->presentedViewController());
-        return sheet && sheet->buttonWithTitle(QStringLiteral("相册"));
-    });
-    EXPECT_NE(sheet, nullptr);
-    if (!sheet)
+    if (!waitUntil([&] {
+            sheet = qobject_cast<platform::ActionSheet*>(info->presentedViewController());
+            return sheet && sheet->buttonWithTitle(QStringLiteral("相册"));
+        })) {
+        ADD_FAILURE() << "no sheet for the avatar";
         return false;
+    }
     tap(sheet->buttonWithTitle(QStringLiteral("相册")));
     if (!toastShown(QStringLiteral("修改头像成功！")))
         return false;
@@ -588,26 +589,25 @@ bool DriverDay::findLotAndReadRules()
     // A click on the lot's pin (drawn above its point) opens its callout.
     CustomCalloutView* callout = nearby->calloutView();
     const auto calloutOfLot = [&] { return callout->isVisible() && callout->park().code.toString() == kLot; };
-    waitUntil(
-        [&] {
-            const QPointF point = map->pointForCoordinate(markerOf(map, kLot)->coordinate());
-            for (int above = 0; above <= 30 && !calloutOfLot(); above += 6) {
-                QTest::mouseClick(map, Qt::LeftButton, {}, (point - QPointF(0, above)).toPoint());
-                testsupport::turnEventLoop();
-            }
-            return calloutOfLot();
-        },
-        5000);
-    if (!calloutOfLot()) {
+    if (!waitUntil(
+            [&] {
+                const QPointF point = map->pointForCoordinate(markerOf(map, kLot)->coordinate());
+                for (int above = 0; above <= 30 && !calloutOfLot(); above += 6) {
+                    QTest::mouseClick(map, Qt::LeftButton, {}, (point - QPointF(0, above)).toPoint());
+                    testsupport::turnEventLoop();
+                }
+                return calloutOfLot();
+            },
+            5000)) {
         ADD_FAILURE() << "no callout of " << kLot.toStdString();
         return false;
     }
     if (testsupport::Screenshots::enabled()) {
         // The tiles in sight drawn, so that the picture shows the streets.
-        waitUntil([&] {
+        EXPECT_TRUE(waitUntil([&] {
             map->grab();
             return map->tiles().fetchesUnderWay() == 0;
-        });
+        }));
         testsupport::Screenshots::save(&window, QStringLiteral("day/07_nearby_callout"));
     }
 

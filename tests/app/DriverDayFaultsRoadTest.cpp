@@ -53,7 +53,8 @@ protected:
     // it is a failure (and not the success).
     bool failureShown(const std::function<WSPaymentView*()>& sheet, const QString& success)
     {
-        waitUntil([&] { return (sheet() && sheet()->isShowing()) || !platform::Toast::recentTexts().isEmpty(); });
+        if (!waitUntil([&] { return (sheet() && sheet()->isShowing()) || !platform::Toast::recentTexts().isEmpty(); }))
+            return false;
         if (sheet() && sheet()->isShowing())
             QTest::keyClicks(sheet()->paymentPasswordView()->inputView()->textField(), kPayPassword);
         const bool shown = waitUntil([] { return !platform::Toast::recentTexts().isEmpty(); }, 10000);

@@ -279,13 +279,15 @@ TEST_F(MainMenu, ALateAnswerAfterLogoutStoresNothing)
 
 TEST_F(MainMenu, AnAnswerAfterTheScreenIsGoneTouchesNothing)
 {
-    server.setAnswer(kDetailPath, detailAnswer(kUser).late(200));
+    // The answer is held long enough that the screen is surely gone first, also on a loaded machine
+    // under the sanitizers.
+    server.setAnswer(kDetailPath, detailAnswer(kUser).late(1500));
     show();
     ASSERT_TRUE(waitUntil([&] { return detailRequests() == 1; }));
     window.setRootViewController(nullptr);
     ASSERT_TRUE(waitUntil([&] { return menu.isNull(); }));
 
-    testsupport::spin(600);
+    testsupport::spin(1800);
     EXPECT_EQ(LMLocalDataGet::shared().userInfo()->nickName, QStringLiteral("(null)")); // as the login left it
     EXPECT_EQ(server.requestCount(), 1);
 }

@@ -430,7 +430,8 @@ protected:
     {
         const QPointer<Screen> screen = tapped;
         const auto showing = [&] { return screen && screen->passView() && screen->passView()->isShowing(); };
-        waitUntil([&] { return showing() || !platform::Toast::recentTexts().isEmpty(); });
+        if (!waitUntil([&] { return showing() || !platform::Toast::recentTexts().isEmpty(); }))
+            return nullptr;
         return showing() ? screen->passView() : nullptr;
     }
     void stopIfServerDown()

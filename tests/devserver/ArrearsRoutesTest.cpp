@@ -229,6 +229,7 @@ TEST_F(ArrearsRoutesTest, RenewalPaysTheTariffOfTheHoursGainedOnceAndOnlyForARun
         {"another order code", otherCode, nextHour, "4.00", kPayPassword, 1, "订单不存在"},
         {"a wrong password", order, nextHour, "4.00", "111111", 1, "支付密码错误"},
         {"an amount without two decimals", order, nextHour, "4", kPayPassword, 1, "请求参数错误"},
+        {"an amount with a line end", order, nextHour, "4.00\n", kPayPassword, 1, "请求参数错误"},
         {"no leave time", order, "", "4.00", kPayPassword, 1, "请求参数错误"},
     };
     for (const Refusal& r : refusals) {

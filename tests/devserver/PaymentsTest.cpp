@@ -340,6 +340,40 @@ TEST_F(PaymentsTest, LeavingEndsEachKindOfStay)
     EXPECT_EQ(shownBalance(), balance);
 }
 
+TEST_F(PaymentsTest, ADeparturesFeeHonoursTheFreeTimeAndEachDaysCap)
+{
+    // Post-paid stays from the cars' entries: on 中心广场 (free 15 minutes; by day first hour 5, then 3, cap 30
+    // a day; evening 1, cap 5; night free) and 滨江路 (2 an hour 07:30-21:59, cap 20 a day; free otherwise).
+    struct Case
+    {
+        const char* name;
+        const char* berth; // the car came in at
+        qint64 staySecs;
+        const char* status;
+        const char* arrears;
+    };
+    const Case cases[] = {
+        {"10 minutes within the free 15", "100103", 10 * 60, "5", "0"}, // 09:55
+        {"15 minutes, still free", "100104", 15 * 60, "5", "0"},        // 09:50
+        {"16 minutes: the first hour", "100105", 16 * 60, "4", "500"},  // 09:40
+        // 09:35: 5 + 10 × 3 capped at 30, the evening's 4, the free night, 08:35 of the next day at 3.
+        {"a day: the day window capped on each day", "100101", 24 * 3600, "4", "3700"},
+        // 09:15: 13 hours (20), 14 hours on each of the next two days (20 each), 08:15 of the fourth (2).
+        {"72 hours: 20 a day", "100201", 72 * 3600, "4", "6200"},
+    };
+    const qint64 start = shownBalance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString berth = QString::fromLatin1(c.berth);
+        ASSERT_SUCCESS(startStay("/post/pay", berth));
+        ASSERT_SUCCESS(leave(berth, orderOn(berth).value(4).toLongLong() + c.staySecs));
+        const QStringList ended = orderOn(berth);
+        EXPECT_EQ(ended.value(1), QLatin1String(c.status));
+        EXPECT_EQ(ended.value(3), QLatin1String(c.arrears));
+    }
+    EXPECT_EQ(shownBalance(), start);
+}
+
 TEST_F(PaymentsTest, AutomaticDeductionTakesNothingWhileSwitchedOff)
 {
     // The demo user's switch starts off, and is switched off again after being on.

@@ -6,13 +6,13 @@
 
 #include <memory>
 
-#include "platform/DriveManagerFake.h"
 #include "platform/DriveRoute.h"
 #include "platform/NavigationController.h"
 #include "platform/ProgressHUD.h"
 #include "platform/SpeechSynthesizer.h"
-#include "platform/SpeechSynthesizerFake.h"
 #include "platform/Window.h"
+#include "support/DriveManagerFake.h"
+#include "support/SpeechSynthesizerFake.h"
 #include "support/Wait.h"
 
 namespace guidancetest {

@@ -21,12 +21,12 @@
 #include "map/LMRoutePlanningViewController.h"
 #include "platform/Application.h"
 #include "platform/DriveView.h"
-#include "platform/FakeLocationService.h"
 #include "platform/MapTileCache.h"
 #include "platform/MapView.h"
 #include "platform/UserDefaults.h"
 #include "platform/ViewTag.h"
 #include "support/AppRoadTest.h"
+#include "support/FakeLocationService.h"
 #include "support/LotMarkers.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
@@ -99,10 +99,10 @@ protected:
     // The tiles in sight drawn, so a screenshot shows the streets.
     static void waitForTiles(platform::MapView* map)
     {
-        waitUntil([&] {
+        EXPECT_TRUE(waitUntil([&] {
             map->grab();
             return map->tiles().fetchesUnderWay() == 0;
-        });
+        }));
         testsupport::spin(50);
     }
 };

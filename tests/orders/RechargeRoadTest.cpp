@@ -49,8 +49,9 @@ protected:
             return nullptr;
         walletButton->click();
         auto* wallet = waitForTop<LMMyWalletViewController>();
-        if (wallet)
-            waitUntil([&] { return wallet->mebOver().has_value(); }, 10000);
+        if (wallet) {
+            EXPECT_TRUE(waitUntil([&] { return wallet->mebOver().has_value(); }, 10000));
+        }
         return wallet;
     }
 
@@ -105,7 +106,7 @@ TEST_F(RechargeRoadTest, EachPaidRechargeRaisesTheBalanceOnceACancelledOneNothin
 
     recharge(wallet, QStringLiteral("50"), 0, "cancel", QStringLiteral("订单支付失败,请重新支付"));
     recharge(wallet, QStringLiteral("20"), 1, "cancel", QStringLiteral("支付已取消"));
-    waitUntil([] { return false; }, 500); // the wallet's own requests after the return
+    testsupport::spin(500); // the wallet's own requests after the return
     EXPECT_EQ(shownBalance(wallet), start + 5105);
     EXPECT_EQ(wallet->arrayData().size(), records + 2);
 }

@@ -140,7 +140,7 @@ TEST_F(RechargeScreenTest, ChecksAtConfirmationAndTheAmountSent)
         submit(QString::fromUtf8(row.amount), row.method);
         if (row.toast) {
             EXPECT_EQ(lastToast(), QString::fromUtf8(row.toast)) << row.amount;
-            testsupport::waitUntil([] { return false; }, 50);
+            testsupport::spin(50);
             EXPECT_EQ(server.requestCount(), 0) << row.amount;
             continue;
         }
@@ -225,7 +225,7 @@ TEST_F(RechargeScreenTest, AlipayPaidTellsTheServerThenSucceedsCancelledFails)
     submit(QStringLiteral("50"), 0);
     tapSheet("cancel");
     ASSERT_TRUE(waitForToast(QStringLiteral("订单支付失败,请重新支付")));
-    testsupport::waitUntil([] { return false; }, 100);
+    testsupport::spin(100);
     EXPECT_EQ(requestsTo(kBalance), 2) << "no balance request";
 
     // A notice the server refuses is a failed payment.
@@ -254,7 +254,7 @@ TEST_F(RechargeScreenTest, WeChatOutcomesArriveAsNotifications)
                                                                            QString::fromLatin1(outcome.object));
         EXPECT_EQ(lastToast(), QString::fromUtf8(outcome.toast)) << outcome.object;
     }
-    testsupport::waitUntil([] { return false; }, 100);
+    testsupport::spin(100);
     EXPECT_EQ(requestsTo(kBalance), 2);
 }
 
@@ -294,6 +294,6 @@ TEST_F(RechargeScreenTest, ClosedWhileThePaymentAppIsOpenLeavesNothingBehind)
     platform::Toast::clearRecentTexts();
     tapSheet("pay");
     ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo("/notify") == 1; }));
-    testsupport::waitUntil([] { return false; }, 200);
+    testsupport::spin(200);
     EXPECT_TRUE(platform::Toast::recentTexts().isEmpty());
 }

@@ -239,7 +239,7 @@ TEST_F(WalletScreenTest, EmptyListsAndBadAnswersChangeNothingAndFailuresToast)
         const int before = requestsTo(kRecords);
         wallet->requestList(0, 20);
         ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(kRecords) == before + 1; }));
-        testsupport::waitUntil([] { return false; }, 200);
+        testsupport::spin(200);
         EXPECT_TRUE(wallet->arrayData().isEmpty());
     }
     server.setAnswer(kBalance, failure(QStringLiteral("查询失败")));
@@ -273,6 +273,6 @@ TEST_F(WalletScreenTest, AnswersAfterTheWalletClosedDoNothing)
     ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(kRecords) == 1; }));
     navigation->popViewController(false);
     ASSERT_TRUE(testsupport::waitUntil([&] { return wallet.isNull(); }));
-    testsupport::waitUntil([] { return false; }, 500);
+    testsupport::spin(500);
     EXPECT_TRUE(platform::Toast::recentTexts().isEmpty());
 }

@@ -22,7 +22,9 @@
 #include "services/LMLocalDataSet.h"
 #include "services/LMServerDataRequest.h"
 #include "services/Money.h"
+#include "services/ValueText.h"
 #include "support/AppRoadTest.h"
+#include "support/DevLedger.h"
 #include "support/Screenshots.h"
 
 using testsupport::waitUntil;
@@ -137,6 +139,17 @@ TEST_F(OrderDetailRoadTest, RenewOneHourThenPayArrears)
                   QStringLiteral("预付金额: %1.00元").arg(10 + 4 * renewal));
     }
     EXPECT_EQ(record(stay.value(QStringLiteral("recordid"))).value(QStringLiteral("applyactualduration")).toInt(), 240);
+    // The ledger, not only the balance shown: two renewal debits of this order, 4.00 each, and nothing else.
+    const testsupport::DevLedger ledger(devserver.databasePath());
+    const QString orderId = ValueText::text(stay.value(QStringLiteral("recordid")));
+    const auto renewals = [&](const char* what) {
+        return ledger.number(QStringLiteral("SELECT %1 FROM movements WHERE kind = 'renewal' AND order_id = %2")
+                                 .arg(QLatin1String(what), orderId));
+    };
+    EXPECT_EQ(renewals("COUNT(*)"), 2);
+    EXPECT_EQ(renewals("MIN(amount_fen)"), -400);
+    EXPECT_EQ(renewals("MAX(amount_fen)"), -400);
+    EXPECT_EQ(ledger.balanceFen(kDemoPhone), before - 800);
     detail->returnBtnAction();
     ASSERT_EQ(waitForTop<LMMainViewController>(), menu);
 
@@ -151,7 +164,7 @@ TEST_F(OrderDetailRoadTest, RenewOneHourThenPayArrears)
     const QJsonObject owed = record(unpaid.value(QStringLiteral("recordid")));
     ASSERT_EQ(owed.value(QStringLiteral("orderstatus")).toInt(), 4);
     const qint64 arrears = Money::fen(owed.value(QStringLiteral("arrearprice")));
-    ASSERT_GT(arrears, 0);
+    ASSERT_EQ(arrears, 1000); // two started hours on 文化街: first hour 6, then 4
     const qint64 beforeArrears = balance();
     detail = openDetail(owed);
     ASSERT_NE(detail, nullptr);

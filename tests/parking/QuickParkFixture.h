@@ -233,8 +233,7 @@ protected:
     platform::AlertController* waitForAlert() const
     {
         platform::AlertController* found = nullptr;
-        waitUntil([&] { return (found = alert()) != nullptr; });
-        return found;
+        return waitUntil([&] { return (found = alert()) != nullptr; }) ? found : nullptr;
     }
 
     // Types the payment password into the sheet that is up.

@@ -19,7 +19,6 @@
 #include "personal/LMPersonalComplainViewController.h"
 #include "platform/Application.h"
 #include "platform/Config.h"
-#include "platform/FakeReachability.h"
 #include "platform/NavigationController.h"
 #include "platform/PushService.h"
 #include "platform/Toast.h"
@@ -30,6 +29,7 @@
 #include "services/LMNet.h"
 #include "services/LocalMsgManager.h"
 #include "support/AppRoadTest.h"
+#include "support/FakeReachability.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
 

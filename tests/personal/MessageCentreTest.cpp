@@ -59,7 +59,7 @@ protected:
             return;
         }
         navigation->pushViewController(centre, false);
-        waitUntil([&] { return navigation->topViewController() == centre; });
+        EXPECT_TRUE(waitUntil([&] { return navigation->topViewController() == centre; }));
     }
     QStringList pushTexts(int tag = LMMoreServerMsgViewController::kPushMessageLabelTag) const
     {
@@ -86,7 +86,7 @@ protected:
     {
         server.setAnswer(appPath("/complain/list"), success(rows));
         openCentre();
-        waitUntil([&] { return centre->sysMsgViewMutArray().size() == rows.size(); });
+        EXPECT_TRUE(waitUntil([&] { return centre->sysMsgViewMutArray().size() == rows.size(); }));
         QList<LMSysMsgView*> views;
         for (const auto& view : centre->sysMsgViewMutArray())
             views.append(view.data());

@@ -50,7 +50,7 @@ protected:
         top->setOwner(&keeper);
         top->loadViewIfNeeded();
         navigation->popViewController(false);
-        waitUntil([&] { return navigation->topViewController() == menu; });
+        EXPECT_TRUE(waitUntil([&] { return navigation->topViewController() == menu; }));
         return top;
     }
 

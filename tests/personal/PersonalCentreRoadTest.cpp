@@ -61,8 +61,10 @@ protected:
     template<typename Presented> static Presented* presented(platform::ViewController* screen)
     {
         Presented* shown = nullptr;
-        waitUntil([&] { return (shown = qobject_cast<Presented*>(screen->presentedViewController())) != nullptr; });
-        return shown;
+        return waitUntil(
+                   [&] { return (shown = qobject_cast<Presented*>(screen->presentedViewController())) != nullptr; })
+                   ? shown
+                   : nullptr;
     }
     static void tapAlertButton(platform::AlertController* alert, const QString& title)
     {
@@ -80,8 +82,9 @@ protected:
     LMMainViewController* logIn()
     {
         auto* menu = AppRoadTest::logIn();
-        if (menu)
-            waitUntil([&] { return menu->userInfo() && QFile::exists(LMMyPageAvatar::pngPath()); }, 10000);
+        if (menu) {
+            EXPECT_TRUE(waitUntil([&] { return menu->userInfo() && QFile::exists(LMMyPageAvatar::pngPath()); }, 10000));
+        }
         return menu;
     }
     QStringList platesShown(LMPersonalPlateBindViewController* screen)

@@ -114,8 +114,10 @@ protected:
     template<typename Presented> Presented* presented(platform::ViewController* screen)
     {
         Presented* shown = nullptr;
-        waitUntil([&] { return (shown = qobject_cast<Presented*>(screen->presentedViewController())) != nullptr; });
-        return shown;
+        return waitUntil(
+                   [&] { return (shown = qobject_cast<Presented*>(screen->presentedViewController())) != nullptr; })
+                   ? shown
+                   : nullptr;
     }
     void tapAction(platform::AlertController* alert, const QString& title)
     {
@@ -435,6 +437,7 @@ TEST_F(PersonalCentreTest, ACameraSizedPictureIsScaledToTheAvatarBeforeItIsSent)
         pick(picked);
         ASSERT_TRUE(waitForToast(QStringLiteral("修改头像失败：图片无法保存")));
     }
+    EXPECT_EQ(QImage(LMMyPageAvatar::pngPath()).size(), QSize(512, 384)) << "the avatar sent before is kept whole";
     QFile::remove(picked);
     EXPECT_EQ(requestsTo("/xq-file-server/upload.do"), 1);
 }

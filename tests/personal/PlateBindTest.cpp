@@ -36,7 +36,7 @@ protected:
         server.setAnswer(appPath("/plate/list"), list);
         screen = new Screen;
         navigation = open(screen);
-        waitUntil([&] { return server.requestCount() >= 1 && !platform::ProgressHUD::isVisible(); });
+        EXPECT_TRUE(waitUntil([&] { return server.requestCount() >= 1 && !platform::ProgressHUD::isVisible(); }));
         return screen;
     }
     QStringList shown() const
@@ -86,9 +86,11 @@ protected:
         swiped->showRightUtilityButtons();
         tap(swiped->rightUtilityButton(0));
         platform::AlertController* alert = nullptr;
-        waitUntil(
-            [&] { return (alert = qobject_cast<platform::AlertController*>(screen->presentedViewController())); });
-        return alert;
+        return waitUntil([&] {
+            return (alert = qobject_cast<platform::AlertController*>(screen->presentedViewController()));
+        })
+                   ? alert
+                   : nullptr;
     }
 
     Screen* screen = nullptr;

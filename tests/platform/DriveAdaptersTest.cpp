@@ -6,12 +6,12 @@
 #include <QSignalSpy>
 
 #include "platform/DriveRoute.h"
-#include "platform/FakeLocationService.h"
 #include "platform/FixedLocationService.h"
 #include "platform/LocationDrivePositionSource.h"
 #include "platform/MapDriveBackdrop.h"
 #include "platform/MapView.h"
 #include "platform/PositioningLocationService.h"
+#include "support/FakeLocationService.h"
 #include "support/Wait.h"
 
 using namespace platform;

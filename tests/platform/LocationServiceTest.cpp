@@ -10,10 +10,10 @@
 #include <optional>
 #include <vector>
 
-#include "platform/FakeLocationService.h"
 #include "platform/FixedLocationService.h"
 #include "platform/LocationService.h"
 #include "platform/PositioningLocationService.h"
+#include "support/FakeLocationService.h"
 #include "support/Wait.h"
 
 using platform::Coordinate;

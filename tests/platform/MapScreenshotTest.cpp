@@ -6,9 +6,9 @@
 
 #include "MapTestSupport.h"
 #include "platform/Config.h"
-#include "platform/FakeLocationService.h"
 #include "platform/MapPointAnnotation.h"
 #include "platform/MapTileCache.h"
+#include "support/FakeLocationService.h"
 #include "support/Screenshots.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"

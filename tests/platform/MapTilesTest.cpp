@@ -12,10 +12,10 @@
 
 #include "MapTestSupport.h"
 #include "platform/Config.h"
-#include "platform/FakeLocationService.h"
 #include "platform/HttpClient.h"
 #include "platform/MapServices.h"
 #include "platform/MapTileCache.h"
+#include "support/FakeLocationService.h"
 #include "support/FullDisk.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
@@ -60,12 +60,12 @@ protected:
     static QImage settle(MapView& map)
     {
         QImage picture = map.grab().toImage();
-        waitUntil(
+        EXPECT_TRUE(waitUntil(
             [&] {
                 picture = map.grab().toImage();
                 return map.tiles().fetchesUnderWay() == 0 && picture.pixelColor(160, 284) != kLand;
             },
-            3000);
+            3000));
         testsupport::spin(30);
         return map.grab().toImage();
     }

@@ -11,9 +11,9 @@
 
 #include "MapTestSupport.h"
 #include "platform/Config.h"
-#include "platform/FakeLocationService.h"
 #include "platform/MapPinAnnotationView.h"
 #include "platform/MapPointAnnotation.h"
+#include "support/FakeLocationService.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
 

@@ -6,7 +6,7 @@
 
 #include "platform/Config.h"
 #include "platform/PlaceSearch.h"
-#include "platform/PlaceSearchFake.h"
+#include "support/PlaceSearchFake.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
 

@@ -48,7 +48,7 @@ TEST(PushService, ATokenAskedForBeforeAResetIsNotHandedOverAfterIt)
     push.registerForRemoteNotificationTypes(7);
     ASSERT_TRUE(testsupport::waitUntil([&] { return tokens.count() == 1; }));
     QThreadPool::globalInstance()->waitForDone();
-    testsupport::waitUntil([&] { return tokens.count() > 1; }, 200);
+    EXPECT_FALSE(testsupport::waitUntil([&] { return tokens.count() > 1; }, 200));
     EXPECT_EQ(tokens.count(), 1);
     push.reset();
 }
@@ -87,7 +87,7 @@ TEST(PushService, OnlyAnAlertTheAppKeptIsAcknowledged)
     const auto answer = [&client](const QByteArray& line) {
         client.write(line + "\n");
         client.flush();
-        testsupport::waitUntil([&] { return client.canReadLine(); });
+        EXPECT_TRUE(testsupport::waitUntil([&] { return client.canReadLine(); }));
         return client.readLine();
     };
     // No receiver: nothing was kept.

@@ -13,7 +13,7 @@
 #include "platform/Config.h"
 #include "platform/SpeechEngine.h"
 #include "platform/SpeechSynthesizer.h"
-#include "platform/SpeechSynthesizerFake.h"
+#include "support/SpeechSynthesizerFake.h"
 #include "support/Wait.h"
 
 using platform::SpeechSynthesizer;

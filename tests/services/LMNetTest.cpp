@@ -4,11 +4,11 @@
 #include <QWidget>
 
 #include "platform/Config.h"
-#include "platform/FakeReachability.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Toast.h"
 #include "services/LMLog.h"
 #include "services/LMNet.h"
+#include "support/FakeReachability.h"
 
 using platform::FakeReachability;
 using namespace platform::ReachabilityFlag;

@@ -2,9 +2,9 @@
 
 #include <QObject>
 
-#include "platform/FakeReachability.h"
 #include "platform/NotificationCenter.h"
 #include "services/LMReachability.h"
+#include "support/FakeReachability.h"
 
 using platform::FakeReachability;
 using platform::RadioAccessTechnology;

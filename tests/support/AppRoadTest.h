@@ -15,7 +15,6 @@
 #include "app/LMMainViewController.h"
 #include "platform/Application.h"
 #include "platform/Config.h"
-#include "platform/FakeReachability.h"
 #include "platform/NavigationController.h"
 #include "platform/UserDefaults.h"
 #include "platform/ViewTag.h"
@@ -24,6 +23,7 @@
 #include "services/LMNet.h"
 #include "services/LMServerDataRequest.h"
 #include "support/DevServerProcess.h"
+#include "support/FakeReachability.h"
 #include "support/Wait.h"
 
 namespace testsupport {
@@ -58,8 +58,7 @@ protected:
     template<typename Screen> Screen* waitForTop()
     {
         Screen* screen = nullptr;
-        waitUntil([&] { return (screen = qobject_cast<Screen*>(top())) != nullptr; }, 10000);
-        return screen;
+        return waitUntil([&] { return (screen = qobject_cast<Screen*>(top())) != nullptr; }, 10000) ? screen : nullptr;
     }
     // Typed key by key into the field, as the user does.
     static void type(QLineEdit* edit, const QString& text)

@@ -64,10 +64,14 @@ private:
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (qEnvironmentVariableIsEmpty("TZ"))
-        qputenv("TZ", "Asia/Shanghai");
+    // The tests' zone, locale and platform (tests/support/test.env), where the caller set none: a binary
+    // started by hand needs no settings in front.
+    for (const QByteArray& setting : QByteArray(CHENGLAN_TEST_SETTINGS).split(' ')) {
+        const qsizetype equals = setting.indexOf('=');
+        const QByteArray name = setting.left(equals);
+        if (equals > 0 && qEnvironmentVariableIsEmpty(name.constData()))
+            qputenv(name.constData(), setting.mid(equals + 1));
+    }
     // A test that names no server reaches none: not a devserver that scripts/run keeps on the default port
     // (its data would change under the developer, and its answers would change the test's).
     if (qEnvironmentVariableIsEmpty("CHENGLAN_APP_SERVER"))

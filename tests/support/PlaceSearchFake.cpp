@@ -1,4 +1,4 @@
-#include "platform/PlaceSearchFake.h"
+#include "support/PlaceSearchFake.h"
 
 namespace platform {
 
@@ -24,25 +24,6 @@ void PlaceSearchFake::answer(const QList<Place>& places, int count)
 void PlaceSearchFake::fail(const QString& error)
 {
     deliverFailed(takeOldest(), error);
-}
-
-PlaceSearchFake::Installed::Installed()
-{
-    PlaceSearch::setFactory([this] {
-        auto fake = std::make_unique<PlaceSearchFake>();
-        made.append(fake.get());
-        return std::unique_ptr<PlaceSearch>(std::move(fake));
-    });
-}
-
-PlaceSearchFake::Installed::~Installed()
-{
-    PlaceSearch::setFactory({});
-}
-
-PlaceSearchFake* PlaceSearchFake::Installed::last() const
-{
-    return made.isEmpty() ? nullptr : made.last().data();
 }
 
 } // namespace platform

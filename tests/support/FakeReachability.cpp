@@ -1,4 +1,4 @@
-#include "platform/FakeReachability.h"
+#include "support/FakeReachability.h"
 
 #include <map>
 #include <vector>

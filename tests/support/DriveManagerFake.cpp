@@ -1,4 +1,4 @@
-#include "platform/DriveManagerFake.h"
+#include "support/DriveManagerFake.h"
 
 namespace platform {
 
@@ -40,25 +40,6 @@ void DriveManagerFake::speak(const QString& text)
         if (m_guiding && delegate())
             delegate()->onSpeakPrompt(this, text);
     });
-}
-
-DriveManagerFake::Installed::Installed()
-{
-    DriveManager::setFactory([this] {
-        auto fake = std::make_unique<DriveManagerFake>();
-        made.append(fake.get());
-        return std::unique_ptr<DriveManager>(std::move(fake));
-    });
-}
-
-DriveManagerFake::Installed::~Installed()
-{
-    DriveManager::setFactory({});
-}
-
-DriveManagerFake* DriveManagerFake::Installed::last() const
-{
-    return made.isEmpty() ? nullptr : made.last().data();
 }
 
 } // namespace platform

@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QList>
-#include <QPointer>
 
 #include "platform/DriveManager.h"
+#include "support/InstalledFakes.h"
 
 namespace platform {
 
@@ -36,16 +36,7 @@ public:
     void failRoute(const QString& error);
     void speak(const QString& text); // a prompt during guidance (dropped when not guiding)
 
-    class Installed
-    {
-    public:
-        Installed();
-        ~Installed();
-        Installed(const Installed&) = delete;
-        Installed& operator=(const Installed&) = delete;
-        DriveManagerFake* last() const;
-        QList<QPointer<DriveManagerFake>> made;
-    };
+    using Installed = testsupport::InstalledFakes<DriveManager, DriveManagerFake>;
 
 private:
     QList<RouteRequest> m_requests;

@@ -1,4 +1,4 @@
-#include "platform/SpeechSynthesizerFake.h"
+#include "support/SpeechSynthesizerFake.h"
 
 namespace platform {
 

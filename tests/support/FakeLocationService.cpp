@@ -1,4 +1,4 @@
-#include "platform/FakeLocationService.h"
+#include "support/FakeLocationService.h"
 
 #include <QList>
 

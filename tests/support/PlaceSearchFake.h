@@ -1,9 +1,9 @@
 #pragma once
 
 #include <QList>
-#include <QPointer>
 
 #include "platform/PlaceSearch.h"
+#include "support/InstalledFakes.h"
 
 namespace platform {
 
@@ -22,16 +22,7 @@ public:
     void fail(const QString& error);
     int pendingCount() const { return int(m_requests.size()) - m_answered; }
 
-    class Installed
-    {
-    public:
-        Installed();
-        ~Installed();
-        Installed(const Installed&) = delete;
-        Installed& operator=(const Installed&) = delete;
-        PlaceSearchFake* last() const; // the newest fake made, while it lives
-        QList<QPointer<PlaceSearchFake>> made;
-    };
+    using Installed = testsupport::InstalledFakes<PlaceSearch, PlaceSearchFake>;
 
 private:
     PlaceSearchRequest takeOldest();
