@@ -13,7 +13,12 @@
 // Then, on the large server: the rate of authenticated GETs ("/user/detail") with 1 and with 8 clients, in
 // alternating rounds (the 8-client rate must reach 3x the 1-client one), and the time of a simple GET sent
 // while the slowest list page (the last page of 1000 finished orders) is being answered (median under
-// 10 ms). The program exits non-zero when a limit is missed. Build it in the release preset:
+// 10 ms). The program exits non-zero when a limit is missed. The load average is printed at the start and
+// the end, and for the 8-client rounds the processors the process kept busy and the share of the machine
+// left idle: a client and the server thread answering it keep about one processor busy, one waiting
+// while the other works, so 8 clients reach 8 times one client's rate only with 8 processors to
+// themselves. On a machine that others load, a missed 8-client ratio with no processor idle measures the
+// machine, not the server. Build it in the release preset:
 //   cmake --preset release && cmake --build --preset release --target bench_devserver_scale
 //   build/release/bench/bench_devserver_scale [repetitions]
 #include <QCryptographicHash>
@@ -36,6 +41,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "Accounts.h"
@@ -293,6 +299,37 @@ const std::string kDrive = "/map/route/drive?key=0123456789abcdef0123456789abcde
                            "&to=30.300000,120.184000&strategy=0";
 const httplib::Params kFirstPage = {{"usercode", kUserCode}, {"start", "0"}, {"length", "20"}, {"draw", "1"}};
 
+// The machine's processors: jiffies idle and in all, from /proc/stat.
+struct Processors
+{
+    double idle = 0;
+    double total = 0;
+};
+
+Processors processors()
+{
+    QFile file(QStringLiteral("/proc/stat"));
+    Processors p;
+    if (!file.open(QIODevice::ReadOnly))
+        return p;
+    const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+    for (qsizetype i = 1; i < fields.size(); ++i) {
+        p.total += fields[i].toDouble();
+        if (i == 4 || i == 5) // idle, waiting for input or output
+            p.idle += fields[i].toDouble();
+    }
+    return p;
+}
+
+// This process's processor time so far, in seconds.
+double processSeconds()
+{
+    rusage used{};
+    getrusage(RUSAGE_SELF, &used);
+    return double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+           double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+}
+
 // Authenticated GETs per second with `clients` clients for a fixed number of calls each.
 double rate(const Side& side, int clients, int callsEach)
 {
@@ -405,14 +442,31 @@ int main(int argc, char** argv)
     std::vector<double> one;
     std::vector<double> eight;
     std::vector<double> scale;
+    // What the 8-client rounds had of the machine: the processors this process kept busy, and the share
+    // of the machine left idle. A ratio under the limit with no processor idle measures the machine.
+    double eightWall = 0;
+    double eightBusy = 0;
+    Processors eightMachine;
+    const auto eightClients = [&] {
+        const Processors before = processors();
+        const double busyBefore = processSeconds();
+        const auto start = Clock::now();
+        const double r = rate(large, 8, kCallsEach);
+        eightWall += millisecondsSince(start) / 1000;
+        eightBusy += processSeconds() - busyBefore;
+        const Processors after = processors();
+        eightMachine.idle += after.idle - before.idle;
+        eightMachine.total += after.total - before.total;
+        return r;
+    };
     for (int rep = 0; rep < std::max(5, repetitions / 2); ++rep) {
         double single = 0;
         double several = 0;
         if (rep % 2 == 0) {
             single = rate(large, 1, kCallsEach);
-            several = rate(large, 8, kCallsEach);
+            several = eightClients();
         } else {
-            several = rate(large, 8, kCallsEach);
+            several = eightClients();
             single = rate(large, 1, kCallsEach);
         }
         if (single <= 0 || several <= 0) {
@@ -429,6 +483,10 @@ int main(int argc, char** argv)
                 spreadOf(one).median, spreadOf(eight).median, s.median, s.low, s.q1, s.q3, s.high, kScaleLimit,
                 s.median >= kScaleLimit ? "ok" : "MISSED");
     missed |= s.median < kScaleLimit;
+    std::printf("  in the 8-client rounds: %.1f processors busy with this process (clients and server), %.0f%% of "
+                "the machine idle\n",
+                eightWall > 0 ? eightBusy / eightWall : 0,
+                eightMachine.total > 0 ? 100 * eightMachine.idle / eightMachine.total : 0);
 
     // A simple GET while the slowest page (the last page of 1000 finished orders) is answered.
     constexpr double kDuringLimitMs = 10;

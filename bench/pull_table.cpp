@@ -23,18 +23,20 @@
 //
 // What the worst frame is (release build, a virtual machine of 8 processors shared with builds, load
 // 6 to 10):
-// - The first frame of a process: 6 to 9 ms for the fonts (the font configuration read, the font files
+// - The first frame of a process: 6 to 13 ms for the fonts (the font configuration read, the font files
 //   mapped, some 265 page faults), then 1 to 2 ms from show to painted (backing store, the glyphs drawn
 //   for the first time, some 180 page faults). Any window that draws text pays it once; the list does
 //   nothing more in it than in any other frame.
-// - After it, a frame takes 0.1 to 0.2 ms (99th percentile 0.25 to 0.45 ms), and the worst frames take
+// - After it, a frame takes 0.1 to 0.2 ms (99th percentile 0.23 to 0.45 ms), and the worst frames take
 //   4 to 47 ms, some preempted, most not, with no page fault and no new work of the list. The control
-//   has the same tail: its worst were 2 to 58 ms, most of them not preempted either, and about as many
-//   controls as frames took over 1 ms (5 to 17 of 9,900 each) and over 4 ms (2 to 10). A computation
-//   that cannot wait for anything being held up alike, the time is the machine's: the host does not run
-//   the virtual processor, and the guest counts the gap as the thread's processor time. Not a fault of
-//   the list: on a shared machine the figure to read is the 99th percentile, with the control's tail
-//   beside the frames', and the worst of all only on a quiet machine.
+//   has the same tail: its worst were 2 to 58 ms, most of them not preempted either. Summed over 20
+//   runs, frames passed 1 ms and 4 ms 1.2 to 1.7 times as often as controls (a frame also paints 640 kB
+//   of backing store where the control touches no memory, so it may feel a neighbour's memory traffic
+//   more), and handling the events the frames post between them changed nothing. A computation that
+//   cannot wait for anything being held up alike, the time is the machine's: the host does not run the
+//   virtual processor, and the guest counts the gap as the thread's processor time. Not a fault of the
+//   list: on a shared machine the figure to read is the 99th percentile, with the control's tail beside
+//   the frames', and the worst of all only on a quiet machine.
 //
 // Run: build/release/bench/bench_pull_table (on a quiet machine, or the worst frame measures the machine).
 #include <QApplication>
