@@ -10,6 +10,7 @@
 #include "DemoData.h"
 #include "Envelope.h"
 #include "FileRoutes.h"
+#include "GuardedServer.h"
 #include "Ledger.h"
 #include "MapRoutes.h"
 #include "OrderListRoutes.h"
@@ -28,7 +29,9 @@
 #include "UserChangeRoutes.h"
 #include "UserRoutes.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <httplib.h>
@@ -36,15 +39,24 @@
 
 namespace {
 
-// The answer for a request refused before its body is read. The connection is closed after it, so that
-// the unread body is never taken for the next request.
-void refuseBeforeBody(const httplib::Request& request, httplib::Response& response, int status, const QString& message)
+// Well above the largest image the file server keeps, so that a too large one mostly gets the file server's
+// own answer.
+constexpr size_t kMaxBody = size_t(FileRoutes::kMaxImageBytes) * 8;
+
+// A request refused before its body is read: its answer says that the connection closes (the server
+// closes it, as after any request whose body was not read whole).
+void closeAfter(const httplib::Request& request)
 {
-    // cpp-httplib closes the connection after a request that asks for it; it hands the hook its own,
+    // cpp-httplib announces the close for a request that asks for it; it hands the hook its own,
     // non-const, request object as const.
     auto& headers = const_cast<httplib::Request&>(request).headers;
     headers.erase("Connection");
     headers.emplace("Connection", "close");
+}
+
+void refuseBeforeBody(const httplib::Request& request, httplib::Response& response, int status, const QString& message)
+{
+    closeAfter(request);
     response.status = status;
     if (request.path.rfind(AppMethod::kPrefix, 0) == 0)
         Envelope::failure(response, Envelope::kBadParams, message);
@@ -67,14 +79,46 @@ bool refusedBeforeBody(const httplib::Request& request, httplib::Response& respo
         refuseBeforeBody(request, response, 400, QStringLiteral("该请求不能带有内容"));
         return true;
     }
+    // Too large: answered at once (the error handler words it) instead of after reading the whole body.
+    bool isNumber = false;
+    if (const qulonglong declared = QByteArray::fromStdString(length).toULongLong(&isNumber);
+        isNumber && declared > kMaxBody) {
+        closeAfter(request);
+        response.status = 413;
+        return true;
+    }
     return false;
+}
+
+// Sets the store and its write-ahead log aside under one free name, "devserver.db.old-<time>".
+bool setAside(const QString& path, QString* error)
+{
+    if (!QFile::exists(path))
+        return true;
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = path + QStringLiteral(".old-") + stamp;
+    for (int n = 2; QFile::exists(aside); ++n)
+        aside = path + QStringLiteral(".old-%1-%2").arg(stamp).arg(n);
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QString log = path + QLatin1String(suffix);
+        if (QFile::exists(log) && !QFile::rename(log, aside + QLatin1String(suffix))) {
+            *error = QStringLiteral("cannot set %1 aside").arg(log);
+            return false;
+        }
+    }
+    if (!QFile::rename(path, aside)) {
+        *error = QStringLiteral("cannot set the store %1 aside").arg(path);
+        return false;
+    }
+    Console::error(QStringLiteral("chenglan-devserver: the old store is kept as %1; starting a fresh one").arg(aside));
+    return true;
 }
 
 } // namespace
 
 DevServer::DevServer(Options options)
     : m_options(std::move(options))
-    , m_server(std::make_unique<httplib::Server>())
+    , m_server(std::make_unique<GuardedServer>())
 {}
 
 DevServer::~DevServer() = default;
@@ -117,16 +161,20 @@ bool DevServer::start(QString* error)
         *error = QStringLiteral("cannot use the data folder '%1'").arg(m_options.dataDir);
         return false;
     }
-    if (!m_store.open(QDir(m_options.dataDir).filePath(QStringLiteral("devserver.db")), error) ||
-        !ServerKeys::load(m_options.dataDir, error))
+    const QString storePath = QDir(m_options.dataDir).filePath(QStringLiteral("devserver.db"));
+    if (m_options.freshStore && !setAside(storePath, error))
+        return false;
+    if (!Store::checkExisting(storePath, error)) {
+        *error +=
+            QStringLiteral("; start with --fresh-store to set it aside (it is kept) and begin with new demo data");
+        return false;
+    }
+    if (!m_store.open(storePath, error) || !ServerKeys::load(m_options.dataDir, error))
         return false;
 
-    httplib::Server& server = *m_server;
-    // Well above the largest image the file server keeps, so that a too large one mostly gets the file
-    // server's own answer; the error handler gives the same for bodies beyond this.
-    server.set_payload_max_length(size_t(FileRoutes::kMaxImageBytes) * 8);
-    // An idle kept-alive connection holds a worker until it times out, and so holds up a stop.
-    server.set_keep_alive_timeout(1);
+    GuardedServer& server = *m_server;
+    // The error handler gives the file server's own answer for bodies beyond this.
+    server.set_payload_max_length(kMaxBody);
     // Without it every answer written in two parts waits out the client's delayed ACK (40 ms).
     server.set_tcp_nodelay(true);
     if (!UserRoutes::install(server, m_store) || !ParkingRoutes::install(server, m_store) ||
@@ -217,5 +265,5 @@ bool DevServer::listen()
 
 void DevServer::stop()
 {
-    m_server->stop();
+    m_server->stopAll();
 }

@@ -6,9 +6,7 @@
 
 #include <memory>
 
-namespace httplib {
-class Server;
-}
+class GuardedServer;
 
 // The operator's side on loopback: the application server under "/xq-app-inf", the file server and the
 // static pages, over one SQLite store in the data folder. Each area installs its own routes and tables.
@@ -22,6 +20,7 @@ public:
         QString dataDir;
         qint64 clockOffsetSeconds = 0; // the server's clock against the system's
         QString timeZone;              // IANA id of the zone devices' local times are read in; empty: the system's
+        bool freshStore = false;       // set an existing store aside (kept) and start with new demo data
     };
 
     // The listen queue: a burst of connections waits in it instead of being reset.
@@ -30,20 +29,21 @@ public:
     explicit DevServer(Options options);
     ~DevServer();
 
-    // Opens the store, makes the demo data on first start, installs the routes and binds the port.
+    // Opens the store, makes the demo data on first start, installs the routes and binds the port. An
+    // existing store that is empty or fails SQLite's check is refused, unless freshStore sets it aside.
     bool start(QString* error);
     int port() const { return m_port; }
     QString address() const;           // "http://HOST:PORT"
     bool listen();                     // serves until stop()
     Store& store() { return m_store; } // for benchmarks that fill it between start() and listen()
-    void stop();
+    void stop();                       // ends every open connection at once; safe from any thread, also before listen()
 
     static bool isLoopback(const QString& host);
 
 private:
     Options m_options;
     Store m_store;
-    std::unique_ptr<httplib::Server> m_server;
+    std::unique_ptr<GuardedServer> m_server;
     int m_port = -1;
     int m_listenSocket = -1;
 };

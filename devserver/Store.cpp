@@ -2,8 +2,11 @@
 
 #include "Console.h"
 
+#include <QFileInfo>
+
 #include <sqlite3.h>
 
+#include <cstring>
 #include <mutex>
 #include <unordered_map>
 
@@ -148,6 +151,36 @@ sqlite3* openConnection(const QString& path, int flags, QString* error)
 }
 
 } // namespace
+
+bool Store::checkExisting(const QString& path, QString* error)
+{
+    const QFileInfo file(path);
+    if (!file.exists())
+        return true;
+    if (file.size() == 0) {
+        *error = QStringLiteral("the store %1 is empty (0 bytes)").arg(path);
+        return false;
+    }
+    // Read-only: a refused store is left exactly as it is.
+    QString problem;
+    sqlite3* db = openConnection(path, SQLITE_OPEN_READONLY, &problem);
+    if (db) {
+        sqlite3_stmt* check = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
+            sqlite3_step(check) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+            problem = text && std::strcmp(text, "ok") == 0 ? QString() : QString::fromUtf8(text ? text : "");
+        } else {
+            problem = QString::fromUtf8(sqlite3_errmsg(db));
+        }
+        sqlite3_finalize(check);
+        sqlite3_close_v2(db);
+    }
+    if (problem.isEmpty())
+        return true;
+    *error = QStringLiteral("the store %1 is damaged: %2").arg(path, problem.left(300));
+    return false;
+}
 
 bool Store::open(const QString& path, QString* error)
 {

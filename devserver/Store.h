@@ -49,6 +49,9 @@ public:
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
+    // An existing store must be whole before it is opened: an empty file, or one that fails SQLite's quick
+    // check, is refused (never taken for a first start, never changed). A missing file is a first start.
+    static bool checkExisting(const QString& path, QString* error);
     bool open(const QString& path, QString* error);
     // Writes: one writer at a time.
     Access lock();

@@ -1,5 +1,6 @@
 // chenglan-devserver: the stand-in operator's side on loopback.
 //   chenglan-devserver --port N --data DIR [--host 127.0.0.1] [--clock-offset SECONDS] [--time-zone ZONE]
+//                      [--fresh-store]
 // The first line on stdout is "listening on http://HOST:PORT"; every SMS code it "sends" follows as
 // "SMS code for <phone>: <code>". --port 0 takes a free port.
 #include "Console.h"
@@ -42,7 +43,10 @@ int main(int argc, char** argv)
     const QCommandLineOption zoneOption(QStringLiteral("time-zone"),
                                         QStringLiteral("Zone of the devices' local times (default: the system's)."),
                                         QStringLiteral("ZONE"));
-    parser.addOptions({portOption, dataOption, hostOption, offsetOption, zoneOption});
+    const QCommandLineOption freshOption(
+        QStringLiteral("fresh-store"),
+        QStringLiteral("Set the existing store aside (it is kept) and start with new demo data."));
+    parser.addOptions({portOption, dataOption, hostOption, offsetOption, zoneOption, freshOption});
     parser.process(app);
 
     bool portOk = false;
@@ -52,7 +56,7 @@ int main(int argc, char** argv)
     if (!parser.isSet(portOption) || !portOk || port < 0 || port > 65535 || !parser.isSet(dataOption) || !offsetOk ||
         qAbs(offset) > qint64(100) * 366 * 86400) {
         Console::error(QStringLiteral("usage: chenglan-devserver --port N --data DIR [--host 127.0.0.1]"
-                                      " [--clock-offset SECONDS] [--time-zone ZONE]"));
+                                      " [--clock-offset SECONDS] [--time-zone ZONE] [--fresh-store]"));
         return 2;
     }
 
@@ -62,6 +66,7 @@ int main(int argc, char** argv)
     options.host = parser.value(hostOption);
     options.clockOffsetSeconds = offset;
     options.timeZone = parser.value(zoneOption);
+    options.freshStore = parser.isSet(freshOption);
     DevServer server(options);
     QString error;
     if (!server.start(&error)) {
@@ -69,12 +74,16 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::thread([&server, stopSignals] {
+    std::thread stopper([&server, stopSignals] {
         int received = 0;
         sigwait(&stopSignals, &received);
         server.stop();
-    }).detach();
+    });
 
     Console::line(QStringLiteral("listening on %1").arg(server.address()));
-    return server.listen() ? 0 : 1;
+    const bool served = server.listen();
+    // The stopper must be done with the server before it goes: wake it if no signal came.
+    pthread_kill(stopper.native_handle(), SIGTERM);
+    stopper.join();
+    return served ? 0 : 1;
 }

@@ -85,6 +85,20 @@ void DevServerProcess::stop()
     holdPort();
 }
 
+bool DevServerProcess::terminate(int timeoutMs)
+{
+    if (!isRunning())
+        return false;
+    m_process->terminate();
+    if (!m_process->waitForFinished(timeoutMs))
+        return false;
+    const bool clean = m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
+    readOutput();
+    m_process.reset();
+    holdPort();
+    return clean;
+}
+
 void DevServerProcess::kill()
 {
     if (!m_process)

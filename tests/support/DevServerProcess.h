@@ -39,10 +39,15 @@ public:
     void setClockOffset(qint64 seconds) { m_extraOffset = seconds; }
     qint64 clockOffset() const { return m_extraOffset; }
     QDateTime now() const; // the server's time, in its zone
-    // Stopped or killed, the server's port stays taken (bound, not listening) until the next start(): a
-    // call to it is refused, and no other test's server, in this process or another, answers in its place.
+    // Stopped, killed or terminated, the server's port stays taken (bound, not listening) until the next
+    // start(): a call to it is refused, and no other test's server, in this process or another, answers in
+    // its place.
     void stop(); // SIGTERM, then kill after 5 s; also done by the destructor
     void kill(); // SIGKILL at once, as a crash would end it
+    // SIGTERM, then waits up to the time: true when the server ended cleanly (exit code 0) within it.
+    // Otherwise the process is left to stop() or the destructor.
+    bool terminate(int timeoutMs);
+    qint64 processId() const { return m_process ? m_process->processId() : 0; }
     bool isRunning() const;
 
     int port() const { return m_port; }

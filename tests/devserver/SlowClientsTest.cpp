@@ -1,0 +1,268 @@
+// Clients that hold the server up: heads sent a line at a time, floods of headers, a stop while they hang on,
+// and a refused request whose body hides another. Each must cost the server little and leave others served.
+#include "DevServerClient.h"
+
+#include "GuardedServer.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <atomic>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// A plain loopback connection, written and read by hand.
+class RawConnection
+{
+public:
+    explicit RawConnection(int port)
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(quint16(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (m_socket >= 0 && ::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+            ::close(m_socket);
+            m_socket = -1;
+        }
+    }
+    ~RawConnection()
+    {
+        if (m_socket >= 0)
+            ::close(m_socket);
+    }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool isOpen() const { return m_socket >= 0; }
+
+    // All of the bytes, or false once the server no longer takes them.
+    bool send(const QByteArray& bytes)
+    {
+        qsizetype sent = 0;
+        while (sent < bytes.size()) {
+            const ssize_t n = ::send(m_socket, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            sent += n;
+            m_sent += n;
+        }
+        return true;
+    }
+    qint64 sent() const { return m_sent; }
+
+    // Reads what comes within the time; true when the server has ended the connection (closed or reset).
+    bool readUntilClosed(int timeoutMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            pollfd readable{m_socket, POLLIN, 0};
+            if (::poll(&readable, 1, int(qMin<qint64>(deadline.remainingTime(), 100))) <= 0)
+                continue;
+            char buffer[4096];
+            const ssize_t n = ::recv(m_socket, buffer, sizeof(buffer), 0);
+            if (n <= 0)
+                return true;
+            m_received.append(buffer, n);
+        }
+        return false;
+    }
+    const QByteArray& received() const { return m_received; }
+
+private:
+    int m_socket = -1;
+    qint64 m_sent = 0;
+    QByteArray m_received;
+};
+
+// Resident memory of a process, in KiB ("VmRSS" or the peak "VmHWM").
+qint64 memoryKiB(qint64 pid, const char* field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+) kB").arg(QLatin1String(field)),
+                                  QRegularExpression::MultilineOption);
+    return line.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
+}
+
+// Connections that each send the start of a request and then a little more every second, for longer than
+// any server should wait.
+class Drips
+{
+public:
+    static constexpr int kDrops = 12;
+    static inline const QByteArray kHead = "GET /pages/value.html HTTP/1.1\r\nHost: x\r\n";
+    static inline const QByteArray kBody = "POST /xq-app-inf/user/login HTTP/1.1\r\nHost: x\r\n"
+                                           "Content-Type: application/json\r\nContent-Length: 1000\r\n\r\n{";
+
+    Drips(int port, int count, const QByteArray& start, const QByteArray& drop)
+    {
+        for (int i = 0; i < count; ++i) {
+            m_threads.emplace_back([this, port, start, drop] {
+                RawConnection connection(port);
+                if (!connection.isOpen() || !connection.send(start)) {
+                    ++m_connected;
+                    return;
+                }
+                ++m_connected;
+                for (int n = 0; n < kDrops && !m_done; ++n) {
+                    // The server ending the connection (with an answer or without) ends the drip.
+                    if (connection.readUntilClosed(1000) || !connection.send(drop)) {
+                        ++m_cutOff;
+                        return;
+                    }
+                }
+            });
+        }
+        QDeadlineTimer deadline(5000);
+        while (m_connected < count && !deadline.hasExpired())
+            std::this_thread::yield();
+    }
+    ~Drips()
+    {
+        m_done = true;
+        for (auto& thread : m_threads)
+            thread.join();
+    }
+
+    // Waits for every drip to end; how many the server cut off before their requests were done.
+    int cutOff()
+    {
+        for (auto& thread : m_threads)
+            thread.join();
+        m_threads.clear();
+        return m_cutOff;
+    }
+
+private:
+    std::vector<std::thread> m_threads;
+    std::atomic<int> m_connected{0};
+    std::atomic<bool> m_done{false};
+    std::atomic<int> m_cutOff{0};
+};
+
+// Everyone else is still answered at once.
+void answeredAtOnce(int port)
+{
+    for (int i = 0; i < 3; ++i) {
+        httplib::Client other("127.0.0.1", port);
+        other.set_read_timeout(2, 0);
+        const auto answer = other.Get("/pages/protocol.html");
+        ASSERT_TRUE(answer) << "no answer while slow clients hang on: " << httplib::to_string(answer.error());
+        EXPECT_EQ(answer->status, 200);
+    }
+}
+
+} // namespace
+
+TEST_F(DevServerTest, SlowHeadsNeitherStallOthersNorHangOn)
+{
+    // More than the server has workers.
+    constexpr int kSlow = GuardedServer::kWorkers + 16;
+    Drips drips(server.port(), kSlow, Drips::kHead, "X-Drip: 1\r\n");
+    answeredAtOnce(server.port());
+    // And each slow head is cut off long before it would end.
+    EXPECT_EQ(drips.cutOff(), kSlow);
+}
+
+TEST_F(DevServerTest, SlowBodiesDoNotStallOthers)
+{
+    const Drips drips(server.port(), GuardedServer::kWorkers + 16, Drips::kBody, " ");
+    answeredAtOnce(server.port());
+}
+
+TEST_F(DevServerTest, HeaderFloodsAreRefusedUnread)
+{
+    const QByteArray start = "GET /pages/protocol.html HTTP/1.1\r\nHost: x\r\n";
+    struct Case
+    {
+        const char* what;
+        QByteArray head;
+    };
+    const QList<Case> cases = {
+        {"too many headers", start + QByteArray("X-F: 1\r\n").repeated(1000) + "\r\n"},
+        {"one long header", start + "X-Long: " + QByteArray(100 * 1024, 'a') + "\r\n\r\n"},
+    };
+    for (const Case& refused : cases) {
+        RawConnection connection(server.port());
+        connection.send(refused.head);
+        EXPECT_TRUE(connection.readUntilClosed(5000)) << refused.what;
+        EXPECT_TRUE(connection.received().startsWith("HTTP/1.1 431"))
+            << refused.what << ": " << connection.received().left(200).data();
+    }
+
+    // A head without end: the server stops reading it, and its memory stays where it was.
+    const qint64 peakBefore = memoryKiB(server.processId(), "VmHWM");
+    ASSERT_GT(peakBefore, 0);
+    constexpr qint64 kFlood = 64 * 1024 * 1024;
+    RawConnection flood(server.port());
+    std::thread sender([&] {
+        const QByteArray lines = QByteArray("X-F: 1\r\n").repeated(8192);
+        if (flood.send(start))
+            while (flood.sent() < kFlood && flood.send(lines)) {
+            }
+    });
+    const bool ended = flood.readUntilClosed(10000);
+    sender.join();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(flood.received().isEmpty() || flood.received().startsWith("HTTP/1.1 431"))
+        << flood.received().left(200).data();
+    EXPECT_LT(flood.sent(), kFlood) << "the server read the whole flood";
+    const qint64 peakAfter = memoryKiB(server.processId(), "VmHWM");
+    EXPECT_LT(peakAfter - peakBefore, 32 * 1024) << peakBefore << " KiB before, " << peakAfter << " KiB after";
+
+    EXPECT_SUCCESS(post("/user/login", {{"usercode", "13800138000"}, {"password", "123456"}, {"type", "1"}}));
+}
+
+TEST_F(DevServerTest, AStopEndsSlowClientsAtOnce)
+{
+    Drips drips(server.port(), 8, Drips::kHead, "X-Drip: 1\r\n");
+    // Also one that sent its head and only part of its body, and one idle between requests.
+    RawConnection halfBody(server.port());
+    halfBody.send("POST /xq-app-inf/user/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+                  "Content-Length: 1000\r\n\r\n{\"usercode\":");
+    RawConnection idle(server.port());
+    idle.send("GET /pages/protocol.html HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_FALSE(idle.readUntilClosed(300));
+    ASSERT_TRUE(idle.received().startsWith("HTTP/1.1 200")) << idle.received().left(200).data();
+
+    EXPECT_TRUE(server.terminate(2000)) << "SIGTERM did not end the server in time, or it failed";
+}
+
+TEST_F(DevServerTest, ARefusedBodyIsNeverReadAsTheNextRequest)
+{
+    const QByteArray hidden = "GET /pages/value.html HTTP/1.1\r\nHost: x\r\n\r\n";
+    struct Case
+    {
+        const char* what;
+        QByteArray head;
+        const char* status;
+    };
+    const QList<Case> cases = {
+        {"a staff route without the key",
+         "POST /dev/ledger/credit HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\nContent-Length: " +
+             QByteArray::number(hidden.size()) + "\r\n\r\n",
+         "HTTP/1.1 403"},
+        {"a body beyond the bound",
+         "POST /xq-app-inf/user/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n"
+         "Content-Length: 100000000\r\n\r\n",
+         "HTTP/1.1 413"},
+    };
+    for (const Case& refused : cases) {
+        RawConnection connection(server.port());
+        connection.send(refused.head + hidden);
+        EXPECT_TRUE(connection.readUntilClosed(3000)) << refused.what << ": the connection stayed open";
+        EXPECT_TRUE(connection.received().startsWith(refused.status))
+            << refused.what << ": " << connection.received().left(200).data();
+        EXPECT_EQ(connection.received().count("HTTP/1.1 "), 1) << refused.what << ": the hidden request was answered";
+    }
+}
