@@ -7,8 +7,10 @@
 // ("/overage/detail_money"), a payment (a one-hour pre-buy on berth 100304; staff bring the car before it
 // and see it leave after, both untimed), the first page of 20 finished orders ("/traacom/orderlist"), a
 // plain authenticated route ("/user/detail") and a driving route across the city ("/map/route/drive").
-// Each gives one ratio per repetition (large over small); the median, quartiles and extremes are printed,
-// and the median must stay within its limit (2x). The servers' request log is dropped.
+// Each call is timed alone, and a batch gives its median call (a stall of the machine, tens of
+// milliseconds on a shared one, falls on one call and is dropped). Each gives one ratio per repetition
+// (large over small); the median, quartiles and extremes are printed, and the median must stay within its
+// limit (2x). The servers' request log is dropped.
 //
 // Then, on the large server: the rate of authenticated GETs ("/user/detail") with 1 and with 8 clients, in
 // alternating rounds (the 8-client rate must reach 3x the 1-client one), and the time of a simple GET sent
@@ -205,7 +207,7 @@ public:
 
     // Staff bring a car to berth 100304 (untimed), it is pre-bought for an hour at the tariff's price, then
     // the car leaves (untimed).
-    bool pay(bool timed, double* ms) const
+    bool pay(double* ms) const
     {
         const QJsonObject arrived = staff("/dev/berth/arrive");
         const std::optional<qint64> entry = Lots::readDateTime(
@@ -235,8 +237,7 @@ public:
                                          {"paysource", "0"},
                                          {"isFreePsw", "1"}},
                                         token());
-        if (timed)
-            *ms += millisecondsSince(start);
+        *ms = millisecondsSince(start);
         const bool paid = answer.value(QStringLiteral("resultCode")).toString() == QLatin1String("000000");
         if (!paid)
             std::fprintf(report(), "%s: the pre-buy was refused: %s\n", m_name,
@@ -277,18 +278,22 @@ struct Measure
 {
     const char* name;
     int batch;
-    // Milliseconds of one batch on a side; negative when a call failed.
+    // A batch on a side: its median call times the batch, in milliseconds; negative when a call failed.
     std::function<double(const Side&)> run;
 };
 
+// A batch's median call, times the batch (a stall of the machine in one call does not move it); negative
+// when a call failed.
 double timedBatch(int batch, const std::function<bool()>& call)
 {
-    const auto start = Clock::now();
+    std::vector<double> calls;
     for (int i = 0; i < batch; ++i) {
+        const auto start = Clock::now();
         if (!call())
             return -1;
+        calls.push_back(millisecondsSince(start));
     }
-    return millisecondsSince(start);
+    return benchstats::median(calls) * batch;
 }
 
 const std::string kUserCode = DemoData::kUser.toStdString();
@@ -381,12 +386,14 @@ int main(int argc, char** argv)
          [](const Side& side) { return timedBatch(200, [&] { return side.get("/overage/detail_money", kUser); }); }},
         {"payment (pre-buy)", 20,
          [](const Side& side) {
-             double ms = 0;
+             std::vector<double> payments;
              for (int i = 0; i < 20; ++i) {
-                 if (!side.pay(true, &ms))
+                 double ms = 0;
+                 if (!side.pay(&ms))
                      return -1.0;
+                 payments.push_back(ms);
              }
-             return ms;
+             return benchstats::median(payments) * 20;
          }},
         {"finished list, page 1 of 20", 50,
          [](const Side& side) { return timedBatch(50, [&] { return side.get("/traacom/orderlist", kFirstPage); }); }},
