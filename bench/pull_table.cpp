@@ -36,7 +36,8 @@
 //   cannot wait for anything being held up alike, the time is the machine's: the host does not run the
 //   virtual processor, and the guest counts the gap as the thread's processor time. Not a fault of the
 //   list: on a shared machine the figure to read is the 99th percentile, with the control's tail beside
-//   the frames', and the worst of all only on a quiet machine.
+//   the frames', and the worst of all only on a quieter one. At a load of 4 the worst of the 9,900
+//   frames was 0.36 ms (99th percentile 0.21 ms), and neither a frame nor a control took 1 ms.
 //
 // Run: build/release/bench/bench_pull_table (on a quiet machine, or the worst frame measures the machine).
 #include <QApplication>
