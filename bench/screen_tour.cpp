@@ -314,10 +314,19 @@ void quickPark(Tour& tour, LMMainViewController* menu)
         },
         QStringLiteral("charging rules"));
     tour.visited(QStringLiteral("charging rules"));
+    tour.picture(QStringLiteral("charging_rules"));
     QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(3, 3)); // a tap beside the card closes it
     Tour::shows([] { return !platform::Window::keyWindow()->findChild<platform::PopupController*>(); },
                 QStringLiteral("the rules closed"));
-    Tour::tap(park, LMParkNewViewController::PayMoneyBtnTag, QStringLiteral("pay"));
+    // The pay button whole in view, scrolled there on a small screen.
+    QWidget* pay = platform::viewWithTag(park, LMParkNewViewController::PayMoneyBtnTag);
+    need(pay != nullptr, QStringLiteral("the pay button"));
+    for (QWidget* up = pay->parentWidget(); up; up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(up))
+            Tour::scrollTo(area, pay);
+    }
+    tour.picture(QStringLiteral("quick_park_pay"));
+    Tour::tap(pay, QStringLiteral("pay"));
     Tour::shows([&] { return tour.top() == menu; }, QStringLiteral("the pre-buy paid"));
 }
 
@@ -376,10 +385,12 @@ void nearby(Tour& tour, LMMainViewController* menu)
     LMNaviGuidance* guidance = nearby->guidance();
     guidance->driveManager()->advanceSimulation(2);
     testsupport::spin(300);
+    tour.picture(QStringLiteral("guidance"));
     Tour::tap(guidance->naviDriveView()->findChild<QPushButton*>(QStringLiteral("closeButton")),
               QStringLiteral("close guidance"));
     Tour::shows([&] { return guidance->driveManager() == nullptr && tour.top() == nearby; },
                 QStringLiteral("the map after guidance"));
+    tour.picture(QStringLiteral("nearby_after_guidance"));
     tour.back();
 }
 
@@ -396,6 +407,7 @@ void wallet(Tour& tour, LMMainViewController* menu)
     Tour::tap(recharge->confirmButton(), QStringLiteral("confirm the recharge"));
     Tour::shows([] { return platform::PaymentSheet::current() != nullptr; }, QStringLiteral("the payment sheet"));
     tour.visited(QStringLiteral("payment sheet"));
+    tour.picture(QStringLiteral("payment_sheet"));
     Tour::tap(platform::PaymentSheet::current()->findChild<QPushButton*>(QStringLiteral("pay")),
               QStringLiteral("pay in the sheet"));
     Tour::shows([] { return platform::Toast::recentTexts().contains(QStringLiteral("支付成功")); },
@@ -418,6 +430,7 @@ void tabAndDetail(Tour& tour, LMParkingListViewController* lists, int index, con
             return page && !page->arrayData().isEmpty();
         },
         name);
+    tour.picture(QStringLiteral("parking_lists_") + name);
     tour.open<Detail>(page->tableView()->cellForRow(0), name + QStringLiteral(" detail"));
     tour.back();
 }
@@ -475,7 +488,10 @@ void personalCentre(Tour& tour, LMMainViewController* menu)
     auto* free = tour.open<LMPersonalFreeViewController>(centre->gridItem(2), QStringLiteral("password-free"));
     Tour::shows([&] { return free->getFree() && !free->freeArr().isEmpty(); }, QStringLiteral("the offered limits"));
     tour.back();
-    tour.open<LMPersonalComplainViewController>(centre->gridItem(3), QStringLiteral("complaint"));
+    auto* complaint = tour.open<LMPersonalComplainViewController>(centre->gridItem(3), QStringLiteral("complaint"));
+    complaint->contentTextView()->setFocus(); // typing: the desktop keyboard raises no 完成 bar over 提交
+    tour.picture(QStringLiteral("complaint_typing"));
+    complaint->contentTextView()->clearFocus();
     tour.back();
     tour.back();
 }
@@ -494,6 +510,7 @@ void pushAlert(Tour& tour)
                 QStringLiteral("the push alert stored"));
     Tour::shows([] { return platform::NoticeBanner::isVisible(); }, QStringLiteral("the alert's banner"));
     tour.visited(QStringLiteral("alert banner"));
+    tour.picture(QStringLiteral("alert_banner"));
     Tour::tap(platform::NoticeBanner::view(), QStringLiteral("the banner away"));
     Tour::shows([] { return !platform::NoticeBanner::isVisible(); }, QStringLiteral("the banner gone"));
 }

@@ -444,8 +444,9 @@ void LMLoginViewController::hideKeyboardNotify()
     moveContent(false);
 }
 
-// Where the logo stands. The smallest phone has no room for the whole logo at 50: there it stands as
-// it does on the next size up with the keyboard, so that the blue button stays off the artwork's wave.
+// Where the logo stands. The smallest phone has no room for the whole logo at 50: there it is as small as
+// on the next size up with the keyboard, so that the blue button stays off the artwork's wave, and 10
+// below the status strip, so that it stays clear of the clock.
 QRectF LMLoginViewController::logoFrame(bool keyboardShown) const
 {
     const QSize screen = platform::Config::shared().screenSize();
@@ -458,7 +459,7 @@ QRectF LMLoginViewController::logoFrame(bool keyboardShown) const
         y = 20;
     } else if (longerSide < 568) {
         size = image * (2.0 / 3.0);
-        y = 20;
+        y = 30;
     }
     return QRectF((width() - size.width()) / 2, y, size.width(), size.height());
 }

@@ -188,7 +188,8 @@ void LMNearbyPageViewController::layoutOverlays()
                                int(kCalloutHeight));
     if (!m_locationButton)
         return;
-    if (m_calloutView->isVisible())
+    // Shown on the map, even while this screen is covered (a screen over it resizes it too).
+    if (m_calloutView->isVisibleTo(this))
         m_locationButton->setGeometry(
             QRectF(10 * m_f, m_calloutView->y() - kLocationButtonSide - 20, kLocationButtonSide, kLocationButtonSide)
                 .toRect());

@@ -91,6 +91,7 @@ void LMPersonalFindPassViewController::createFindPayPassView()
         QRectF(m_leftWidth, m_payContentY, m_textFieldWidth, m_textFieldHeight).toRect());
     connect(m_button_finishPayPass, &QPushButton::clicked, this,
             &LMPersonalFindPassViewController::btnFinishFindPayAction);
+    LMAccountScreens::chainTab({m_textField_payPassWord, m_textField_setPayPass});
 }
 
 void LMPersonalFindPassViewController::viewWillAppear(bool animated)

@@ -2,6 +2,7 @@
 // Opens nothing; closes back to the account screen after a success.
 #include "orders/LMPersonalSetPassViewController.h"
 
+#include "account/LMAccountScreens.h"
 #include "services/LMLocalDataGet.h"
 
 LMPersonalSetPassViewController::LMPersonalSetPassViewController(QWidget* parent)
@@ -34,6 +35,7 @@ void LMPersonalSetPassViewController::viewDidLoad()
     m_contentY = 150;
     m_button_finish = addButton(QStringLiteral("button_finish"), QStringLiteral("完 成"), m_contentY);
     connect(m_button_finish, &QPushButton::clicked, this, &LMPersonalSetPassViewController::finishBtnAction);
+    LMAccountScreens::chainTab({m_textField_setPayPass, m_textField_confirmPayPass});
 }
 
 void LMPersonalSetPassViewController::finishBtnAction()

@@ -2,6 +2,7 @@
 // Opens nothing; closes back to the account screen after a success.
 #include "orders/LMPersonalUpdatePassViewController.h"
 
+#include "account/LMAccountScreens.h"
 #include "services/LMLocalDataGet.h"
 
 LMPersonalUpdatePassViewController::LMPersonalUpdatePassViewController(QWidget* parent)
@@ -39,6 +40,7 @@ void LMPersonalUpdatePassViewController::viewDidLoad()
     m_button_submitPayPass = addButton(QStringLiteral("button_submitPayPass"), QStringLiteral("提 交"), m_payContentY);
     connect(m_button_submitPayPass, &QPushButton::clicked, this,
             &LMPersonalUpdatePassViewController::btnSubmitPayPassAction);
+    LMAccountScreens::chainTab({m_textField_originalPayPass, m_textField_newPayPass, m_textField_againNewPayPass});
 }
 
 void LMPersonalUpdatePassViewController::btnSubmitPayPassAction()

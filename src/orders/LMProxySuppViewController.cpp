@@ -238,6 +238,15 @@ void LMProxySuppViewController::didTapButton(const QString& text, int tag)
     }
 }
 
+void LMProxySuppViewController::didCloseKeyboards()
+{
+    if (m_paymentView) {
+        m_paymentView->deleteLater();
+        m_paymentView = nullptr;
+    }
+    setTransition(0, true);
+}
+
 void LMProxySuppViewController::hideKeyboard()
 {
     if (m_textFiled)

@@ -33,6 +33,8 @@ public:
     void selectIndex(int index, DMDropDownMenu* menu) override;
     void plateButtonClick(int tag);
     void didTapButton(const QString& text, int tag) override;
+    // Escape or a click beside the plate keyboards closed them; a password sheet is left as it is.
+    void didCloseKeyboards() override;
     void hideKeyboard();
     void done();
     void requestList(int page, int pagesize);

@@ -145,8 +145,9 @@ QWidget* LMMyPageViewController::createHeadView()
     m_iconImage = new QLabel(head);
     m_iconImage->setObjectName(QStringLiteral("iconImage"));
     m_iconImage->setGeometry(QRectF(50 * w, 30 * h, side, side).toRect());
+    // Half the side as laid out, rounded down: a radius past half the side is dropped, leaving a square.
     m_iconImage->setStyleSheet(
-        QStringLiteral("background: rgb(97, 209, 236); border-radius: %1px;").arg(qRound(side / 2)));
+        QStringLiteral("background: rgb(97, 209, 236); border-radius: %1px;").arg(m_iconImage->width() / 2));
 
     const double nameX = 50 * w + side + 25 * w;
     m_nameLabel = whiteLabel(head, "nameLabel", 15);

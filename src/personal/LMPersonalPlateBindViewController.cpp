@@ -330,8 +330,10 @@ void LMPersonalPlateBindViewController::hideKeyboard()
     setTableHeight(518.0 * m_heightBL - 64);
     if (QWidget* focus = focusWidget())
         focus->clearFocus();
-    if (m_paymentView)
+    if (m_paymentView) {
         m_paymentView->dismiss();
+        m_paymentView->deleteLater();
+    }
     m_paymentView = nullptr;
     setTransition(0, true);
 }

@@ -48,6 +48,8 @@ public:
     void requestPlate();
     void plateButtonClick(int tag);
     void didTapButton(const QString& text, int tag) override;
+    // Escape or a click beside the sheet closed it: as hideKeyboard.
+    void didCloseKeyboards() override { hideKeyboard(); }
     void setTransition(int tag, bool isEmpty);
     void hideKeyboard();
     void done();

@@ -1,7 +1,9 @@
 #include "platform/ImagePicker.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QLayout>
 #include <QLibraryInfo>
@@ -22,8 +24,11 @@ ImagePicker::Chooser& chooserSlot()
 // A non-native dialog, so that it opens inside the app on every desktop and never blocks the event loop.
 void chooseWithDialog(QWidget* host, std::function<void(const QString& path)> done)
 {
-    auto* dialog = new QFileDialog(host ? host->window() : nullptr, QStringLiteral("选择图片"),
-                                   QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+    // The pictures folder, else home: a folder that is missing would stand in the file name box.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    auto* dialog = new QFileDialog(host ? host->window() : nullptr, QStringLiteral("选择图片"), folder,
                                    QStringLiteral("图片 (*.png *.jpg *.jpeg *.gif *.bmp)"));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::ExistingFile);

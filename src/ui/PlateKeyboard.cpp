@@ -52,6 +52,8 @@ PlateKeyboard::PlateKeyboard(const QStringList& keys, int buttonTag, QWidget* pa
     , m_areaArray(keys)
     , m_buttonTag(buttonTag)
 {
+    // A click between the keys is on the keyboard, not on the screen beside it (which closes the sheet).
+    setAttribute(Qt::WA_NoMousePropagation);
     const qreal w = LMDevice::screenBLWithWidth();
     const qreal h = LMDevice::screenBLWithHeight();
     const qreal screenWidth = platform::Config::shared().screenSize().width();

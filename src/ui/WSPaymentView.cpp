@@ -109,10 +109,15 @@ void WSPaymentView::show()
     setGeometry(0, m_showVC->height() - height, m_showVC->width(), height);
     QWidget::show();
     raise();
-    if (m_mode == WSPaymentViewModePassword)
+    if (m_mode == WSPaymentViewModePassword) {
         showPasswordPanel();
-    else if (m_mode == WSPaymentViewModeProvince || m_mode == WSPaymentViewModeLetters)
+    } else if (m_mode == WSPaymentViewModeProvince || m_mode == WSPaymentViewModeLetters) {
         showKeyboards();
+        // With the focus on nothing the window itself receives the keys.
+        m_keyWindow = m_showVC->window();
+        if (m_keyWindow && m_keyWindow != m_showVC)
+            m_keyWindow->installEventFilter(this);
+    }
 }
 
 void WSPaymentView::showKeyboards()
@@ -216,6 +221,9 @@ void WSPaymentView::dismiss()
         return;
     finishTransition();
     m_showing = false;
+    if (m_keyWindow && m_keyWindow != m_showVC)
+        m_keyWindow->removeEventFilter(this);
+    m_keyWindow = nullptr;
     QPointer<PlateNumberView> p(m_plateNumberView);
     QPointer<PlateAbView> l(m_plateAbView);
     QPointer<LMInputPass> panel(m_paymentPasswordView);
@@ -267,27 +275,42 @@ void WSPaymentView::didTappedbackButton(QAbstractButton* button)
         delegate->didTappedColseButton(button);
 }
 
+void WSPaymentView::closeKeyboards()
+{
+    dismiss();
+    if (WSPaymentViewDelegate* delegate = m_delegate.get())
+        delegate->didCloseKeyboards();
+}
+
+bool WSPaymentView::plateKey(const QKeyEvent* key)
+{
+    if (key->key() == Qt::Key_Escape) {
+        closeKeyboards();
+        return true;
+    }
+    const QString text = key->text().toUpper();
+    const bool plateCharacter =
+        text.size() == 1 && ((text.at(0) >= u'A' && text.at(0) <= u'Z') || text.at(0).isDigit());
+    if (plateCharacter && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        didTapButton(text, m_buttonTag);
+        return true;
+    }
+    return false;
+}
+
 bool WSPaymentView::eventFilter(QObject* watched, QEvent* event)
 {
     // The plate keyboards on the desktop: a click on the screen beside them or Escape closes them; the
-    // keyboard's letters and digits type as their keys do.
+    // keyboard's letters and digits type as their keys do. Keys reach the host, or the window when nothing
+    // has the focus (the host may be a page inside the screen in front); a host out of view (covered, or a
+    // page scrolled aside) takes none.
     const bool plateKeys = m_mode == WSPaymentViewModeProvince || m_mode == WSPaymentViewModeLetters;
-    if (watched == m_showVC && m_showing && plateKeys) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            dismiss();
-        } else if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Escape) {
-                dismiss();
+    if (m_showing && plateKeys && m_showVC && (watched == m_showVC || watched == m_keyWindow)) {
+        if (event->type() == QEvent::MouseButtonPress && watched == m_showVC) {
+            closeKeyboards();
+        } else if (event->type() == QEvent::KeyPress && !m_showVC->visibleRegion().isEmpty()) {
+            if (plateKey(static_cast<QKeyEvent*>(event)))
                 return true;
-            }
-            const QString text = key->text().toUpper();
-            const bool plateCharacter =
-                text.size() == 1 && ((text.at(0) >= u'A' && text.at(0) <= u'Z') || text.at(0).isDigit());
-            if (plateCharacter && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-                didTapButton(text, m_buttonTag);
-                return true;
-            }
         }
     }
     // The panel lies on the window, not in the host: it follows the host in and out of view.

@@ -12,6 +12,8 @@
 #include "ui/WSPaymentPasswordViewDelegate.h"
 #include "ui/WSPaymentViewDelegate.h"
 
+class QKeyEvent;
+
 // What the sheet shows; fixed for the sheet's life. There is no mode 2.
 enum WSPaymentViewMode : unsigned {
     WSPaymentViewModeProvince = 0, // both plate keyboards, the province keys on screen
@@ -24,7 +26,8 @@ enum WSPaymentViewMode : unsigned {
 // initWithInfo, sets itself as delegate, shows it and dismisses it; every show builds fresh views.
 // The password panel dims the window above it and shows the amount the screen set; the plate keyboards dim
 // nothing. The password panel closes by dismiss, its close button or Escape; the plate keyboards also by a
-// click on the screen beside them, and the desktop keyboard's letters and digits type as their keys.
+// click on the screen beside them (and tell the delegate so), and while the host is in view the desktop
+// keyboard's letters and digits type as their keys, whichever part of the window has the focus.
 //
 // Lifetime: the sheet is a child of its host screen and goes with it; a screen may also delete it
 // (deleteLater) to drop it. Whatever the sheet put up goes when the sheet or the host goes; the panel
@@ -79,6 +82,9 @@ private:
     void showPasswordPanel();
     void finishTransition();
     void hostDestroyed();
+    // The plate keyboards' desktop keys; true when the key was theirs.
+    bool plateKey(const QKeyEvent* key);
+    void closeKeyboards();
 
     WSPaymentViewMode m_mode;
     int m_buttonTag;
@@ -87,6 +93,7 @@ private:
     WeakDelegate::Pointer<WSPaymentViewDelegate> m_delegate;
     // The host as a plain view: it is still watched while its screen part is being destroyed.
     QPointer<QWidget> m_showVC;
+    QPointer<QWidget> m_keyWindow; // the host's window, watched for keys while the plate keyboards show
     QPointer<PlateNumberView> m_plateNumberView;
     QPointer<PlateAbView> m_plateAbView;
     QPointer<LMInputPass> m_paymentPasswordView;

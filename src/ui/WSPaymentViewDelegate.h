@@ -27,4 +27,7 @@ public:
     }
     // The password view's close button was tapped; the sheet has already begun to dismiss itself.
     virtual void didTappedColseButton(QAbstractButton* button) { Q_UNUSED(button); }
+    // The plate keyboards closed themselves (Escape, a click on the screen beside them); the sheet is no
+    // longer showing.
+    virtual void didCloseKeyboards() {}
 };

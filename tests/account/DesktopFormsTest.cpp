@@ -3,6 +3,7 @@
 
 #include "account/LMLoginViewController.h"
 #include "account/LMRegisterViewController.h"
+#include "platform/Application.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SoftKeyboard.h"
 #include "support/Screenshots.h"
@@ -31,7 +32,8 @@ protected:
 } // namespace
 
 // The artwork's wave rises to 69.5 % of the screen's height at its highest and lies wholly below 72.6 %:
-// the blue button stays on the light sky above it and the white link on the blue below it.
+// the blue button stays on the light sky above it and the white link on the blue below it; the logo stays
+// below the clock.
 TEST_F(DesktopFormsTest, SmallestScreenKeepsTheButtonAndTheLinkOffTheWave)
 {
     for (const QSize screen : {QSize(320, 480), QSize(320, 568), QSize(375, 667), QSize(414, 736)}) {
@@ -41,6 +43,10 @@ TEST_F(DesktopFormsTest, SmallestScreenKeepsTheButtonAndTheLinkOffTheWave)
         EXPECT_LE(button.bottom() + 1, 0.695 * screen.height()) << screen.height();
         EXPECT_GE(link.top(), 0.726 * screen.height()) << screen.height();
         EXPECT_LE(link.bottom() + 1, screen.height()) << screen.height();
+        // The logo stands clear of the status strip's clock, a gap between them.
+        const QWidget* logo = named("logoImageView");
+        EXPECT_GE(logo->mapTo(window.get(), QPoint()).y(), platform::Application::shared().statusBarHeight() + 8)
+            << screen.height();
         if (screen.height() == 480)
             testsupport::Screenshots::save(window.get(), QStringLiteral("account_login_320x480"));
     }

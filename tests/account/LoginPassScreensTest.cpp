@@ -171,6 +171,14 @@ TEST_F(LoginPassTest, ChangeFieldsHoldTwelveAndMoveTheFocusOn)
     auto* change = openChange();
     QLineEdit* older = child(change, "textField_originalLoginPass");
     older->setFocus();
+    // Tab and Shift+Tab go round the three fields.
+    for (const char* next : {"textField_newLoginPass", "textField_againNewLoginPass", "textField_originalLoginPass"}) {
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        EXPECT_EQ(focused(), child(change, next)) << next;
+    }
+    QTest::keyClick(focused(), Qt::Key_Backtab);
+    EXPECT_EQ(focused(), child(change, "textField_againNewLoginPass"));
+    older->setFocus();
     type(older, QStringLiteral("abcdefghijklm"));
     EXPECT_EQ(older->text(), QStringLiteral("abcdefghijkl"));
     EXPECT_EQ(focused(), child(change, "textField_newLoginPass"));

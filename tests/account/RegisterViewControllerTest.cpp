@@ -52,7 +52,7 @@ protected:
     }
 
     LMLoginViewController* login = nullptr;
-    LMRegisterViewController* registration = nullptr;
+    QPointer<LMRegisterViewController> registration; // goes once it has closed
     platform::NavigationController* navigation = nullptr;
 };
 
@@ -170,6 +170,9 @@ TEST_F(RegisterTest, SuccessReturnsToLoginStillLoggedOut)
     // The login screen holds the new number, its password still to be typed.
     EXPECT_EQ(field(login, LMLoginViewController::PhoneTag)->text(), kPhone);
     EXPECT_EQ(field(login, LMLoginViewController::PasswordTag)->text(), QString());
+    // Once the slide back has ended.
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !registration || !registration->isVisible(); }));
+    testsupport::Screenshots::save(window.get(), QStringLiteral("account_login_after_registration"));
 }
 
 TEST_F(RegisterTest, FailureKeepsTheTextsAndTheScreen)

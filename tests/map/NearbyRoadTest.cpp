@@ -89,6 +89,28 @@ protected:
         QTest::mouseClick(widget, Qt::LeftButton);
     }
 
+    // The status strip's clock is not drawn over the turn panel's texts.
+    void expectTurnPanelBelowTheClock(LMNaviGuidance* guidance)
+    {
+        for (const char* name : {"nextDistanceLabel", "nextTurnLabel"}) {
+            auto* part = guidance->naviDriveView()->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_NE(part, nullptr) << name;
+            EXPECT_GE(part->mapTo(&window, QPoint()).y(), platform::Application::shared().statusBarHeight()) << name;
+        }
+    }
+    // The map's position button, once shown: above the callout, or in its corner without one.
+    static void expectPositionButtonPlaced(LMNearbyPageViewController* nearby)
+    {
+        auto* position = nearby->findChild<QWidget*>(QStringLiteral("locationButton"));
+        ASSERT_NE(position, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return position->isVisible(); }));
+        if (nearby->calloutView()->isVisible())
+            EXPECT_LT(position->geometry().bottom(), nearby->calloutView()->geometry().top());
+        else
+            EXPECT_GT(position->geometry().bottom(), nearby->height() - 120);
+        EXPECT_LE(position->geometry().bottom(), nearby->height());
+    }
+
     roadspeech::RoadSpeech speech;
 
     static QString labelText(QWidget* root, int tag)
@@ -230,12 +252,7 @@ TEST_F(NearbyRoadTest, FromACalloutToTheRulesTheRouteAndSpokenGuidance)
         EXPECT_TRUE(under == part || part->isAncestorOf(under))
             << name << " is under " << (under ? under->objectName().toStdString() : std::string("nothing"));
     }
-    // The status strip's clock is not drawn over the turn panel's texts.
-    for (const char* name : {"nextDistanceLabel", "nextTurnLabel"}) {
-        auto* part = guidance->naviDriveView()->findChild<QWidget*>(QString::fromLatin1(name));
-        ASSERT_NE(part, nullptr) << name;
-        EXPECT_GE(part->mapTo(&window, QPoint()).y(), platform::Application::shared().statusBarHeight()) << name;
-    }
+    expectTurnPanelBelowTheClock(guidance);
     ASSERT_TRUE(waitUntil([&] { return !speech.spoken->isEmpty(); }));
     EXPECT_TRUE(speech.spoken->first().startsWith(QStringLiteral("开始导航"))) << speech.spoken->first().toStdString();
     ASSERT_TRUE(speech.driveToArrival(
@@ -258,15 +275,39 @@ TEST_F(NearbyRoadTest, FromACalloutToTheRulesTheRouteAndSpokenGuidance)
     EXPECT_EQ(speech.spoken->constLast(), LMNaviGuidance::farewell);
     EXPECT_EQ(guidance->driveManager(), nullptr);
     EXPECT_EQ(top(), nearby);
-    // The position button is back above the callout, or in its corner without one.
-    auto* position = nearby->findChild<QWidget*>(QStringLiteral("locationButton"));
-    ASSERT_NE(position, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return position->isVisible(); }));
-    if (nearby->calloutView()->isVisible())
-        EXPECT_LT(position->geometry().bottom(), nearby->calloutView()->geometry().top());
-    else
-        EXPECT_GT(position->geometry().bottom(), nearby->height() - 120);
-    EXPECT_LE(position->geometry().bottom(), nearby->height());
+    expectPositionButtonPlaced(nearby);
     testsupport::Screenshots::save(&window, QStringLiteral("map/nearby_after_guidance"));
     EXPECT_TRUE(waitUntil([&] { return speech.wavFiles().size() == soundsBefore + 1; }, 20000));
+}
+
+// Guidance from the lot detail opened by the callout: once it is closed and the map is back, the position button
+// stands above the callout, as before.
+TEST_F(NearbyRoadTest, AfterTheLotDetailsGuidanceThePositionButtonIsBackAboveTheCallout)
+{
+    auto* nearby = openNearby();
+    ASSERT_NE(nearby, nullptr);
+    const QString lot = QStringLiteral("CL0001");
+    CustomCalloutView* callout = openCallout(nearby, lot);
+    ASSERT_NE(callout, nullptr);
+    auto* position = nearby->findChild<QWidget*>(QStringLiteral("locationButton"));
+    ASSERT_NE(position, nullptr);
+    const QRect before = position->geometry();
+    EXPECT_LT(before.bottom(), callout->geometry().top());
+
+    tap(callout->findChild<QWidget*>(QStringLiteral("ClusterCell")));
+    auto* detail = waitForTop<LMParklotsDetailViewController>();
+    ASSERT_NE(detail, nullptr);
+    tap(platform::viewWithTag(detail->findChild<QWidget*>(QStringLiteral("bottomBar")), 202));
+    ASSERT_TRUE(waitUntil([&] { return detail->guidance() && detail->guidance()->isGuiding(); }, 10000));
+    LMNaviGuidance* guidance = detail->guidance();
+    expectTurnPanelBelowTheClock(guidance);
+    testsupport::spin(300);
+    testsupport::Screenshots::save(&window, QStringLiteral("map/lot_detail_guidance"));
+    tap(guidance->naviDriveView()->findChild<QPushButton*>(QStringLiteral("closeButton")));
+    ASSERT_TRUE(waitUntil([&] { return guidance->driveManager() == nullptr; }));
+    detail->returnBtnAction();
+    ASSERT_EQ(waitForTop<LMNearbyPageViewController>(), nearby);
+    expectPositionButtonPlaced(nearby);
+    EXPECT_EQ(position->geometry(), before) << "the callout is the same as before";
+    testsupport::Screenshots::save(&window, QStringLiteral("map/nearby_after_lot_detail_guidance"));
 }

@@ -301,6 +301,22 @@ TEST_F(ArrearsSuppTest, ACoveredPageDropsItsAttemptAndObservesNoMore)
     testsupport::turnEventLoop();
 }
 
+// With the desktop keyboard (none played) no "完成" bar floats over the proxy page's list while a number is typed.
+TEST_F(ArrearsSuppTest, WithoutAPlayedKeyboardNoDoneBarFloatsOverTheProxyList)
+{
+    platform::Config::shared().setSoftKeyboard(false);
+    open();
+    container->segmentSelect(1);
+    ASSERT_TRUE(waitUntil([&] { return container->headerSegment()->selectedSegmentIndex() == 1; }));
+    QLineEdit* field = proxy->textFiled();
+    field->setFocus();
+    type(field, QStringLiteral("1380013800"));
+    ASSERT_TRUE(field->hasFocus());
+    testsupport::spin(50);
+    EXPECT_FALSE(proxy->toolbar()->isVisible());
+    testsupport::Screenshots::save(window.get(), QStringLiteral("arrears_proxy_desktop_typing"));
+}
+
 TEST_F(ArrearsSuppTest, PhoneInputStartsTheSearchOnlyForAWholeNumber)
 {
     open();
@@ -399,6 +415,38 @@ TEST_F(ArrearsSuppTest, PlateKeysSearchOnTheSeventhCharacter)
     EXPECT_EQ(proxy->textFiled()->text(), QStringLiteral("139"));
     EXPECT_FALSE(proxy->plateButton(2000)->isVisible());
     EXPECT_EQ(proxy->selection().count(), 3);
+}
+
+// On the desktop the plate keyboards of 代理补交 (a page inside the arrears screen) take the keyboard's letters
+// and digits with the focus on nothing; Escape closes them, not the screen, and the next key tapped opens them.
+TEST_F(ArrearsSuppTest, DesktopKeysFillTheProxyPlateAndEscapeClosesOnlyTheKeys)
+{
+    open();
+    container->segmentSelect(1);
+    ASSERT_TRUE(waitUntil([&] { return container->headerSegment()->selectedSegmentIndex() == 1; }));
+    choosePlate();
+    server.clearRequests();
+    tap(proxy->plateButton(2003));
+    ASSERT_TRUE(waitUntil([&] { return proxy->paymentView() && proxy->paymentView()->isShowing(); }));
+    if (QWidget* focus = window->focusWidget())
+        focus->clearFocus();
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return !proxy->paymentView(); }));
+    EXPECT_EQ(navigation->topViewController(), container) << "Escape closed the keys, not the screen";
+    EXPECT_EQ(proxy->plateLine(3003)->styleSheet(), QStringLiteral("background: white;"));
+
+    tap(proxy->plateButton(2002));
+    ASSERT_TRUE(waitUntil([&] { return proxy->paymentView() && proxy->paymentView()->isShowing(); }));
+    for (const Qt::Key typed : {Qt::Key_B, Qt::Key_8, Qt::Key_K, Qt::Key_6}) {
+        QTest::keyClick(window.get(), typed);
+        testsupport::turnEventLoop(); // the letters slide in after the province key
+    }
+    testsupport::Screenshots::save(window.get(), QStringLiteral("arrears_proxy_plate_desktop_keys"));
+    QTest::keyClick(window.get(), Qt::Key_1);
+    ASSERT_TRUE(waitUntil([&] { return count("/traarrears/recordlist") == 1; }));
+    EXPECT_EQ(queryValue(requests("/traarrears/recordlist").constLast(), QStringLiteral("plate")),
+              QStringLiteral("澜AB8K61"));
+    EXPECT_EQ(proxy->paymentView(), nullptr);
 }
 
 TEST_F(ArrearsSuppTest, ProxyPaymentsSendTheKindOfTheirOwnSearch)

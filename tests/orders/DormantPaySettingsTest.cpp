@@ -156,6 +156,10 @@ TEST_F(FindPassTest, FieldsAreCutAndTheCodeMovesOnToThePassword)
     openScreen();
     EXPECT_EQ(child<QLabel>(screen, "phoneLabel")->text(), QStringLiteral("手机号：") + kPhone);
     screen->textField_payPassWord()->setFocus();
+    QTest::keyClick(focused(), Qt::Key_Tab); // Tab and Shift+Tab between the two fields
+    EXPECT_EQ(focused(), screen->textField_setPayPass());
+    QTest::keyClick(focused(), Qt::Key_Backtab);
+    EXPECT_EQ(focused(), screen->textField_payPassWord());
     type(screen->textField_payPassWord(), QStringLiteral("12345"));
     EXPECT_EQ(screen->textField_payPassWord()->text(), QStringLiteral("1234"));
     EXPECT_EQ(focused(), screen->textField_setPayPass());

@@ -242,3 +242,21 @@ TEST_F(PayPassTest, NoPasswordReachesTheLog)
             << line.toStdString();
     }
 }
+
+// On the desktop Tab and Shift+Tab move between the payment-password fields, round.
+TEST_F(PayPassTest, TabMovesFromFieldToField)
+{
+    for (const bool change : {false, true}) {
+        open(change ? static_cast<platform::ViewController*>(updatePass) : setPass);
+        const auto fields = change ? updateFields() : setFields();
+        fields[0]->setFocus();
+        for (int i = 1; i <= fields.size(); ++i) {
+            QTest::keyClick(focused(), Qt::Key_Tab);
+            EXPECT_EQ(focused(), fields[i % fields.size()]) << change << i;
+        }
+        QTest::keyClick(focused(), Qt::Key_Backtab);
+        EXPECT_EQ(focused(), fields.last()) << change;
+        qobject_cast<LMNaviBaseViewController*>(navigation->topViewController())->returnBtnAction();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return navigation->topViewController() == root; }));
+    }
+}

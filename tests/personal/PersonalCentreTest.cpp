@@ -24,6 +24,7 @@
 #include "platform/ActionSheet.h"
 #include "platform/AlertController.h"
 #include "platform/Clock.h"
+#include "platform/Config.h"
 #include "platform/HttpClient.h"
 #include "platform/ImagePicker.h"
 #include "platform/NotificationCenter.h"
@@ -231,6 +232,25 @@ TEST_F(PersonalCentreTest, AvatarComesFromThePngFileThenTheDownloadFileThenOneDo
     ASSERT_TRUE(waitUntil([&] { return navigation->topViewController() == centre; }));
     EXPECT_EQ(shownColour(centre->iconImage()), QColor(Qt::green));
     EXPECT_EQ(requestsTo("/xq-file-server/download.do"), 1);
+}
+
+// The avatar stands on a round light-blue disc at every size: its corners show the blue head behind it.
+TEST_F(PersonalCentreTest, AvatarIsRoundAtEverySize)
+{
+    for (const QSize screen : {QSize(320, 480), QSize(320, 568), QSize(375, 667), QSize(414, 736)}) {
+        platform::Config::shared().setScreenSize(screen);
+        window = std::make_unique<platform::Window>();
+        root = new platform::ViewController;
+        LMMyPageViewController* centre = openCentre(record(QStringLiteral("x"), QStringLiteral("<null>")));
+        QLabel* icon = centre->iconImage();
+        const QImage head = icon->parentWidget()->grab().toImage();
+        const QRect at = icon->geometry();
+        EXPECT_EQ(at.width(), at.height()) << screen.height();
+        for (const QPoint corner : {at.topLeft() + QPoint(1, 1), at.bottomRight() - QPoint(1, 1)})
+            EXPECT_EQ(head.pixelColor(corner), QColor(0x2d, 0xa6, 0xec)) << screen.height();
+        if (screen.height() == 480)
+            testsupport::Screenshots::save(window.get(), QStringLiteral("personal_centre_320x480"));
+    }
 }
 
 TEST_F(PersonalCentreTest, ButtonsAndGridOpenTheirScreens)

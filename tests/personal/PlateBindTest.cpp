@@ -4,6 +4,8 @@
 
 #include <QJsonArray>
 
+#include <string_view>
+
 #include "personal/LMPersonalPlateBindViewController.h"
 #include "platform/AlertController.h"
 #include "platform/ProgressHUD.h"
@@ -185,6 +187,50 @@ TEST_F(PlateBindTest, SlotsFollowTheSheetAndBindingResetsThem)
     EXPECT_EQ(slotTitles(), Screen::initialPlateArray());
     EXPECT_EQ(screen->plateArray(), Screen::initialPlateArray());
     ASSERT_TRUE(waitUntil([&] { return shown() == QStringList{QStringLiteral("澜B·12345")}; }));
+}
+
+// On the desktop: the keyboard's letters and digits fill the slots as the keys do; Escape or a click beside
+// the sheet closes it, no slot stays marked, and the next slot tapped opens it again.
+TEST_F(PlateBindTest, DesktopKeysFillTheSlotsAndEscapeOrAClickBesideClosesTheSheet)
+{
+    openScreen(success(QJsonArray{}));
+    slotTap(0);
+    ASSERT_TRUE(waitUntil([&] { return screen->paymentView() && provinceKeysShown(); }));
+    key(QStringLiteral("澜"));
+    if (QWidget* focus = window->focusWidget())
+        focus->clearFocus();
+    for (const Qt::Key typed : {Qt::Key_B, Qt::Key_8, Qt::Key_K, Qt::Key_6, Qt::Key_1})
+        QTest::keyClick(window.get(), typed);
+    EXPECT_EQ(slotTitles().mid(0, 6).join(QString()), QStringLiteral("澜B8K61"));
+    EXPECT_EQ(redSlot(), 6);
+    QTest::keyClick(window.get(), Qt::Key_8);
+    EXPECT_EQ(screen->plateArray().join(QString()), QStringLiteral("澜B8K618"));
+    EXPECT_EQ(screen->paymentView(), nullptr) << "the seventh slot closes the sheet";
+
+    const auto closeBy = [&](const char* how) {
+        if (std::string_view(how) == "Escape") {
+            QTest::keyClick(window.get(), Qt::Key_Escape);
+        } else {
+            const QPoint beside = screen->mapTo(window.get(), QPoint(screen->width() - 4, 4));
+            QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, beside);
+        }
+    };
+    for (const char* how : {"Escape", "click"}) {
+        slotTap(3);
+        ASSERT_TRUE(waitUntil([&] { return screen->paymentView() && screen->paymentView()->isShowing(); })) << how;
+        EXPECT_EQ(redSlot(), 3);
+        closeBy(how);
+        EXPECT_TRUE(waitUntil([&] { return !screen->paymentView() || !screen->paymentView()->isShowing(); })) << how;
+        EXPECT_EQ(redSlot(), -1) << how;
+        EXPECT_EQ(navigation->topViewController(), screen) << how << " closed the sheet, not the screen";
+        slotTap(4);
+        EXPECT_TRUE(waitUntil([&] { return screen->paymentView() && screen->paymentView()->isShowing(); })) << how;
+        EXPECT_EQ(redSlot(), 4) << how;
+        if (std::string_view(how) == "Escape")
+            testsupport::Screenshots::save(window.get(), QStringLiteral("personal_plate_bind_sheet_again"));
+        closeBy(how);
+    }
+    EXPECT_EQ(screen->plateArray().join(QString()), QStringLiteral("澜B8K618"));
 }
 
 TEST_F(PlateBindTest, RemovalDeletesTheSwipedPlateEvenAfterTheListChanged)

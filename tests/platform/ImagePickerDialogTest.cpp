@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "platform/ImagePicker.h"
@@ -43,6 +44,11 @@ TEST(ImagePickerDialog, TheFileChooserIsInChineseFitsTheWindowAndOffersPictures)
     ASSERT_NE(cancel, nullptr);
     EXPECT_TRUE(cancel->text().contains(QStringLiteral("取消"))) << cancel->text().toStdString();
     EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("图片 (*.png *.jpg *.jpeg *.gif *.bmp)")});
+    // It opens in a folder that exists (the pictures folder, else home), its file name box empty.
+    EXPECT_TRUE(dialog->directory().exists()) << dialog->directory().path().toStdString();
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QString());
     testsupport::Screenshots::save(dialog, QStringLiteral("avatar_file_chooser"));
 
     dialog->reject();

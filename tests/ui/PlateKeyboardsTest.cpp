@@ -266,7 +266,7 @@ TEST_F(SheetTest, ASheetDroppedFromItsOwnKeyCallbackTakesItsKeyboardsAlong)
 }
 
 // On the desktop: the keyboard's letters and digits type as the keys do, Escape closes the keyboards, and so
-// does a click on the screen beside them.
+// does a click on the screen beside them (not one between their keys); the delegate hears that they closed.
 TEST_F(SheetTest, DesktopKeysTypeAndEscapeOrAClickBesideClose)
 {
     WSPaymentView* sheet = WSPaymentView::initWithInfo(WSPaymentViewModeLetters, host, 2000);
@@ -280,10 +280,46 @@ TEST_F(SheetTest, DesktopKeysTypeAndEscapeOrAClickBesideClose)
     EXPECT_EQ(log, (QStringList{QStringLiteral("key A 2000"), QStringLiteral("key 7 2000")}));
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_FALSE(sheet->isShowing());
+    EXPECT_EQ(log.last(), QStringLiteral("keys closed"));
 
     sheet->show();
     ASSERT_TRUE(sheet->isShowing());
+    PlateAbView* letters = sheet->plateAbView();
+    QTest::mouseClick(letters, Qt::LeftButton, {}, QPoint(1, 1)); // the keyboard's edge, beside its first key
+    EXPECT_TRUE(sheet->isShowing()) << "a click between the keys is on the keyboard";
+    log.clear();
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, QPoint(host->width() - 10, 30));
     EXPECT_FALSE(sheet->isShowing());
     EXPECT_EQ(host->buttonTaps, 0);
+    EXPECT_EQ(log, QStringList{QStringLiteral("keys closed")});
+}
+
+// Keys reach keyboards whose host is a page inside the screen in front, with the focus on nothing; a host out
+// of view takes none, and the screen in front keeps its Escape.
+TEST_F(SheetTest, DesktopKeysReachAPageAndNotACoveredOne)
+{
+    QStringList pageLog;
+    auto* page = new SheetHost(&pageLog);
+    page->setParent(host);
+    page->setGeometry(0, 40, host->width(), host->height() - 40);
+    page->show();
+    WSPaymentView* sheet = WSPaymentView::initWithInfo(WSPaymentViewModeLetters, page, 2003);
+    sheet->setDelegate(page);
+    sheet->show();
+    if (QWidget* focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QTest::keyClick(&window, Qt::Key_B);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_EQ(pageLog, (QStringList{QStringLiteral("key B 2003"), QStringLiteral("keys closed")}));
+    EXPECT_FALSE(sheet->isShowing());
+
+    sheet->show();
+    pageLog.clear();
+    page->move(host->width(), 40); // scrolled aside, as a pager's other page
+    QTest::keyClick(&window, Qt::Key_C);
+    page->move(0, 40);
+    page->hide();
+    QTest::keyClick(&window, Qt::Key_D);
+    EXPECT_TRUE(pageLog.isEmpty());
+    EXPECT_TRUE(sheet->isShowing());
 }

@@ -13,7 +13,7 @@
 #include "ui/WSPaymentViewDelegate.h"
 
 // A bare screen that is the sheet's delegate and writes each report into its log: "key <text> <tag>",
-// "confirm <digits>" (with "+button" if a button came along), "close".
+// "confirm <digits>" (with "+button" if a button came along), "close", "keys closed".
 class SheetHost : public platform::ViewController, public WSPaymentViewDelegate
 {
 public:
@@ -44,6 +44,7 @@ public:
     {
         m_log->append(sender ? QStringLiteral("close") : QStringLiteral("close without button"));
     }
+    void didCloseKeyboards() override { m_log->append(QStringLiteral("keys closed")); }
 
     QLineEdit* field;
     QPushButton* button;
