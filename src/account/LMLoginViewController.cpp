@@ -12,10 +12,7 @@
 #include <cmath>
 
 #include "account/LMAccountFieldBox.h"
-#include "account/LMAccountScreens.h"
-#include "account/LMCodeCountdown.h"
 #include "account/LMRegisterViewController.h"
-#include "app/AheadPictureView.h"
 #include "app/LMMainViewController.h"
 #include "platform/Application.h"
 #include "platform/Config.h"
@@ -31,6 +28,9 @@
 #include "services/LMTool.h"
 #include "services/LMUserInfo.h"
 #include "services/ValueText.h"
+#include "ui/AheadPictureView.h"
+#include "ui/LMAccountScreens.h"
+#include "ui/LMCodeCountdown.h"
 #include "ui/LMWaitActivityView.h"
 
 namespace {

@@ -13,8 +13,8 @@
 
 // The background pictures are drawn around this geometry; the menu must place its controls alike.
 #include "../../resources/tools/MenuLayout.h"
-#include "app/AheadPictureView.h"
 #include "app/AppFont.h"
+#include "ui/AheadPictureView.h"
 
 #include "map/LMNearbyPageViewController.h"
 #include "orders/LMMyWalletViewController.h"

@@ -5,13 +5,13 @@
 #include <QLabel>
 #include <QMouseEvent>
 
-#include "account/LMAccountScreens.h"
-#include "account/LMCodeCountdown.h"
 #include "platform/NavigationController.h"
 #include "services/LMDevice.h"
 #include "services/LMLocalDataGet.h"
 #include "services/LMLocalDataSet.h"
 #include "services/LMTool.h"
+#include "ui/LMAccountScreens.h"
+#include "ui/LMCodeCountdown.h"
 
 LMPersonalFindPassViewController::LMPersonalFindPassViewController(QWidget* parent)
     : LMNaviBaseViewController(parent)

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 
-#include "account/LMAccountScreens.h"
 #include "orders/LMPersonalFreeTableView.h"
 #include "orders/LMPersonalSetPassBase.h"
 #include "platform/AlertController.h"
@@ -24,6 +23,7 @@
 #include "services/LMServerDataRequest.h"
 #include "services/LMTool.h"
 #include "services/ValueText.h"
+#include "ui/LMAccountScreens.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include <QJsonObject>
 #include <QMouseEvent>
 
-#include "account/LMAccountScreens.h"
 #include "orders/LMPersonalFreeViewController.h"
 #include "platform/NavigationController.h"
 #include "platform/ProgressHUD.h"
@@ -14,6 +13,7 @@
 #include "services/LMLocalDataGet.h"
 #include "services/LMServerDataRequest.h"
 #include "services/LMTool.h"
+#include "ui/LMAccountScreens.h"
 
 namespace {
 

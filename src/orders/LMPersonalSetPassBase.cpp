@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "account/LMAccountScreens.h"
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
 #include "services/LMDevice.h"
 #include "services/LMServerDataRequest.h"
 #include "services/LMTool.h"
+#include "ui/LMAccountScreens.h"
 
 namespace {
 bool isSixAsciiDigits(const QString& text)

@@ -2,8 +2,8 @@
 // Opens nothing; closes back to the account screen after a success.
 #include "orders/LMPersonalSetPassViewController.h"
 
-#include "account/LMAccountScreens.h"
 #include "services/LMLocalDataGet.h"
+#include "ui/LMAccountScreens.h"
 
 LMPersonalSetPassViewController::LMPersonalSetPassViewController(QWidget* parent)
     : LMPersonalSetPassBase(parent)

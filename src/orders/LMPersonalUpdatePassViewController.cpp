@@ -2,8 +2,8 @@
 // Opens nothing; closes back to the account screen after a success.
 #include "orders/LMPersonalUpdatePassViewController.h"
 
-#include "account/LMAccountScreens.h"
 #include "services/LMLocalDataGet.h"
+#include "ui/LMAccountScreens.h"
 
 LMPersonalUpdatePassViewController::LMPersonalUpdatePassViewController(QWidget* parent)
     : LMPersonalSetPassBase(parent)

@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-#include "account/LMAccountScreens.h"
 #include "orders/RechargeAmount.h"
 #include "platform/AlertController.h"
 #include "platform/NavigationController.h"
@@ -15,6 +14,7 @@
 #include "services/LMLocalDataGet.h"
 #include "services/LMLog.h"
 #include "services/LMTool.h"
+#include "ui/LMAccountScreens.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Opens nothing.
 #include "orders/LMWalletViewController.h"
 
-#include "account/LMAccountScreens.h"
+#include "ui/LMAccountScreens.h"
 
 LMWalletViewController::LMWalletViewController(QWidget* parent)
     : LMNaviBaseViewController(parent)

@@ -5,7 +5,6 @@
 
 #include <QPainter>
 
-#include "account/LMAccountScreens.h"
 #include "orders/LMParkingListViewController.h"
 #include "orders/LMPersonalFreeViewController.h"
 #include "personal/LMMyPageAvatar.h"
@@ -20,6 +19,7 @@
 #include "services/LMTool.h"
 #include "services/LMUserInfo.h"
 #include "services/ValueText.h"
+#include "ui/LMAccountScreens.h"
 
 namespace {
 

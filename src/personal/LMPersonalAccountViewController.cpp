@@ -5,7 +5,6 @@
 
 #include <QLabel>
 
-#include "account/LMAccountScreens.h"
 #include "app/UIManager.h"
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
@@ -13,6 +12,7 @@
 #include "services/LMLocalDataSet.h"
 #include "services/LMServerDataRequest.h"
 #include "services/LMTool.h"
+#include "ui/LMAccountScreens.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 
 #include <filesystem>
 
-#include "account/LMAccountScreens.h"
 #include "app/UIManager.h"
 #include "personal/LMMyPageAvatar.h"
 #include "personal/LMPersonalAccountViewController.h"
@@ -28,6 +27,7 @@
 #include "services/LMServerDataRequest.h"
 #include "services/LMTool.h"
 #include "services/LMUserInfo.h"
+#include "ui/LMAccountScreens.h"
 #include "ui/ModalWaitView.h"
 
 namespace {

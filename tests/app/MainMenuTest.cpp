@@ -12,7 +12,6 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
-#include "app/AheadPictureView.h"
 #include "app/LMMainViewController.h"
 #include "map/LMNearbyPageViewController.h"
 #include "orders/LMMyWalletViewController.h"
@@ -28,6 +27,7 @@
 #include "support/Screenshots.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
+#include "ui/AheadPictureView.h"
 #include "ui/LMWebViewController.h"
 
 #include "../../resources/tools/MenuLayout.h"

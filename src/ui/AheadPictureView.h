@@ -3,7 +3,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include "app/BundlePictureAhead.h"
+#include "ui/BundlePictureAhead.h"
 
 // A full-screen picture behind a first screen: decoded on a worker from the moment the view is made,
 // and taken only when the view is first painted, so that the decoding overlaps everything the screen

@@ -2,8 +2,8 @@
 
 #include <QPushButton>
 
-#include "account/LMCodeCountdown.h"
 #include "support/Wait.h"
+#include "ui/LMCodeCountdown.h"
 
 namespace {
 

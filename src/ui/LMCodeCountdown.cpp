@@ -1,4 +1,4 @@
-#include "account/LMCodeCountdown.h"
+#include "ui/LMCodeCountdown.h"
 
 #include <QPushButton>
 

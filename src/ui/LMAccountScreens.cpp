@@ -1,4 +1,4 @@
-#include "account/LMAccountScreens.h"
+#include "ui/LMAccountScreens.h"
 
 #include <QApplication>
 #include <QKeyEvent>

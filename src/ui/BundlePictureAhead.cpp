@@ -1,4 +1,4 @@
-#include "app/BundlePictureAhead.h"
+#include "ui/BundlePictureAhead.h"
 
 #include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>

@@ -1,4 +1,4 @@
-#include "app/AheadPictureView.h"
+#include "ui/AheadPictureView.h"
 
 #include <QGuiApplication>
 #include <QPainter>
