@@ -13,7 +13,6 @@
 
 #include "account/LMAccountFieldBox.h"
 #include "account/LMRegisterViewController.h"
-#include "app/LMMainViewController.h"
 #include "platform/Application.h"
 #include "platform/Config.h"
 #include "platform/NavigationController.h"
@@ -32,6 +31,7 @@
 #include "ui/LMAccountScreens.h"
 #include "ui/LMCodeCountdown.h"
 #include "ui/LMWaitActivityView.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -414,7 +414,8 @@ void LMLoginViewController::showLoginPage()
     // Only from the top of the stack: a late answer never pushes over another screen.
     if (!navigation || navigation->topViewController() != this)
         return;
-    navigation->pushViewController(new LMMainViewController, true);
+    if (platform::ViewController* menu = UIManager::sharedInstance().newMainPage())
+        navigation->pushViewController(menu, true);
 }
 
 void LMLoginViewController::serverBtnAction()

@@ -5,7 +5,6 @@
 
 #include <QLabel>
 
-#include "app/UIManager.h"
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
 #include "services/LMDevice.h"
@@ -13,6 +12,7 @@
 #include "services/LMServerDataRequest.h"
 #include "services/LMTool.h"
 #include "ui/LMAccountScreens.h"
+#include "ui/UIManager.h"
 
 namespace {
 

@@ -10,7 +10,6 @@
 
 #include <filesystem>
 
-#include "app/UIManager.h"
 #include "personal/LMMyPageAvatar.h"
 #include "personal/LMPersonalAccountViewController.h"
 #include "platform/ActionSheet.h"
@@ -29,6 +28,7 @@
 #include "services/LMUserInfo.h"
 #include "ui/LMAccountScreens.h"
 #include "ui/ModalWaitView.h"
+#include "ui/UIManager.h"
 
 namespace {
 
