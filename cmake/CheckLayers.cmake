@@ -1,5 +1,5 @@
 # Fails when a file under src/ includes from a layer above its own. The layers, lowest first:
-#   platform  <  services  <  ui  <  the features (account, map, parking, orders, personal)  <  app  <  main.cpp
+#   platform  <  services  <  ui  <  the features (account, map, parking, orders, wallet, personal)  <  app  <  main.cpp
 # A feature may open another feature's screens; nothing below the features knows one of them, and nothing
 # below app/ knows the app. A new folder under src/ must be given its layer here before it builds.
 #
@@ -8,7 +8,7 @@
 set(layer_platform 0)
 set(layer_services 1)
 set(layer_ui 2)
-foreach(feature account map parking orders personal)
+foreach(feature account map parking orders wallet personal)
     set(layer_${feature} 3)
 endforeach()
 set(layer_app 4)

@@ -17,7 +17,6 @@
 #include "ui/AheadPictureView.h"
 
 #include "map/LMNearbyPageViewController.h"
-#include "orders/LMMyWalletViewController.h"
 #include "parking/LMParkNewViewController.h"
 #include "personal/LMMoreServerViewController.h"
 #include "personal/LMMyPageAvatar.h"
@@ -36,6 +35,7 @@
 #include "services/LMTool.h"
 #include "services/LMUserInfo.h"
 #include "ui/LMWebViewController.h"
+#include "wallet/LMMyWalletViewController.h"
 
 namespace {
 

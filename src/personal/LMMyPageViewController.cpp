@@ -6,7 +6,6 @@
 #include <QPainter>
 
 #include "orders/LMParkingListViewController.h"
-#include "orders/LMPersonalFreeViewController.h"
 #include "personal/LMMyPageAvatar.h"
 #include "personal/LMPersonalAccountViewController.h"
 #include "personal/LMPersonalComplainViewController.h"
@@ -20,6 +19,7 @@
 #include "services/LMUserInfo.h"
 #include "services/ValueText.h"
 #include "ui/LMAccountScreens.h"
+#include "wallet/LMPersonalFreeViewController.h"
 
 namespace {
 

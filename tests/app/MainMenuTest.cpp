@@ -14,7 +14,6 @@
 #include "AppTestSupport.h"
 #include "app/LMMainViewController.h"
 #include "map/LMNearbyPageViewController.h"
-#include "orders/LMMyWalletViewController.h"
 #include "parking/LMParkNewViewController.h"
 #include "personal/LMMoreServerViewController.h"
 #include "personal/LMMyPageViewController.h"
@@ -29,6 +28,7 @@
 #include "support/Wait.h"
 #include "ui/AheadPictureView.h"
 #include "ui/LMWebViewController.h"
+#include "wallet/LMMyWalletViewController.h"
 
 #include "../../resources/tools/MenuLayout.h"
 
