@@ -10,6 +10,7 @@
 // warm-up, then 9 repetitions of 15 rounds; each repetition gives the median of the rounds' ratios
 // (1,000 rows / 20 rows), and the median of those and their spread (min, max) are printed, with the median
 // times of each side.
+// Run: build/release/bench/bench_arrears_select_all
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QJsonArray>

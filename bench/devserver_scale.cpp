@@ -4,19 +4,28 @@
 // the store's own ledger code in one transaction): one with 10^3 movements, one with 10^6 (half of them the
 // demo user's own credits and renewals of his orders, half credits of a thousand other users). Each
 // repetition times a batch of every call on both, in alternating order: a balance read
-// ("/overage/detail_money"), a payment (a one-hour pre-buy on berth 100304, the car leaving after each),
-// the first page of 20 finished orders ("/traacom/orderlist") and a plain authenticated route
-// ("/user/detail"). Each gives one ratio per repetition (large over small); the median, quartiles and
-// extremes are printed, and the median must stay within its limit (2x).
+// ("/overage/detail_money"), a payment (a one-hour pre-buy on berth 100304; staff bring the car before it
+// and see it leave after, both untimed), the first page of 20 finished orders ("/traacom/orderlist"), a
+// plain authenticated route ("/user/detail") and a driving route across the city ("/map/route/drive").
+// Each call is timed alone, and a batch gives its median call (a stall of the machine, tens of
+// milliseconds on a shared one, falls on one call and is dropped). Each gives one ratio per repetition
+// (large over small); the median, quartiles and extremes are printed, and the median must stay within its
+// limit (2x). The servers' request log is dropped.
 //
 // Then, on the large server: the rate of authenticated GETs ("/user/detail") with 1 and with 8 clients, in
 // alternating rounds (the 8-client rate must reach 3x the 1-client one), and the time of a simple GET sent
 // while the slowest list page (the last page of 1000 finished orders) is being answered (median under
-// 10 ms). The program exits non-zero when a limit is missed. Build it in the release preset:
+// 10 ms). The program exits non-zero when a limit is missed. The load average is printed at the start and
+// the end, and for the 8-client rounds the processors the process kept busy and the share of the machine
+// left idle: a client and the server thread answering it keep about one processor busy, one waiting
+// while the other works, so 8 clients reach 8 times one client's rate only with 8 processors to
+// themselves. On a machine that others load, a missed 8-client ratio with no processor idle measures the
+// machine, not the server. Build it in the release preset:
 //   cmake --preset release && cmake --build --preset release --target bench_devserver_scale
 //   build/release/bench/bench_devserver_scale [repetitions]
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,15 +42,38 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "BenchStats.h"
 #include "DevServer.h"
+#include "Lots.h"
 #include "Orders.h"
 #include "ServerClock.h"
+#include "ServerKeys.h"
 #include "demo/DemoData.h"
+#include "http/StaffGate.h"
+#include "money/Accounts.h"
 #include "money/Ledger.h"
+#include "money/Tariff.h"
 #include "store/Store.h"
 
 namespace {
+
+// The benchmark's own messages; the servers' request log (stderr) is dropped.
+FILE* report()
+{
+    static FILE* const original = [] {
+        FILE* kept = fdopen(dup(STDERR_FILENO), "w");
+        setvbuf(kept, nullptr, _IONBF, 0);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDERR_FILENO);
+        close(null);
+        return kept;
+    }();
+    return original;
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -103,12 +135,12 @@ public:
         m_server = std::make_unique<DevServer>(options);
         QString error;
         if (!m_server->start(&error)) {
-            std::fprintf(stderr, "%s: %s\n", name, qPrintable(error));
+            std::fprintf(report(), "%s: %s\n", name, qPrintable(error));
             return;
         }
         const auto start = Clock::now();
         if (!writeHistory(m_server->store(), movements)) {
-            std::fprintf(stderr, "%s: cannot write the history\n", name);
+            std::fprintf(report(), "%s: cannot write the history\n", name);
             return;
         }
         std::printf("%s: %lld movements written in %.1f s\n", name, static_cast<long long>(movements),
@@ -158,6 +190,12 @@ public:
         return result && result->status == 200 && result->body.find("\"000000\"") != std::string::npos;
     }
     bool get(const char* method, const httplib::Params& params) const { return get(*m_client, method, params); }
+    // A map service call (no token); true when a route was found.
+    bool drive(const std::string& path) const
+    {
+        const auto result = m_client->Get(path);
+        return result && result->status == 200 && result->body.find("\"status\":\"1\"") != std::string::npos;
+    }
 
     static QJsonObject post(httplib::Client& via, const char* path, const QJsonObject& body,
                             const httplib::Headers& headers = {})
@@ -167,36 +205,52 @@ public:
         return result ? QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object() : QJsonObject();
     }
 
-    // A one-hour pre-buy on berth 100304, then the car leaves (untimed).
-    bool pay(bool timed, double* ms) const
+    // Staff bring a car to berth 100304 (untimed), it is pre-bought for an hour at the tariff's price, then
+    // the car leaves (untimed).
+    bool pay(double* ms) const
     {
-        const qint64 now = ServerClock::nowSecs();
-        const auto text = [](qint64 secs) {
-            return QDateTime::fromSecsSinceEpoch(secs, ServerClock::zone())
-                .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        };
+        const QJsonObject arrived = staff("/dev/berth/arrive");
+        const std::optional<qint64> entry = Lots::readDateTime(
+            arrived.value(QStringLiteral("data")).toObject().value(QStringLiteral("inBerthTime")).toString());
+        if (!entry) {
+            std::fprintf(report(), "%s: no car came: %s\n", m_name,
+                         QJsonDocument(arrived).toJson(QJsonDocument::Compact).constData());
+            return false;
+        }
+        // What the app would show: the hour's price and paid-until time from the car's entry.
+        const QString berth = QStringLiteral("100304");
+        Store& store = m_server->store();
+        const Tariff::Quote quote = Tariff::quote(Tariff::section(store, Orders::sectionOf(store, berth)).rules, *entry,
+                                                  1, ServerClock::nowSecs());
+        const QString price = Accounts::yuanText(quote.amountFen);
         const auto start = Clock::now();
         const QJsonObject answer = post(*m_client, "/xq-app-inf/prepay/prebuy",
                                         {{"plate", "澜A12345"},
                                          {"phonenumber", DemoData::kUser},
-                                         {"berthcode", "100304"},
-                                         {"actualprice", "6.00"},
+                                         {"berthcode", berth},
+                                         {"actualprice", price},
                                          {"applyactualduration", "60"},
-                                         {"applyprice", "6.00"},
-                                         {"prebuyLeaveTime", text(now + 3600)},
-                                         {"startCharge", text(now)},
+                                         {"applyprice", price},
+                                         {"prebuyLeaveTime", Lots::dateTimeText(quote.leaveAt)},
+                                         {"startCharge", Lots::dateTimeText(*entry)},
                                          {"payPsw", "135790"},
                                          {"paysource", "0"},
                                          {"isFreePsw", "1"}},
                                         token());
-        if (timed)
-            *ms += millisecondsSince(start);
+        *ms = millisecondsSince(start);
         const bool paid = answer.value(QStringLiteral("resultCode")).toString() == QLatin1String("000000");
         if (!paid)
-            std::fprintf(stderr, "%s: the pre-buy was refused: %s\n", m_name,
+            std::fprintf(report(), "%s: the pre-buy was refused: %s\n", m_name,
                          QJsonDocument(answer).toJson(QJsonDocument::Compact).constData());
-        const QJsonObject left = post(*m_client, "/dev/berth/leave", {{"berthCode", "100304"}});
+        const QJsonObject left = staff("/dev/berth/leave");
         return paid && left.value(QStringLiteral("resultCode")).toString() == QLatin1String("000000");
+    }
+
+    // A staff call about berth 100304. Both servers of the process hold the staff key read last.
+    QJsonObject staff(const char* path) const
+    {
+        return post(*m_client, path, {{"berthCode", "100304"}},
+                    {{StaffGate::kKeyHeader, ServerKeys::staff().toStdString()}});
     }
 
 private:
@@ -224,24 +278,62 @@ struct Measure
 {
     const char* name;
     int batch;
-    // Milliseconds of one batch on a side; negative when a call failed.
+    // A batch on a side: its median call times the batch, in milliseconds; negative when a call failed.
     std::function<double(const Side&)> run;
 };
 
+// A batch's median call, times the batch (a stall of the machine in one call does not move it); negative
+// when a call failed.
 double timedBatch(int batch, const std::function<bool()>& call)
 {
-    const auto start = Clock::now();
+    std::vector<double> calls;
     for (int i = 0; i < batch; ++i) {
+        const auto start = Clock::now();
         if (!call())
             return -1;
+        calls.push_back(millisecondsSince(start));
     }
-    return millisecondsSince(start);
+    return benchstats::median(calls) * batch;
 }
 
 const std::string kUserCode = DemoData::kUser.toStdString();
 const httplib::Params kUser = {{"userCode", kUserCode}};
 const httplib::Params kDetail = {{"usercode", kUserCode}};
+// Across the demo city, corner to corner.
+const std::string kDrive = "/map/route/drive?key=0123456789abcdef0123456789abcdef&from=30.248000,120.126000"
+                           "&to=30.300000,120.184000&strategy=0";
 const httplib::Params kFirstPage = {{"usercode", kUserCode}, {"start", "0"}, {"length", "20"}, {"draw", "1"}};
+
+// The machine's processors: jiffies idle and in all, from /proc/stat.
+struct Processors
+{
+    double idle = 0;
+    double total = 0;
+};
+
+Processors processors()
+{
+    QFile file(QStringLiteral("/proc/stat"));
+    Processors p;
+    if (!file.open(QIODevice::ReadOnly))
+        return p;
+    const QList<QByteArray> fields = file.readLine().simplified().split(' ');
+    for (qsizetype i = 1; i < fields.size(); ++i) {
+        p.total += fields[i].toDouble();
+        if (i == 4 || i == 5) // idle, waiting for input or output
+            p.idle += fields[i].toDouble();
+    }
+    return p;
+}
+
+// This process's processor time so far, in seconds.
+double processSeconds()
+{
+    rusage used{};
+    getrusage(RUSAGE_SELF, &used);
+    return double(used.ru_utime.tv_sec + used.ru_stime.tv_sec) +
+           double(used.ru_utime.tv_usec + used.ru_stime.tv_usec) / 1e6;
+}
 
 // Authenticated GETs per second with `clients` clients for a fixed number of calls each.
 double rate(const Side& side, int clients, int callsEach)
@@ -270,12 +362,22 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
+    report();
     const int repetitions = argc > 1 ? std::max(5, std::atoi(argv[1])) : 21;
+
+    // The figures depend on the processors free beside the benchmark (8 clients need 8 of them).
+    const auto load = [] {
+        QFile file(QStringLiteral("/proc/loadavg"));
+        return file.open(QIODevice::ReadOnly) ? file.readLine().trimmed().split(' ').mid(0, 3).join(' ')
+                                              : QByteArray("?");
+    };
+    std::printf("load average at the start: %s; %u processors\n", load().constData(),
+                std::thread::hardware_concurrency());
 
     Side small("10^3", 1000);
     Side large("10^6", 1000000);
     if (!small.ready() || !large.ready()) {
-        std::fprintf(stderr, "the servers did not start\n");
+        std::fprintf(report(), "the servers did not start\n");
         return 1;
     }
 
@@ -284,22 +386,26 @@ int main(int argc, char** argv)
          [](const Side& side) { return timedBatch(200, [&] { return side.get("/overage/detail_money", kUser); }); }},
         {"payment (pre-buy)", 20,
          [](const Side& side) {
-             double ms = 0;
+             std::vector<double> payments;
              for (int i = 0; i < 20; ++i) {
-                 if (!side.pay(true, &ms))
+                 double ms = 0;
+                 if (!side.pay(&ms))
                      return -1.0;
+                 payments.push_back(ms);
              }
-             return ms;
+             return benchstats::median(payments) * 20;
          }},
         {"finished list, page 1 of 20", 50,
          [](const Side& side) { return timedBatch(50, [&] { return side.get("/traacom/orderlist", kFirstPage); }); }},
         {"route (/user/detail)", 200,
          [](const Side& side) { return timedBatch(200, [&] { return side.get("/user/detail", kDetail); }); }},
+        {"driving route, corner to corner", 20,
+         [](const Side& side) { return timedBatch(20, [&] { return side.drive(kDrive); }); }},
     };
     constexpr double kGrowthLimit = 2.0;
     bool missed = false;
 
-    std::printf("\n%-30s %10s %10s   %s (limit %.1f)\n", "call at 10^6 vs 10^3", "10^3 ms", "10^6 ms",
+    std::printf("\n%-32s %10s %10s   %s (limit %.1f)\n", "call at 10^6 vs 10^3", "10^3 ms", "10^6 ms",
                 "ratio: median [low q1 q3 high]", kGrowthLimit);
     for (const Measure& measure : measures) {
         // Warm-up: connections, caches, the page cache of both files.
@@ -321,7 +427,7 @@ int main(int argc, char** argv)
                 a = measure.run(small);
             }
             if (a <= 0 || b <= 0) {
-                std::fprintf(stderr, "%s: a call failed\n", measure.name);
+                std::fprintf(report(), "%s: a call failed\n", measure.name);
                 return 1;
             }
             smallTimes.push_back(a / measure.batch);
@@ -331,7 +437,7 @@ int main(int argc, char** argv)
         const Spread r = spreadOf(ratios);
         const bool ok = r.median <= kGrowthLimit;
         missed |= !ok;
-        std::printf("%-30s %10.3f %10.3f   %.2f [%.2f %.2f %.2f %.2f] %s\n", measure.name, spreadOf(smallTimes).median,
+        std::printf("%-32s %10.3f %10.3f   %.2f [%.2f %.2f %.2f %.2f] %s\n", measure.name, spreadOf(smallTimes).median,
                     spreadOf(largeTimes).median, r.median, r.low, r.q1, r.q3, r.high, ok ? "ok" : "MISSED");
     }
 
@@ -343,18 +449,35 @@ int main(int argc, char** argv)
     std::vector<double> one;
     std::vector<double> eight;
     std::vector<double> scale;
+    // What the 8-client rounds had of the machine: the processors this process kept busy, and the share
+    // of the machine left idle. A ratio under the limit with no processor idle measures the machine.
+    double eightWall = 0;
+    double eightBusy = 0;
+    Processors eightMachine;
+    const auto eightClients = [&] {
+        const Processors before = processors();
+        const double busyBefore = processSeconds();
+        const auto start = Clock::now();
+        const double r = rate(large, 8, kCallsEach);
+        eightWall += millisecondsSince(start) / 1000;
+        eightBusy += processSeconds() - busyBefore;
+        const Processors after = processors();
+        eightMachine.idle += after.idle - before.idle;
+        eightMachine.total += after.total - before.total;
+        return r;
+    };
     for (int rep = 0; rep < std::max(5, repetitions / 2); ++rep) {
         double single = 0;
         double several = 0;
         if (rep % 2 == 0) {
             single = rate(large, 1, kCallsEach);
-            several = rate(large, 8, kCallsEach);
+            several = eightClients();
         } else {
-            several = rate(large, 8, kCallsEach);
+            several = eightClients();
             single = rate(large, 1, kCallsEach);
         }
         if (single <= 0 || several <= 0) {
-            std::fprintf(stderr, "authenticated GETs failed\n");
+            std::fprintf(report(), "authenticated GETs failed\n");
             return 1;
         }
         one.push_back(single);
@@ -367,6 +490,10 @@ int main(int argc, char** argv)
                 spreadOf(one).median, spreadOf(eight).median, s.median, s.low, s.q1, s.q3, s.high, kScaleLimit,
                 s.median >= kScaleLimit ? "ok" : "MISSED");
     missed |= s.median < kScaleLimit;
+    std::printf("  in the 8-client rounds: %.1f processors busy with this process (clients and server), %.0f%% of "
+                "the machine idle\n",
+                eightWall > 0 ? eightBusy / eightWall : 0,
+                eightMachine.total > 0 ? 100 * eightMachine.idle / eightMachine.total : 0);
 
     // A simple GET while the slowest page (the last page of 1000 finished orders) is answered.
     constexpr double kDuringLimitMs = 10;
@@ -395,7 +522,7 @@ int main(int argc, char** argv)
         const bool overlapped = !pageDone;
         slow.join();
         if (!answered) {
-            std::fprintf(stderr, "the simple GET failed\n");
+            std::fprintf(report(), "the simple GET failed\n");
             return 1;
         }
         if (overlapped)
@@ -413,5 +540,6 @@ int main(int argc, char** argv)
                     d.median <= kDuringLimitMs ? "ok" : "MISSED");
         missed |= d.median > kDuringLimitMs;
     }
+    std::printf("load average at the end: %s\n", load().constData());
     return missed ? 1 : 0;
 }

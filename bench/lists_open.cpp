@@ -9,6 +9,7 @@
 // keeping it open, for each side (long first, then short, both kept), and their difference. Scrolling: the 1,000-row
 // tab scrolled from top to bottom by 40 points a frame, each frame moved and the tab rendered whole (grab); the median
 // and 95th percentile frame time over the whole run.
+// Run: build/release/bench/bench_lists_open
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>

@@ -7,6 +7,7 @@
 // each way. Interleaved rounds (31 rounds of 20 calls after 3 rounds of warm-up; the side going
 // first alternates); the median of the per-round ratios and its 10th-90th percentile spread are
 // printed.
+// Run: build/release/bench/bench_map_markers
 #include <QApplication>
 #include <QString>
 #include <QTemporaryDir>

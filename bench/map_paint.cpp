@@ -6,10 +6,12 @@
 // rounds (31 rounds of 20 frames after 3 rounds of warm-up; the side going first alternates); the
 // median of the per-round ratios and its 10th-90th percentile spread are printed.
 // The markers' own cost, apart from the tiles': a second map with the same tiles and no markers, and a
-// bare widget drawing only the tiles, join the two in rounds of four (61 rounds of 20 frames after 3 of
-// warm-up, the order turning each round); a round's marker cost on each side is its frame less its
-// tiles-only frame. The medians of both sides' tiles and markers are printed, with the median ratio of
-// the markers' costs and its spread.
+// bare widget drawing only the tiles, join the two in rounds of four (61 rounds after 3 of warm-up; a
+// round paints one frame of each of the four in turn, 20 times over, the order turning each round, and
+// keeps each one's median frame, so that a stall of the machine, tens of milliseconds on a shared one,
+// does not land in a difference); a round's marker cost on each side is its median frame less its
+// tiles-only one. The medians of both sides' tiles and markers are printed, with the median ratio of the
+// markers' costs and its 10th-90th percentile spread.
 // The maps' tiles come from a loopback server and are in their memory before timing starts.
 // Run: build/release/bench/bench_map_paint
 #include <QApplication>
@@ -104,19 +106,27 @@ private:
     const Drawing& m_drawing;
 };
 
-// Nanoseconds per frame of each side in each round, the sides taking turns in an order that turns by one
-// each round.
+// Nanoseconds of each side's median frame in each round. A round paints one frame of each side in turn,
+// `frames` times over, the order turning by one each round: a stall of the machine falls on one frame of
+// one side, which the median drops, and a slower spell falls on all the sides alike.
 std::vector<std::vector<double>> framesPerRound(const std::vector<std::function<void()>>& sides, int rounds, int frames,
                                                 int warmUpRounds)
 {
     std::vector<std::vector<double>> times(sides.size());
-    for (int round = -warmUpRounds; round < rounds; ++round) {
-        for (std::size_t k = 0; k < sides.size(); ++k) {
-            const std::size_t side = (k + std::size_t(round + warmUpRounds)) % sides.size();
-            const double ns = mapbench::nanosPerCall(sides[side], frames);
-            if (round >= 0)
-                times[side].push_back(ns);
+    std::vector<std::vector<double>> round(sides.size());
+    for (int r = -warmUpRounds; r < rounds; ++r) {
+        for (auto& frameTimes : round)
+            frameTimes.clear();
+        for (int frame = 0; frame < frames; ++frame) {
+            for (std::size_t k = 0; k < sides.size(); ++k) {
+                const std::size_t side = (k + std::size_t(r + warmUpRounds)) % sides.size();
+                round[side].push_back(mapbench::nanosPerCall(sides[side], 1));
+            }
         }
+        if (r < 0)
+            continue;
+        for (std::size_t side = 0; side < sides.size(); ++side)
+            times[side].push_back(benchstats::median(round[side]));
     }
     return times;
 }

@@ -6,9 +6,9 @@
 // as a whole request ("/map/route/drive", the core, JSON and the loopback round trip); the snapping of
 // both stops (RoadRouter::nearestNode) is timed apart as well. After 20 warm-up rounds, 300 rounds are
 // timed; the median and the worst of each are printed, with the median ratio of request to core.
-// Run: build/release/bench/bench_map_route Tiles: every tile of a 6x6 block over the city at zooms 14 to 18 is drawn
-// once cold (TileRenderer::png, no cache), then fetched again over HTTP (from the cache); median and
-// worst per tile of each.
+// Tiles: every tile of a 6x6 block over the city at zooms 14 to 18 is drawn once cold (TileRenderer::png,
+// no cache), then fetched again over HTTP (from the cache); median and worst per tile of each.
+// Run: build/release/bench/bench_map_route
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QTemporaryDir>

@@ -15,21 +15,29 @@
 // round to its top at its end: the median of each repetition's (long frame / short frame) ratios, and
 // the median and spread (min, max) of those are printed. Last, the long list is scrolled from its top
 // to its end five times (1,980 frames each): median, 99th percentile and worst frame of all, the worst
-// frame that was not preempted, and each scroll's worst frame with what the thread had in it.
+// frame that was not preempted, and each scroll's worst frame with what the thread had in it. After
+// every one of these frames a control is timed the same way: a fixed computation as long as a median
+// frame that touches no memory, calls nothing and draws nothing, so that whatever makes it slow is the
+// machine's. Its median, 99th percentile and worst are printed, and how many frames and how many
+// controls took over 1 ms and over 4 ms.
 //
-// What the worst frame is (release build, on a shared machine of 8 processors):
-// - The first frame of a process: about 6 ms (up to 9) for the fonts, the font configuration read and
-//   the font files mapped (some 265 page faults), then 1 to 2 ms from show to painted (backing store,
-//   the glyphs drawn for the first time, some 180 page faults). Any window that draws text pays it once;
-//   the list does nothing more in it than in any other frame.
-// - After it, a frame takes 0.1 to 0.2 ms, and the worst frame that kept the processor throughout stays
-//   under 1 ms. Every frame worse than that was preempted: its processor time is that of any frame
-//   (0.3 to 0.7 ms), the rest of its wall time another program's, and it shows no page fault and no new
-//   work of the list (no font, glyph or image work after the first frame). At a load of about 20 the
-//   worst preempted frames were 4 ms (one time slice); with a build running beside the benchmark they
-//   were 7 to 34 ms (99th percentile 7.6 ms), which is what the 19 to 42 ms worst frames seen against a
-//   0.9 ms frame were. Not a fault of the app: the figure to read is the worst frame that kept the
-//   processor, and the worst of all only on a quiet machine.
+// What the worst frame is (release build, a virtual machine of 8 processors shared with builds, load
+// 6 to 10):
+// - The first frame of a process: 6 to 13 ms for the fonts (the font configuration read, the font files
+//   mapped, some 265 page faults), then 1 to 2 ms from show to painted (backing store, the glyphs drawn
+//   for the first time, some 180 page faults). Any window that draws text pays it once; the list does
+//   nothing more in it than in any other frame.
+// - After it, a frame takes 0.1 to 0.2 ms (99th percentile 0.23 to 0.45 ms), and the worst frames take
+//   4 to 47 ms, some preempted, most not, with no page fault and no new work of the list. The control
+//   has the same tail: its worst were 2 to 58 ms, most of them not preempted either. Summed over 20
+//   runs, frames passed 1 ms and 4 ms 1.2 to 1.7 times as often as controls (a frame also paints 640 kB
+//   of backing store where the control touches no memory, so it may feel a neighbour's memory traffic
+//   more), and handling the events the frames post between them changed nothing. A computation that
+//   cannot wait for anything being held up alike, the time is the machine's: the host does not run the
+//   virtual processor, and the guest counts the gap as the thread's processor time. Not a fault of the
+//   list: on a shared machine the figure to read is the 99th percentile, with the control's tail beside
+//   the frames', and the worst of all only on a quieter one. At a load of 4 the worst of the 9,900
+//   frames was 0.36 ms (99th percentile 0.21 ms), and neither a frame nor a control took 1 ms.
 //
 // Run: build/release/bench/bench_pull_table (on a quiet machine, or the worst frame measures the machine).
 #include <QApplication>
@@ -89,7 +97,8 @@ PullTableView* makeList(int rows)
 // it touched for the first time.
 struct Usage
 {
-    double cpu = 0; // milliseconds
+    double cpu = 0;    // milliseconds
+    double kernel = 0; // of it, in the kernel (milliseconds, from whole ticks: a rough share)
     long preempted = 0;
     long faults = 0;
 };
@@ -100,7 +109,9 @@ Usage usage()
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu); // to the nanosecond, where rusage counts whole ticks
     rusage now{};
     getrusage(RUSAGE_THREAD, &now);
-    return {double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6, now.ru_nivcsw, now.ru_minflt + now.ru_majflt};
+    return {double(cpu.tv_sec) * 1e3 + double(cpu.tv_nsec) / 1e6,
+            double(now.ru_stime.tv_sec) * 1e3 + double(now.ru_stime.tv_usec) / 1e3, now.ru_nivcsw,
+            now.ru_minflt + now.ru_majflt};
 }
 
 struct Frame
@@ -112,8 +123,24 @@ struct Frame
 Frame since(const QElapsedTimer& timer, const Usage& start)
 {
     const Usage end = usage();
-    return {double(timer.nsecsElapsed()) / 1e6,
-            {end.cpu - start.cpu, end.preempted - start.preempted, end.faults - start.faults}};
+    return {
+        double(timer.nsecsElapsed()) / 1e6,
+        {end.cpu - start.cpu, end.kernel - start.kernel, end.preempted - start.preempted, end.faults - start.faults}};
+}
+
+// The control: a fixed computation, touching no memory, calls nothing and draws nothing, timed as a frame
+// is. Whatever makes one of these slow is the machine's, not the list's.
+volatile unsigned g_sink = 0;
+Frame control(int steps)
+{
+    const Usage start = usage();
+    QElapsedTimer timer;
+    timer.start();
+    unsigned x = 1;
+    for (int i = 0; i < steps; ++i)
+        x = x * 1664525u + 1013904223u;
+    g_sink = x;
+    return since(timer, start);
 }
 
 // Moves the list to the next position (back to its top past its end) and paints it.
@@ -186,13 +213,25 @@ int main(int argc, char** argv)
     }
     const double ratio = benchstats::median(ratios);
 
-    // Scrolls of the long list from its top to its end, every frame kept.
+    // The control's steps for the length of a median frame.
+    int steps = 1 << 16;
+    {
+        std::vector<double> trial;
+        for (int i = 0; i < 101; ++i)
+            trial.push_back(control(steps).wall);
+        steps = std::max(1, int(steps * benchstats::median(longFrames) / benchstats::median(trial)));
+    }
+
+    // Scrolls of the long list from its top to its end, every frame kept, each frame followed by the control.
     constexpr int kScrolls = 5;
     std::vector<double> scroll;
     std::vector<Frame> worst(kScrolls);
     std::vector<int> worstAt(kScrolls, 0);
     double worstKept = 0; // the worst frame through which the thread kept the processor
     int preemptedFrames = 0;
+    std::vector<double> controls;
+    Frame worstControl;
+    double worstControlKept = 0;
     const int paintsBefore = cellPaints;
     for (int pass = 0; pass < kScrolls; ++pass) {
         longList->verticalScrollBar()->setValue(longList->verticalScrollBar()->maximum());
@@ -207,6 +246,12 @@ int main(int argc, char** argv)
                 worst[pass] = f;
                 worstAt[pass] = i;
             }
+            const Frame c = control(steps);
+            controls.push_back(c.wall);
+            if (c.used.preempted == 0)
+                worstControlKept = std::max(worstControlKept, c.wall);
+            if (c.wall > worstControl.wall)
+                worstControl = c;
         }
     }
     const double p99 = benchstats::percentile(scroll, 0.99);
@@ -228,10 +273,21 @@ int main(int argc, char** argv)
     std::printf("  worst of the %zu frames that kept the processor throughout: %.3f ms; %d frames were preempted\n",
                 scroll.size() - std::size_t(preemptedFrames), worstKept, preemptedFrames);
     for (int pass = 0; pass < kScrolls; ++pass) {
-        std::printf("  scroll %d, worst frame %4d: %.3f ms, processor %.3f ms, preempted %ld times, %ld page faults\n",
-                    pass + 1, worstAt[pass], worst[pass].wall, worst[pass].used.cpu, worst[pass].used.preempted,
-                    worst[pass].used.faults);
+        std::printf("  scroll %d, worst frame %4d: %.3f ms, processor %.3f ms (kernel %.0f ms), preempted %ld times, "
+                    "%ld page faults\n",
+                    pass + 1, worstAt[pass], worst[pass].wall, worst[pass].used.cpu, worst[pass].used.kernel,
+                    worst[pass].used.preempted, worst[pass].used.faults);
     }
+    std::printf("the control (a fixed computation of a median frame's length, after each frame): median %.3f ms, "
+                "99th percentile %.3f ms, worst %.3f ms (processor %.3f ms, kernel %.0f ms, preempted %ld times); "
+                "worst that kept the processor %.3f ms\n",
+                benchstats::median(controls), benchstats::percentile(controls, 0.99), worstControl.wall,
+                worstControl.used.cpu, worstControl.used.kernel, worstControl.used.preempted, worstControlKept);
+    const auto over = [](const std::vector<double>& times, double ms) {
+        return std::count_if(times.begin(), times.end(), [ms](double t) { return t > ms; });
+    };
+    std::printf("over 1 ms: %td frames, %td controls; over 4 ms: %td frames, %td controls (of %zu each)\n",
+                over(scroll, 1), over(controls, 1), over(scroll, 4), over(controls, 4), scroll.size());
     delete shortList;
     delete longList;
     const bool painted = paintsPerFrame >= 10 && advance > 0;

@@ -3,6 +3,7 @@
 // synthesis is divided by the length of the sound it gives. Three warm-up rounds, then 15
 // rounds over all prompts, interleaved prompt by prompt; the median of the per-utterance ratios
 // and their spread (min, quartiles, max) are printed. The target is a median of at most 0.1.
+// Run: build/release/bench/bench_speech_synthesis
 #include <QCoreApplication>
 #include <QStringList>
 

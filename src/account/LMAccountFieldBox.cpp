@@ -5,9 +5,9 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include "account/LMAccountScreens.h"
 #include "platform/ViewTag.h"
 #include "services/LMTool.h"
+#include "ui/LMAccountScreens.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <QMouseEvent>
 
-#include "account/LMAccountScreens.h"
 #include "platform/NavigationController.h"
 #include "services/LMDevice.h"
 #include "services/LMTool.h"
+#include "ui/LMAccountScreens.h"
 
 LMLoginPassFormViewController::LMLoginPassFormViewController(const QString& title, QWidget* parent)
     : LMNaviBaseViewController(parent)

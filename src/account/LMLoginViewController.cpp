@@ -12,11 +12,7 @@
 #include <cmath>
 
 #include "account/LMAccountFieldBox.h"
-#include "account/LMAccountScreens.h"
-#include "account/LMCodeCountdown.h"
 #include "account/LMRegisterViewController.h"
-#include "app/AheadPictureView.h"
-#include "app/LMMainViewController.h"
 #include "platform/Application.h"
 #include "platform/Config.h"
 #include "platform/NavigationController.h"
@@ -31,7 +27,11 @@
 #include "services/LMTool.h"
 #include "services/LMUserInfo.h"
 #include "services/ValueText.h"
+#include "ui/AheadPictureView.h"
+#include "ui/LMAccountScreens.h"
+#include "ui/LMCodeCountdown.h"
 #include "ui/LMWaitActivityView.h"
+#include "ui/UIManager.h"
 
 namespace {
 
@@ -414,7 +414,8 @@ void LMLoginViewController::showLoginPage()
     // Only from the top of the stack: a late answer never pushes over another screen.
     if (!navigation || navigation->topViewController() != this)
         return;
-    navigation->pushViewController(new LMMainViewController, true);
+    if (platform::ViewController* menu = UIManager::sharedInstance().newMainPage())
+        navigation->pushViewController(menu, true);
 }
 
 void LMLoginViewController::serverBtnAction()

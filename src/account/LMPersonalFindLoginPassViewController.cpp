@@ -9,13 +9,13 @@
 
 #include <cmath>
 
-#include "account/LMAccountScreens.h"
-#include "account/LMCodeCountdown.h"
 #include "platform/Window.h"
 #include "services/LMDevice.h"
 #include "services/LMLocalDataGet.h"
 #include "services/LMServerDataRequest.h"
 #include "services/LMTool.h"
+#include "ui/LMAccountScreens.h"
+#include "ui/LMCodeCountdown.h"
 
 LMPersonalFindLoginPassViewController::LMPersonalFindLoginPassViewController(QWidget* parent)
     : LMLoginPassFormViewController(QStringLiteral("重置登录密码"), parent)

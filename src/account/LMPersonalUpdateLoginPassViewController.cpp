@@ -8,13 +8,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "account/LMAccountScreens.h"
 #include "account/LMPersonalFindLoginPassViewController.h"
 #include "platform/NotificationCenter.h"
 #include "services/LMDevice.h"
 #include "services/LMLocalDataGet.h"
 #include "services/LMServerDataRequest.h"
 #include "services/LMTool.h"
+#include "ui/LMAccountScreens.h"
 
 LMPersonalUpdateLoginPassViewController::LMPersonalUpdateLoginPassViewController(QWidget* parent)
     : LMLoginPassFormViewController(QStringLiteral("修改登录密码"), parent)

@@ -9,8 +9,6 @@
 #include <QPushButton>
 
 #include "account/LMAccountFieldBox.h"
-#include "account/LMAccountScreens.h"
-#include "account/LMCodeCountdown.h"
 #include "account/LMLoginViewController.h"
 #include "platform/Config.h"
 #include "platform/NavigationController.h"
@@ -22,6 +20,8 @@
 #include "services/LMServerDataRequest.h"
 #include "services/LMTool.h"
 #include "services/ValueText.h"
+#include "ui/LMAccountScreens.h"
+#include "ui/LMCodeCountdown.h"
 #include "ui/LMWaitActivityView.h"
 #include "ui/LMWebViewController.h"
 

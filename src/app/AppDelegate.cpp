@@ -23,6 +23,7 @@
 #include "services/LMTool.h"
 #include "services/LocalMsgManager.h"
 #include "services/ValueText.h"
+#include "ui/UIManager.h"
 
 const QString AppDelegate::kWeChatAppId = QStringLiteral("wxd1f7a0e93b5c8a46");
 const QString AppDelegate::kPushAppKey = QStringLiteral("7d40c9e2a1f5b8306c2e9d17");
@@ -56,6 +57,7 @@ AppDelegate::AppDelegate(platform::Window* window, QObject* parent)
     : QObject(parent)
     , m_window(window)
 {
+    installPages();
     if (m_window)
         m_window->setWindowTitle(QStringLiteral("澄岚停车"));
     auto& push = platform::PushService::shared();
@@ -69,6 +71,12 @@ AppDelegate::AppDelegate(platform::Window* window, QObject* parent)
 }
 
 AppDelegate::~AppDelegate() = default;
+
+void AppDelegate::installPages()
+{
+    UIManager::sharedInstance().setPageFactories([] { return new LMLoginViewController; },
+                                                 [] { return new LMMainViewController; });
+}
 
 LMLoginViewController* AppDelegate::loginView() const
 {

@@ -30,6 +30,9 @@ public:
     explicit AppDelegate(platform::Window* window, QObject* parent = nullptr);
     ~AppDelegate() override;
 
+    // Gives UIManager the app's login screen and main menu, for the screens that switch between them.
+    static void installPages();
+
     platform::Window* window() const { return m_window; }
     // The first screen start-up made, while it lives.
     LMLoginViewController* loginView() const;

@@ -13,11 +13,10 @@
 
 // The background pictures are drawn around this geometry; the menu must place its controls alike.
 #include "../../resources/tools/MenuLayout.h"
-#include "app/AheadPictureView.h"
 #include "app/AppFont.h"
+#include "ui/AheadPictureView.h"
 
 #include "map/LMNearbyPageViewController.h"
-#include "orders/LMMyWalletViewController.h"
 #include "parking/LMParkNewViewController.h"
 #include "personal/LMMoreServerViewController.h"
 #include "personal/LMMyPageAvatar.h"
@@ -36,6 +35,7 @@
 #include "services/LMTool.h"
 #include "services/LMUserInfo.h"
 #include "ui/LMWebViewController.h"
+#include "wallet/LMMyWalletViewController.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "app/BundlePictureAhead.h"
+#include "ui/BundlePictureAhead.h"
 #include "ui/LMNaviBaseViewController.h"
 
 class LMUserInfo;

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 
-#include "app/UIManager.h"
 #include "platform/Application.h"
 #include "platform/Config.h"
 #include "platform/NavigationController.h"
@@ -23,6 +22,7 @@
 #include "services/LMLocalDataGet.h"
 #include "services/LMLog.h"
 #include "services/LMTool.h"
+#include "ui/UIManager.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QPointer>
 #include <QStringList>
 
-#include "app/BundlePictureAhead.h"
 #include "platform/ViewController.h"
+#include "ui/BundlePictureAhead.h"
 
 class QLabel;
 class QPushButton;

@@ -1,8 +1,8 @@
 #include "orders/ArrearsSelection.h"
 
-#include "parking/LMGetFreePayPass.h"
 #include "services/Money.h"
 #include "services/ValueText.h"
+#include "wallet/LMGetFreePayPass.h"
 
 void ArrearsSelection::setRows(QList<ArrearsModel> rows)
 {

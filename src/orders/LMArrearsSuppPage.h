@@ -7,10 +7,10 @@
 
 #include "orders/ArrearsSelection.h"
 #include "orders/ArrearsSuppCell.h"
-#include "parking/LMParkingPayPassword.h"
 #include "ui/LMNaviBaseViewController.h"
 #include "ui/PullTableView.h"
 #include "ui/WSPaymentViewDelegate.h"
+#include "wallet/LMParkingPayPassword.h"
 
 // What the two pages of the arrears container share: the list of orders with ticks and folds, the bottom
 // bar's select-all and total, and the payment (password-free lookup, password sheet, one payment per tap:

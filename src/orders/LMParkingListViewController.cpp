@@ -2,13 +2,13 @@
 // Its tabs open the running-order detail and the finished-order detail.
 #include "orders/LMParkingListViewController.h"
 
-#include "account/LMAccountScreens.h"
 #include "orders/LMParkingArrearsNotCompletedViewController.h"
 #include "orders/LMParkingFinishedViewController.h"
 #include "orders/LMParkingNotCompletedViewController.h"
 #include "platform/NavigationController.h"
 #include "platform/PageClassRegistry.h"
 #include "platform/PagerTabView.h"
+#include "ui/LMAccountScreens.h"
 
 LMParkingListViewController::LMParkingListViewController(QWidget* parent)
     : LMNaviBaseViewController(parent)

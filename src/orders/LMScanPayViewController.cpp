@@ -2,8 +2,8 @@
 // Opens nothing.
 #include "orders/LMScanPayViewController.h"
 
-#include "account/LMAccountScreens.h"
 #include "platform/NavigationController.h"
+#include "ui/LMAccountScreens.h"
 
 LMScanPayViewController::LMScanPayViewController(QWidget* parent)
     : LMNaviBaseViewController(parent)

@@ -13,7 +13,6 @@
 
 #include "parking/BerthRulePricing.h"
 #include "parking/LMRuleInfoViewController.h"
-#include "parking/MebOverage.h"
 #include "parking/PellTableViewSelect.h"
 #include "parking/QuickParkContentView.h"
 #include "parking/QuickParkPayment.h"
@@ -34,6 +33,7 @@
 #include "services/ValueText.h"
 #include "ui/LMWebViewController.h"
 #include "ui/WSPaymentView.h"
+#include "wallet/MebOverage.h"
 
 namespace {
 

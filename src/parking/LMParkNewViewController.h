@@ -12,11 +12,11 @@
 #include <optional>
 
 #include "parking/Berth.h"
-#include "parking/LMGetFreePayPass.h"
 #include "parking/QuickParkContentView.h"
 #include "ui/LMNaviBaseViewController.h"
 #include "ui/WSPaymentView.h"
 #include "ui/WSPaymentViewDelegate.h"
+#include "wallet/LMGetFreePayPass.h"
 
 // Quick park: the driver types the berth code, takes a bound plate, chooses how to pay and, when buying
 // in advance, how many hours; "确认支付" starts the stay.

@@ -11,11 +11,11 @@
 #include "parking/APRoundedButton.h"
 #include "parking/ArrearsModel.h"
 #include "parking/Berth.h"
-#include "parking/LMGetFreePayPass.h"
-#include "parking/LMParkingPayPassword.h"
 #include "ui/LMNaviBaseViewController.h"
 #include "ui/WSPaymentView.h"
 #include "ui/WSPaymentViewDelegate.h"
+#include "wallet/LMGetFreePayPass.h"
+#include "wallet/LMParkingPayPassword.h"
 
 // Renewal of a running order: whole extra hours priced over the whole stay less what was already paid,
 // then "确定" pays them.

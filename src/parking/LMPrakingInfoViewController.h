@@ -8,12 +8,12 @@
 #include <optional>
 
 #include "parking/ArrearsModel.h"
-#include "parking/LMGetFreePayPass.h"
-#include "parking/LMParkingPayPassword.h"
 #include "parking/LMPrakingInfoViewControllerDelegate.h"
 #include "ui/LMNaviBaseViewController.h"
 #include "ui/WSPaymentView.h"
 #include "ui/WSPaymentViewDelegate.h"
+#include "wallet/LMGetFreePayPass.h"
+#include "wallet/LMParkingPayPassword.h"
 
 // One order from the order lists: its times, berth, plate and amounts, with "续费" for a running order
 // and "去支付" for an order with arrears.

@@ -2,7 +2,7 @@
 // Opens nothing.
 #include "personal/LMApplyBillViewController.h"
 
-#include "account/LMAccountScreens.h"
+#include "ui/LMAccountScreens.h"
 
 LMApplyBillViewController::LMApplyBillViewController(QWidget* parent)
     : LMNaviBaseViewController(parent)

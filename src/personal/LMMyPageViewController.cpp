@@ -5,9 +5,7 @@
 
 #include <QPainter>
 
-#include "account/LMAccountScreens.h"
 #include "orders/LMParkingListViewController.h"
-#include "orders/LMPersonalFreeViewController.h"
 #include "personal/LMMyPageAvatar.h"
 #include "personal/LMPersonalAccountViewController.h"
 #include "personal/LMPersonalComplainViewController.h"
@@ -20,6 +18,8 @@
 #include "services/LMTool.h"
 #include "services/LMUserInfo.h"
 #include "services/ValueText.h"
+#include "ui/LMAccountScreens.h"
+#include "wallet/LMPersonalFreeViewController.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 
 #include <QLabel>
 
-#include "account/LMAccountScreens.h"
-#include "app/UIManager.h"
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
 #include "services/LMDevice.h"
 #include "services/LMLocalDataSet.h"
 #include "services/LMServerDataRequest.h"
 #include "services/LMTool.h"
+#include "ui/LMAccountScreens.h"
+#include "ui/UIManager.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <QStringList>
 
 #include "account/LMPersonalUpdateLoginPassViewController.h"
-#include "orders/LMPersonalSetPassViewController.h"
-#include "orders/LMPersonalUpdatePassViewController.h"
 #include "ui/LMNaviBaseViewController.h"
+#include "wallet/LMPersonalSetPassViewController.h"
+#include "wallet/LMPersonalUpdatePassViewController.h"
 
 // The account screen "账户管理": the three password screens (each made once and kept for this screen's
 // life), the toasts that confirm their changes, and the logout.

@@ -10,8 +10,6 @@
 
 #include <filesystem>
 
-#include "account/LMAccountScreens.h"
-#include "app/UIManager.h"
 #include "personal/LMMyPageAvatar.h"
 #include "personal/LMPersonalAccountViewController.h"
 #include "platform/ActionSheet.h"
@@ -28,7 +26,9 @@
 #include "services/LMServerDataRequest.h"
 #include "services/LMTool.h"
 #include "services/LMUserInfo.h"
+#include "ui/LMAccountScreens.h"
 #include "ui/ModalWaitView.h"
+#include "ui/UIManager.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include <QMouseEvent>
 
-#include "account/LMAccountScreens.h"
 #include "platform/AlertController.h"
 #include "platform/NavigationController.h"
 #include "services/LMDevice.h"
 #include "services/LMLocalDataSet.h"
 #include "services/LMTool.h"
+#include "ui/LMAccountScreens.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 
 #include <memory>
 
-#include "account/LMCodeCountdown.h"
 #include "platform/Config.h"
 #include "platform/NavigationController.h"
 #include "platform/Toast.h"
@@ -21,6 +20,7 @@
 #include "support/FakeReachability.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
+#include "ui/LMCodeCountdown.h"
 
 namespace accounttest {
 

@@ -14,7 +14,6 @@
 #include "app/AppDelegate.h"
 #include "app/LMMainViewController.h"
 #include "app/LMWelcomeViewController.h"
-#include "app/UIManager.h"
 #include "platform/Application.h"
 #include "platform/Config.h"
 #include "platform/NavigationController.h"
@@ -31,6 +30,7 @@
 #include "support/FakeReachability.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
+#include "ui/UIManager.h"
 
 using testsupport::waitUntil;
 

@@ -30,15 +30,11 @@
 #include "map/LMNaviGuidance.h"
 #include "map/LMNearbyPageViewController.h"
 #include "map/LMParklotsDetailViewController.h"
-#include "orders/LMAccountRechargeViewController.h"
 #include "orders/LMArrearsSuppViewController.h"
-#include "orders/LMMyWalletViewController.h"
 #include "orders/LMParkingArrearsNotCompletedViewController.h"
 #include "orders/LMParkingFinishedViewController.h"
 #include "orders/LMParkingListViewController.h"
 #include "orders/LMParkingNotCompletedViewController.h"
-#include "orders/LMPersonalFreeViewController.h"
-#include "orders/LMPersonalSetPassViewController.h"
 #include "parking/LMParkNewViewController.h"
 #include "parking/LMParkingPayViewController.h"
 #include "parking/LMPrakingInfoViewController.h"
@@ -82,6 +78,10 @@
 #include "ui/SegmentedControl.h"
 #include "ui/WSPaymentView.h"
 #include "ui/WXInputView.h"
+#include "wallet/LMAccountRechargeViewController.h"
+#include "wallet/LMMyWalletViewController.h"
+#include "wallet/LMPersonalFreeViewController.h"
+#include "wallet/LMPersonalSetPassViewController.h"
 
 using testsupport::markerOf;
 using testsupport::waitUntil;

@@ -7,9 +7,7 @@
 
 #include <QPushButton>
 
-#include "orders/LMAccountRechargeViewController.h"
 #include "orders/LMArrearsSuppViewController.h"
-#include "orders/LMMyWalletViewController.h"
 #include "orders/LMPersonalSuppViewController.h"
 #include "parking/LMParkNewViewController.h"
 #include "platform/PaymentSheet.h"
@@ -17,6 +15,8 @@
 #include "support/FaultProxy.h"
 #include "ui/LMInputPass.h"
 #include "ui/WXInputView.h"
+#include "wallet/LMAccountRechargeViewController.h"
+#include "wallet/LMMyWalletViewController.h"
 
 using testsupport::FaultProxy;
 using testsupport::waitUntil;

@@ -12,10 +12,8 @@
 #include <QTest>
 
 #include "AppTestSupport.h"
-#include "app/AheadPictureView.h"
 #include "app/LMMainViewController.h"
 #include "map/LMNearbyPageViewController.h"
-#include "orders/LMMyWalletViewController.h"
 #include "parking/LMParkNewViewController.h"
 #include "personal/LMMoreServerViewController.h"
 #include "personal/LMMyPageViewController.h"
@@ -28,7 +26,9 @@
 #include "support/Screenshots.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
+#include "ui/AheadPictureView.h"
 #include "ui/LMWebViewController.h"
+#include "wallet/LMMyWalletViewController.h"
 
 #include "../../resources/tools/MenuLayout.h"
 

@@ -19,9 +19,7 @@
 #include <functional>
 
 #include "app/LMMainViewController.h"
-#include "orders/LMAccountRechargeViewController.h"
 #include "orders/LMArrearsSuppViewController.h"
-#include "orders/LMMyWalletViewController.h"
 #include "orders/LMPersonalSuppViewController.h"
 #include "orders/LMProxySuppViewController.h"
 #include "parking/ArrearsModel.h"
@@ -42,6 +40,8 @@
 #include "support/FaultProxy.h"
 #include "ui/LMInputPass.h"
 #include "ui/WXInputView.h"
+#include "wallet/LMAccountRechargeViewController.h"
+#include "wallet/LMMyWalletViewController.h"
 
 using testsupport::FaultProxy;
 using testsupport::waitUntil;

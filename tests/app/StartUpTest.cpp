@@ -17,7 +17,6 @@
 #include "app/AppFont.h"
 #include "app/LMMainViewController.h"
 #include "app/LMWelcomeViewController.h"
-#include "app/UIManager.h"
 #include "platform/Application.h"
 #include "platform/Config.h"
 #include "platform/PageControl.h"
@@ -30,6 +29,7 @@
 #include "services/LMTool.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
+#include "ui/UIManager.h"
 
 using apptest::topAs;
 using testsupport::waitUntil;

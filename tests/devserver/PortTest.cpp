@@ -2,7 +2,10 @@
 
 #include <QProcess>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+
+#include <httplib.h>
 
 #include "support/DevServerProcess.h"
 
@@ -41,4 +44,25 @@ TEST(DevServerPort, APortThatIsTakenIsRefused)
     QTcpServer other;
     ASSERT_TRUE(other.listen(QHostAddress::LocalHost));
     EXPECT_EQ(secondServerOn(other.serverPort(), &errors), 1);
+}
+
+// A test that stops its server expects its port dead until it starts it again, even while other test
+// binaries start servers of their own beside it (a free port is one that nothing is bound to).
+TEST(DevServerPort, AStoppedServersPortStaysTakenUntilItStartsAgain)
+{
+    testsupport::DevServerProcess server;
+    for (const bool killed : {false, true}) {
+        ASSERT_TRUE(server.start());
+        const int port = server.port();
+        killed ? server.kill() : server.stop();
+        httplib::Client client("127.0.0.1", port);
+        client.set_connection_timeout(2, 0);
+        const auto answer = client.Get("/");
+        EXPECT_FALSE(answer) << killed;
+        EXPECT_EQ(answer.error(), httplib::Error::Connection) << killed;
+        QTcpSocket other;
+        EXPECT_FALSE(other.bind(QHostAddress::LocalHost, quint16(port), QAbstractSocket::DontShareAddress)) << killed;
+    }
+    ASSERT_TRUE(server.start());
+    EXPECT_TRUE(server.isRunning());
 }

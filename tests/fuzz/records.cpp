@@ -8,10 +8,10 @@
 #include "map/LMParklotsForTAVL.h"
 #include "parking/ArrearsModel.h"
 #include "parking/Berth.h"
-#include "parking/LMGetFreePayPass.h"
-#include "parking/MebOverage.h"
 #include "services/Money.h"
 #include "services/ValueText.h"
+#include "wallet/LMGetFreePayPass.h"
+#include "wallet/MebOverage.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QJsonArray>
 
 #include "orders/ArrearsSelection.h"
-#include "parking/LMGetFreePayPass.h"
+#include "wallet/LMGetFreePayPass.h"
 
 namespace {
 

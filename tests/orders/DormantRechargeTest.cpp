@@ -8,11 +8,11 @@
 #include <QPointer>
 
 #include "orders/LMParkingHistoryOrder.h"
-#include "orders/LMSaveMoneyViewController.h"
 #include "orders/LMScanPayViewController.h"
-#include "orders/LMWalletViewController.h"
 #include "platform/AlertController.h"
 #include "support/LogCapture.h"
+#include "wallet/LMSaveMoneyViewController.h"
+#include "wallet/LMWalletViewController.h"
 
 using namespace personaltest;
 

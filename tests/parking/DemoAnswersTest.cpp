@@ -5,8 +5,6 @@
 #include "demo/DemoData.h"
 #include "parking/Berth.h"
 #include "parking/BerthRulePricing.h"
-#include "parking/LMGetFreePayPass.h"
-#include "parking/MebOverage.h"
 #include "platform/Clock.h"
 #include "platform/Config.h"
 #include "services/LMLocalDataSet.h"
@@ -15,6 +13,8 @@
 #include "services/Money.h"
 #include "support/DevServerProcess.h"
 #include "support/Wait.h"
+#include "wallet/LMGetFreePayPass.h"
+#include "wallet/MebOverage.h"
 
 namespace {
 

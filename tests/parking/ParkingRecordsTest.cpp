@@ -3,11 +3,11 @@
 #include <QJsonArray>
 
 #include "parking/Berth.h"
-#include "parking/LMGetFreePayPass.h"
-#include "parking/MebOverage.h"
 #include "services/Money.h"
 #include "services/ValueText.h"
 #include "support/JsonText.h"
+#include "wallet/LMGetFreePayPass.h"
+#include "wallet/MebOverage.h"
 
 using testsupport::jsonObject;
 

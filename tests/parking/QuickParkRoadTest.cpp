@@ -14,7 +14,6 @@
 #include "account/LMLoginViewController.h"
 #include "app/AppDelegate.h"
 #include "app/LMMainViewController.h"
-#include "orders/LMPersonalFreeViewController.h"
 #include "parking/LMParkNewViewController.h"
 #include "platform/AlertController.h"
 #include "platform/Application.h"
@@ -34,6 +33,7 @@
 #include "support/Wait.h"
 #include "ui/LMInputPass.h"
 #include "ui/WXInputView.h"
+#include "wallet/LMPersonalFreeViewController.h"
 
 using testsupport::waitUntil;
 

@@ -14,7 +14,6 @@
 
 #include "account/LMLoginViewController.h"
 #include "orders/LMParkingListViewController.h"
-#include "orders/LMPersonalFreeViewController.h"
 #include "personal/LMMyPageAvatar.h"
 #include "personal/LMMyPageViewController.h"
 #include "personal/LMPersonalAccountViewController.h"
@@ -34,6 +33,7 @@
 #include "services/LMUserInfo.h"
 #include "support/FullDisk.h"
 #include "support/Screenshots.h"
+#include "wallet/LMPersonalFreeViewController.h"
 
 using namespace personaltest;
 using testsupport::ScriptedAnswer;

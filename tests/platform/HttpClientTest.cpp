@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QTcpServer>
+#include <QTcpSocket>
 #include <QThread>
 
 #include <thread>
@@ -101,10 +101,10 @@ TEST(HttpClient, EveryStatusIsAnAnswerWithItsBody)
 
 TEST(HttpClient, RefusedConnectionIsNoAnswer)
 {
-    QTcpServer probe; // a port that nobody listens on once the probe is closed
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const quint16 port = probe.serverPort();
-    probe.close();
+    // A port held bound and never listened on: refused, and no server of another test takes it meanwhile.
+    QTcpSocket held;
+    ASSERT_TRUE(held.bind(QHostAddress::LocalHost, 0));
+    const quint16 port = held.localPort();
 
     Ends ends;
     HttpClient::shared().get(QUrl(QStringLiteral("http://127.0.0.1:%1/x").arg(port)), ends.handler());

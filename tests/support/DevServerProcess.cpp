@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -28,12 +29,14 @@ DevServerProcess::DevServerProcess(const QString& dataDir)
 
 DevServerProcess::~DevServerProcess()
 {
+    m_port = 0; // no port to hold for a fixture that ends
     stop();
 }
 
 bool DevServerProcess::start(int timeoutMs)
 {
     stop();
+    m_portHold.reset();
     m_pending.clear();
     m_lines.clear();
     m_smsCursor.clear();
@@ -79,6 +82,7 @@ void DevServerProcess::stop()
     }
     readOutput();
     m_process.reset();
+    holdPort();
 }
 
 bool DevServerProcess::terminate(int timeoutMs)
@@ -91,6 +95,7 @@ bool DevServerProcess::terminate(int timeoutMs)
     const bool clean = m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
     readOutput();
     m_process.reset();
+    holdPort();
     return clean;
 }
 
@@ -102,6 +107,19 @@ void DevServerProcess::kill()
     m_process->waitForFinished(5000);
     readOutput();
     m_process.reset();
+    holdPort();
+}
+
+void DevServerProcess::holdPort()
+{
+    if (m_port <= 0)
+        return;
+    // A socket that is bound and never listens: connections to the port are refused, and the port is not
+    // free for anyone else's bind, as it would be to the next server of a test binary running beside this
+    // one. Best effort: a port already taken again stays unheld.
+    m_portHold = std::make_unique<QTcpSocket>();
+    if (!m_portHold->bind(QHostAddress::LocalHost, quint16(m_port)))
+        m_portHold.reset();
 }
 
 bool DevServerProcess::isRunning() const

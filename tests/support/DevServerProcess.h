@@ -11,6 +11,7 @@
 #include <httplib.h>
 #include <memory>
 
+class QTcpSocket;
 class QTemporaryDir;
 
 namespace testsupport {
@@ -38,8 +39,11 @@ public:
     void setClockOffset(qint64 seconds) { m_extraOffset = seconds; }
     qint64 clockOffset() const { return m_extraOffset; }
     QDateTime now() const; // the server's time, in its zone
-    void stop();           // SIGTERM, then kill after 5 s; also done by the destructor
-    void kill();           // SIGKILL at once, as a crash would end it
+    // Stopped, killed or terminated, the server's port stays taken (bound, not listening) until the next
+    // start(): a call to it is refused, and no other test's server, in this process or another, answers in
+    // its place.
+    void stop(); // SIGTERM, then kill after 5 s; also done by the destructor
+    void kill(); // SIGKILL at once, as a crash would end it
     // SIGTERM, then waits up to the time: true when the server ended cleanly (exit code 0) within it.
     // Otherwise the process is left to stop() or the destructor.
     bool terminate(int timeoutMs);
@@ -70,10 +74,12 @@ public:
 
 private:
     void readOutput();
+    void holdPort();
 
     std::unique_ptr<QTemporaryDir> m_tempDir;
     QString m_dataDir;
     std::unique_ptr<QProcess> m_process;
+    std::unique_ptr<QTcpSocket> m_portHold; // the stopped server's port
     QByteArray m_pending;
     QStringList m_lines;
     QHash<QString, int> m_smsCursor; // per phone: the first line not yet searched

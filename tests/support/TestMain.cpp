@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "app/AppDelegate.h"
 #include "platform/Alipay.h"
 #include "platform/Animation.h"
 #include "platform/Clock.h"
@@ -37,6 +38,7 @@ void resetSharedState()
     LMHttp::sharedServer().setTimeoutMs(LMHttp::defaultTimeoutMs);
     LMLog::setLMLogType(0);
     LMNet::sharedServer().reset();
+    AppDelegate::installPages(); // the login screen and main menu, as the app's start-up installs them
 }
 
 class FreshDataFolder : public ::testing::EmptyTestEventListener

@@ -1,0 +1,60 @@
+#include "ui/BundlePictureAhead.h"
+
+#include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "platform/Config.h"
+
+namespace {
+
+constexpr qreal kBundleScale = 2.0; // the bundle is drawn at twice the point size
+
+QString bundlePath(const QString& name)
+{
+    return QStringLiteral("%1/%2.png").arg(platform::Config::shared().bundlePath(), name);
+}
+
+} // namespace
+
+BundlePictureAhead::BundlePictureAhead(const QString& name)
+    : BundlePictureAhead(name, QSize(), kBundleScale)
+{}
+
+QSizeF BundlePictureAhead::pointSize(const QString& name)
+{
+    QImageReader header(bundlePath(name), "png");
+    header.setAutoDetectImageFormat(false);
+    const QSize pixels = header.size();
+    return pixels.isValid() ? QSizeF(pixels) / kBundleScale : QSizeF();
+}
+
+BundlePictureAhead::BundlePictureAhead(const QString& name, const QSize& points, qreal devicePixelRatio)
+    : m_ratio(points.isEmpty() ? kBundleScale : devicePixelRatio)
+{
+    const QString path = bundlePath(name);
+    const QSize pixels = points.isEmpty() ? QSize() : (QSizeF(points) * devicePixelRatio).toSize();
+    m_future = QtConcurrent::run([path, pixels] {
+        QImageReader reader(path, "png");
+        reader.setAutoDetectImageFormat(false); // no image plugin is loaded to guess
+        QImage image = reader.read();
+        if (!image.isNull() && pixels.isValid() && image.size() != pixels)
+            image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        // The form a pixmap keeps, so that handing it over on the main thread copies nothing.
+        if (!image.isNull() && image.hasAlphaChannel())
+            image.convertTo(QImage::Format_ARGB32_Premultiplied);
+        return image;
+    });
+}
+
+QPixmap BundlePictureAhead::take()
+{
+    if (!m_future.isValid())
+        return QPixmap();
+    QImage image = m_future.result();
+    m_future = QFuture<QImage>();
+    if (image.isNull())
+        return QPixmap();
+    QPixmap picture = QPixmap::fromImage(std::move(image));
+    picture.setDevicePixelRatio(m_ratio);
+    return picture;
+}
