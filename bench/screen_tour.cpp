@@ -23,6 +23,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <functional>
@@ -630,5 +631,6 @@ int main(int argc, char** argv)
     LMNet::sharedServer().stopNetworkListen();
     platform::ReachabilityBackend::install(nullptr);
     platform::PushService::shared().reset();
+    QThreadPool::globalInstance()->waitForDone(); // the pool's work ends before the GUI goes
     return status;
 }

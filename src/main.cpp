@@ -1,6 +1,7 @@
 // The app's entry point: a phone-sized window against the configured servers.
 #include <QApplication>
 #include <QDir>
+#include <QThreadPool>
 
 #include "app/AppDelegate.h"
 #include "app/AppFont.h"
@@ -58,5 +59,7 @@ int main(int argc, char** argv)
 
     const int status = QApplication::exec();
     platform::Application::shared().setDelegate(nullptr);
+    // Work handed to the pool (the main menu fills the font database there) ends before the GUI goes.
+    QThreadPool::globalInstance()->waitForDone();
     return status;
 }

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <memory>
 
@@ -82,5 +83,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     QLocale::setDefault(QLocale::c());
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshDataFolder);
-    return RUN_ALL_TESTS();
+    const int status = RUN_ALL_TESTS();
+    // Screens hand work to the pool (the main menu fills the font database there); it must end while the
+    // GUI it reads still stands, or a test that ends within those milliseconds aborts on the way out.
+    QThreadPool::globalInstance()->waitForDone();
+    return status;
 }
