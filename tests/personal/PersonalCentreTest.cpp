@@ -12,6 +12,8 @@
 #include <QSaveFile>
 #include <QTimeZone>
 
+#include <utility>
+
 #include "account/LMLoginViewController.h"
 #include "orders/LMParkingListViewController.h"
 #include "personal/LMMyPageAvatar.h"
@@ -237,10 +239,12 @@ TEST_F(PersonalCentreTest, AvatarComesFromThePngFileThenTheDownloadFileThenOneDo
 // The avatar stands on a round light-blue disc at every size: its corners show the blue head behind it.
 TEST_F(PersonalCentreTest, AvatarIsRoundAtEverySize)
 {
+    bool firstRound = true;
     for (const QSize screen : {QSize(320, 480), QSize(320, 568), QSize(375, 667), QSize(414, 736)}) {
         platform::Config::shared().setScreenSize(screen);
-        window = std::make_unique<platform::Window>();
-        root = new platform::ViewController;
+        window = std::make_unique<platform::Window>(); // the last round's screens go with its window
+        if (!std::exchange(firstRound, false))
+            root = new platform::ViewController; // the fixture's own root serves the first round
         LMMyPageViewController* centre = openCentre(record(QStringLiteral("x"), QStringLiteral("<null>")));
         QLabel* icon = centre->iconImage();
         const QImage head = icon->parentWidget()->grab().toImage();
