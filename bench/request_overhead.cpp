@@ -48,7 +48,7 @@ const QString kToken = QStringLiteral("0123456789abcdef");
 bool throughClient(QEventLoop& loop)
 {
     bool ok = false;
-    LMServerDataRequest::shared().requestWithMethod(
+    const LMPendingRequest pending = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/user/detail"), {{QStringLiteral("usercode"), kAccount}}, LMRequestTypeGET,
         [&](const QJsonValue& data, int, const QString&) {
             ok = data.isObject();

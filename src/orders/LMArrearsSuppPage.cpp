@@ -107,12 +107,9 @@ void LMArrearsSuppPage::reloadTable()
 void LMArrearsSuppPage::requestRecordList(const QJsonObject& params, std::function<void(QList<ArrearsModel>)> done,
                                           std::function<void(const QString&)> failed)
 {
-    QPointer<LMArrearsSuppPage> self = this;
     LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/traarrears/recordlist"), params, 0,
-        [self, done](const QJsonValue& data, int, const QString&) {
-            if (!self)
-                return;
+        [done](const QJsonValue& data, int, const QString&) {
             QList<ArrearsModel> rows;
             const QJsonArray list = data.toObject().value(QStringLiteral("aaData")).toArray();
             rows.reserve(list.size());
@@ -122,10 +119,7 @@ void LMArrearsSuppPage::requestRecordList(const QJsonObject& params, std::functi
             }
             done(std::move(rows));
         },
-        [self, failed](const QString& explain) {
-            if (self)
-                failed(explain);
-        });
+        failed, this);
 }
 
 void LMArrearsSuppPage::toast(const QString& text, double keyboardHeight)
@@ -197,21 +191,12 @@ void LMArrearsSuppPage::summitPay()
 
 void LMArrearsSuppPage::payMoneyBtnAction()
 {
-    if (m_gone) {
-        m_payment.endAttempt();
-        return;
-    }
     m_payment.payMoneyBtnAction(m_selection.totalFen());
 }
 
 void LMArrearsSuppPage::didTappedConfirmButton(QAbstractButton*, const QString& paymentPassword)
 {
     m_payment.didTappedConfirmButton(paymentPassword);
-}
-
-void LMArrearsSuppPage::didTappedColseButton(QAbstractButton*)
-{
-    m_payment.endAttempt();
 }
 
 void LMArrearsSuppPage::submmit(const QString& password)
@@ -241,13 +226,11 @@ void LMArrearsSuppPage::observe(const QString& name, std::function<void()> handl
 void LMArrearsSuppPage::viewWillAppear(bool animated)
 {
     LMNaviBaseViewController::viewWillAppear(animated);
-    m_gone = false;
 }
 
 void LMArrearsSuppPage::viewDidDisappear(bool animated)
 {
     LMNaviBaseViewController::viewDidDisappear(animated);
-    m_gone = true;
-    m_payment.dismissSheet();
+    m_payment.leave();
     platform::NotificationCenter::defaultCenter().removeObserver(this);
 }

@@ -39,7 +39,6 @@ public:
     void summitPay();
 
     void didTappedConfirmButton(QAbstractButton* button, const QString& paymentPassword) override;
-    void didTappedColseButton(QAbstractButton* button) override;
 
 protected:
     void viewWillAppear(bool animated) override;
@@ -84,5 +83,4 @@ private:
     QPointer<QLabel> m_totalLabel;
     QPointer<QPushButton> m_payBtn;
     LMParkingPayPassword m_payment;
-    bool m_gone = false; // left the screen: a late lookup answer pays nothing
 };

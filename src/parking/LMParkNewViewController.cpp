@@ -32,6 +32,7 @@
 #include "services/Money.h"
 #include "services/ValueText.h"
 #include "ui/LMWebViewController.h"
+#include "ui/RequestProgress.h"
 #include "ui/WSPaymentView.h"
 #include "wallet/MebOverage.h"
 
@@ -57,6 +58,8 @@ QStringList characters(const QString& text)
 
 LMParkNewViewController::LMParkNewViewController(QWidget* parent)
     : LMNaviBaseViewController(parent)
+    , m_payment(
+          this, this, [this] { payMoneyBtnAction(); }, [this](const QString& password) { submmit(password); })
 {
     m_plateArray = {QStringLiteral("澜"), QStringLiteral("A"), QString(), QString(), QString(), QString(), QString()};
 }
@@ -204,14 +207,11 @@ void LMParkNewViewController::requestRule()
         toast(kBadBerth, 50);
         return;
     }
-    // Only the latest query counts: an earlier answer arriving late changes nothing.
-    const quint64 query = ++m_berthQuery;
-    LMServerDataRequest::shared().requestWithMethod(
+    // Only the latest query counts: an earlier answer arriving late is dropped with its handle.
+    m_berthLookup = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/charge_rules/berth_price"),
         QJsonObject{{QStringLiteral("berthCode"), code}, {QStringLiteral("buyStatus"), QStringLiteral("0")}}, 0,
-        [this, query, code](const QJsonValue& data, int, const QString&) {
-            if (query != m_berthQuery)
-                return;
+        [this, code](const QJsonValue& data, int, const QString&) {
             m_berth = Berth::initWithData(data.toObject());
             m_berthCode = code;
             if (ValueText::isEmpty(m_berth->inBerthTime) || !m_berth->inBerthTime.isString()) {
@@ -221,12 +221,7 @@ void LMParkNewViewController::requestRule()
             setLayout(hourCount());
             findHour();
         },
-        [this, query](const QString&) {
-            if (query != m_berthQuery)
-                return;
-            showAlert(QStringLiteral("您输入的泊位号不存在"));
-        },
-        this);
+        [this](const QString&) { showAlert(QStringLiteral("您输入的泊位号不存在")); });
 }
 
 void LMParkNewViewController::showAlert(const QString& message)
@@ -277,11 +272,9 @@ void LMParkNewViewController::findHour()
 
 void LMParkNewViewController::requestPlate()
 {
-    platform::ProgressHUD::show();
-    LMServerDataRequest::shared().requestWithMethod(
+    m_plateList = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/plate/list"), QJsonObject{{QStringLiteral("userCode"), LMLocalDataGet::shared().account()}}, 0,
         [this](const QJsonValue& data, int, const QString&) {
-            platform::ProgressHUD::dismiss();
             m_downPlateArray.clear();
             m_downTitlePlateArray.clear();
             m_downTitlePlateArray.append(QStringLiteral("空"));
@@ -298,11 +291,8 @@ void LMParkNewViewController::requestPlate()
             if (!m_downPlateArray.isEmpty())
                 showPlate(characters(m_downPlateArray.first().value(QStringLiteral("plate")).toString()));
         },
-        [this](const QString& explain) {
-            platform::ProgressHUD::dismiss();
-            toast(explain, 50);
-        },
-        this);
+        [this](const QString& explain) { toast(explain, 50); });
+    RequestProgress::show(m_plateList);
 }
 
 void LMParkNewViewController::showPlate(const QStringList& chars)
@@ -437,7 +427,7 @@ void LMParkNewViewController::updateFastParkMoney()
 
 void LMParkNewViewController::requestMoney()
 {
-    LMServerDataRequest::shared().requestWithMethod(
+    m_balance = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/overage/detail_money"),
         QJsonObject{{QStringLiteral("userCode"), LMLocalDataGet::shared().account()}}, 0,
         [this](const QJsonValue& data, int, const QString&) {
@@ -445,7 +435,7 @@ void LMParkNewViewController::requestMoney()
             m_view->label_MebOverage->setText(
                 QuickParkContentView::moneyText(QStringLiteral("账户金额："), ValueText::text(balance.overageprice)));
         },
-        [this](const QString& explain) { toast(explain, 50); }, this);
+        [this](const QString& explain) { toast(explain, 50); });
 }
 
 // ---- Links and keyboard ----
@@ -474,11 +464,7 @@ void LMParkNewViewController::hideKeyboard()
 {
     if (m_view->berthTextField)
         m_view->berthTextField->clearFocus();
-    if (m_passView) {
-        m_passView->dismiss();
-        m_passView->deleteLater();
-        m_passView = nullptr;
-    }
+    m_payment.removeSheet();
 }
 
 void LMParkNewViewController::toast(const QString& text, double raise)
@@ -505,23 +491,11 @@ void LMParkNewViewController::getFreePass()
         deduction(code, plate);
         return;
     }
-    // A second tap before the state answers starts nothing more.
-    if (m_freePassPending)
+    // A second tap before the state answers starts nothing more; one while a payment runs is dropped
+    // at the payment's guard.
+    if (m_payment.isLookingUp())
         return;
-    m_freePassPending = true;
-    LMServerDataRequest::shared().requestWithMethod(
-        QStringLiteral("/overage/get_no_pay_money"),
-        QJsonObject{{QStringLiteral("userCode"), LMLocalDataGet::shared().account()}}, 0,
-        [this](const QJsonValue& data, int, const QString&) {
-            m_freePassPending = false;
-            m_payPass = LMGetFreePayPass::initWithData(data.toObject());
-            payMoneyBtnAction();
-        },
-        [this](const QString& explain) {
-            m_freePassPending = false;
-            toast(explain, 30);
-        },
-        this);
+    m_payment.getFreePass();
 }
 
 void LMParkNewViewController::postpaid(const QString& berthCode, const QString& plate)
@@ -537,16 +511,14 @@ void LMParkNewViewController::deduction(const QString& berthCode, const QString&
 void LMParkNewViewController::startStay(const QString& method, const QString& berthCode, const QString& plate,
                                         bool automatic)
 {
-    if (m_isSummit)
+    if (isSummit())
         return;
-    m_isSummit = true;
     // The post-pay toast outlives this screen, which closes.
     QPointer<platform::Window> keyWindow = platform::Window::keyWindow();
-    LMServerDataRequest::shared().requestWithMethod(
+    m_stay = LMServerDataRequest::shared().requestWithMethod(
         method, QuickParkPayment::startBody(LMLocalDataGet::shared().account(), plate, berthCode), 1,
         [this, automatic, keyWindow](const QJsonValue&, int, const QString&) {
             if (!automatic) {
-                m_isSummit = false;
                 LMTool::sharedServer().showNSStringWithContentView(keyWindow, QStringLiteral("购买成功"), 30);
                 LMNaviBaseViewController::returnBtnAction();
                 return;
@@ -558,47 +530,33 @@ void LMParkNewViewController::startStay(const QString& method, const QString& be
                                       self->LMNaviBaseViewController::returnBtnAction();
                               }});
             presentViewController(alert, false);
-            m_isSummit = false;
         },
-        [this](const QString& explain) {
-            toast(explain, 30);
-            m_isSummit = false;
-        },
-        this);
+        [this](const QString& explain) { toast(explain, 30); });
 }
 
 void LMParkNewViewController::payMoneyBtnAction()
 {
     // The berth may have changed while the state was fetched.
-    if (!hasValidBerth() || !m_payPass) {
+    if (!hasValidBerth() || !m_payment.payPass()) {
         toast(kBadBerth, 50);
         return;
     }
-    if (m_payPass->allowsWithoutPassword(m_totalMoneyFen)) {
-        submmit(QString());
+    if (passView() && passView()->isShowing())
         return;
-    }
-    if (m_passView && m_passView->isShowing())
-        return;
-    if (!m_passView) {
-        m_passView = WSPaymentView::initWithInfo(WSPaymentViewModePassword, this, 1);
-        m_passView->setDelegate(this);
-    }
-    m_passView->setAmountFen(m_totalMoneyFen);
-    m_passView->show();
+    m_payment.payMoneyBtnAction(m_totalMoneyFen);
 }
 
 void LMParkNewViewController::didTappedConfirmButton(QAbstractButton*, const QString& paymentPassword)
 {
     hideKeyboard();
-    submmit(paymentPassword);
+    m_payment.didTappedConfirmButton(paymentPassword);
 }
 
 void LMParkNewViewController::submmit(const QString& password)
 {
-    if (m_isSummit)
+    if (isSummit())
         return;
-    if (!hasValidBerth() || !m_payPass) {
+    if (!hasValidBerth() || !m_payment.payPass()) {
         toast(kBadBerth, 50);
         return;
     }
@@ -611,24 +569,17 @@ void LMParkNewViewController::submmit(const QString& password)
     preBuy.startBillingTime = m_startBillingTime;
     preBuy.endBillingTime = m_endBillingTime;
     preBuy.payPsw = password;
-    preBuy.isFreePsw = m_payPass->isFreePassword;
-    m_isSummit = true;
+    preBuy.isFreePsw = m_payment.payPass()->isFreePassword;
     // The success toast outlives this screen, which closes.
     QPointer<platform::Window> keyWindow = platform::Window::keyWindow();
-    platform::ProgressHUD::show();
-    LMServerDataRequest::shared().requestWithMethod(
-        QStringLiteral("/prepay/prebuy"), QuickParkPayment::preBuyBody(preBuy), 1,
-        [this, keyWindow](const QJsonValue&, int, const QString&) {
-            platform::ProgressHUD::dismiss();
+    m_payment.send(
+        QStringLiteral("/prepay/prebuy"), QuickParkPayment::preBuyBody(preBuy),
+        [this, keyWindow](const QJsonValue&) {
             hideKeyboard();
-            m_isSummit = false;
             LMTool::sharedServer().showNSStringWithContentView(keyWindow, QStringLiteral("预买成功"), 50);
             LMNaviBaseViewController::returnBtnAction();
         },
-        [this, keyWindow](const QString& explain) {
-            m_isSummit = false;
-            platform::ProgressHUD::dismiss();
+        [keyWindow](const QString& explain) {
             LMTool::sharedServer().showNSStringWithContentView(keyWindow, explain, 50);
-        },
-        this);
+        });
 }

@@ -13,10 +13,11 @@
 
 #include "parking/Berth.h"
 #include "parking/QuickParkContentView.h"
+#include "services/LMPendingRequest.h"
 #include "ui/LMNaviBaseViewController.h"
 #include "ui/WSPaymentView.h"
 #include "ui/WSPaymentViewDelegate.h"
-#include "wallet/LMGetFreePayPass.h"
+#include "wallet/LMParkingPayPassword.h"
 
 // Quick park: the driver types the berth code, takes a bound plate, chooses how to pay and, when buying
 // in advance, how many hours; "确认支付" starts the stay.
@@ -50,8 +51,9 @@ public:
     QString endBillingTime() const { return m_endBillingTime; }
     QStringList plateArray() const { return m_plateArray; }
     QStringList downTitlePlateArray() const { return m_downTitlePlateArray; }
-    bool isSummit() const { return m_isSummit; }
-    WSPaymentView* passView() const { return m_passView; }
+    // A payment or a stay is under way, or the password sheet is up.
+    bool isSummit() const { return m_payment.isBusy() || m_stay.isActive(); }
+    WSPaymentView* passView() const { return m_payment.passView(); }
     float getFastParkTime() const;
 
     // The berth-code field and the valid-berth test: six characters, a berth answered for exactly this
@@ -112,7 +114,6 @@ private:
 
     std::optional<Berth> m_berth;
     QString m_berthCode; // the text the berth was answered for
-    quint64 m_berthQuery = 0;
     int m_maxHour = 1;
     unsigned m_parkPayStype = AutoDeduction;
     qint64 m_totalMoneyFen = 0;
@@ -122,10 +123,11 @@ private:
     QStringList m_plateArray;
     QList<QJsonObject> m_downPlateArray;
     QStringList m_downTitlePlateArray;
-    std::optional<LMGetFreePayPass> m_payPass;
-    QPointer<WSPaymentView> m_passView;
-    bool m_isSummit = false;
-    bool m_freePassPending = false;
+    LMParkingPayPassword m_payment;
+    LMPendingRequest m_stay; // post-pay or automatic deduction
+    LMPendingRequest m_berthLookup;
+    LMPendingRequest m_plateList;
+    LMPendingRequest m_balance;
     QPointer<QScrollArea> m_scrollView;
     QPointer<QuickParkContentView> m_view;
     QPointer<QWidget> m_barStrip; // on the navigation bar while this screen is shown

@@ -68,7 +68,7 @@ void LMParkingPayViewController::viewWillAppear(bool animated)
 void LMParkingPayViewController::viewWillDisappear(bool animated)
 {
     LMNaviBaseViewController::viewWillDisappear(animated);
-    m_payment.dismissSheet();
+    m_payment.leave();
 }
 
 void LMParkingPayViewController::initView()
@@ -252,11 +252,6 @@ void LMParkingPayViewController::payMoneyBtnAction()
 void LMParkingPayViewController::didTappedConfirmButton(QAbstractButton*, const QString& paymentPassword)
 {
     m_payment.didTappedConfirmButton(paymentPassword);
-}
-
-void LMParkingPayViewController::didTappedColseButton(QAbstractButton*)
-{
-    m_payment.endAttempt();
 }
 
 void LMParkingPayViewController::submmit(const QString& password)

@@ -57,7 +57,6 @@ public:
     void returnBtnAction() override;
 
     void didTappedConfirmButton(QAbstractButton* button, const QString& paymentPassword) override;
-    void didTappedColseButton(QAbstractButton* button) override;
 
 protected:
     void viewDidLoad() override;

@@ -113,7 +113,7 @@ void LMPrakingInfoViewController::viewWillAppear(bool animated)
 void LMPrakingInfoViewController::viewWillDisappear(bool animated)
 {
     LMNaviBaseViewController::viewWillDisappear(animated);
-    m_payment.dismissSheet();
+    m_payment.leave();
 }
 
 QLabel* LMPrakingInfoViewController::lineLabel(QWidget* row, const QString& name, const QString& text, double& y)
@@ -201,7 +201,7 @@ void LMPrakingInfoViewController::toast(const QString& text, double raise)
 void LMPrakingInfoViewController::tapStateButton()
 {
     // One attempt at a time: from the tap until the answer, the sheet's close or a failure.
-    if (m_payment.isBusy())
+    if (isBusy())
         return;
     if (orderState() == Running)
         renew();
@@ -216,37 +216,28 @@ void LMPrakingInfoViewController::renew()
         toast(QStringLiteral("泊位号异常"), 50);
         return;
     }
-    m_payment.setBusy();
-    QPointer<LMPrakingInfoViewController> self(this);
-    LMServerDataRequest::shared().requestWithMethod(
+    m_priceLookup = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/charge_rules/berth_price"),
         QJsonObject{{QStringLiteral("berthCode"), ValueText::text(code)},
                     {QStringLiteral("buyStatus"), QStringLiteral("1")}},
         0,
-        [self](const QJsonValue& answer, int, const QString&) {
-            if (!self)
-                return;
-            self->m_payment.endAttempt();
+        [this](const QJsonValue& answer, int, const QString&) {
             const Berth berth = Berth::initWithData(answer.toObject());
             if (ValueText::isEmpty(berth.preEndTime)) {
-                self->toast(QStringLiteral("预计离开时间异常"), 50);
+                toast(QStringLiteral("预计离开时间异常"), 50);
                 return;
             }
             auto* renewal = new LMParkingPayViewController;
-            renewal->setData(self->m_data);
+            renewal->setData(m_data);
             renewal->setBerth(berth);
+            QPointer<LMPrakingInfoViewController> self(this);
             renewal->setRenewed([self](const std::optional<ArrearsModel>& order) {
                 if (self)
                     self->renewed(order);
             });
-            self->enterViewAction(renewal);
+            enterViewAction(renewal);
         },
-        [self](const QString& explain) {
-            if (!self)
-                return;
-            self->m_payment.endAttempt();
-            self->toast(explain, 50);
-        });
+        [this](const QString& explain) { toast(explain, 50); });
 }
 
 void LMPrakingInfoViewController::renewed(const std::optional<ArrearsModel>& order)
@@ -277,11 +268,6 @@ void LMPrakingInfoViewController::payMoneyBtnAction()
 void LMPrakingInfoViewController::didTappedConfirmButton(QAbstractButton*, const QString& paymentPassword)
 {
     m_payment.didTappedConfirmButton(paymentPassword);
-}
-
-void LMPrakingInfoViewController::didTappedColseButton(QAbstractButton*)
-{
-    m_payment.endAttempt();
 }
 
 void LMPrakingInfoViewController::submmit(const QString& password)

@@ -43,7 +43,7 @@ public:
     WSPaymentView* passView() const { return m_payment.passView(); }
     const std::optional<LMGetFreePayPass>& payPass() const { return m_payment.payPass(); }
     // A tap is being answered (a query, the password sheet, the payment): further taps start nothing.
-    bool isBusy() const { return m_payment.isBusy(); }
+    bool isBusy() const { return m_payment.isBusy() || m_priceLookup.isActive(); }
     double cellHeight() const { return m_cellHeight; }
     double rowHeight() const;
 
@@ -54,7 +54,6 @@ public:
     void returnBtnAction() override;
 
     void didTappedConfirmButton(QAbstractButton* button, const QString& paymentPassword) override;
-    void didTappedColseButton(QAbstractButton* button) override;
 
 protected:
     void viewDidLoad() override;
@@ -75,6 +74,7 @@ private:
     ArrearsModel m_data;
     WeakDelegate::Pointer<LMPrakingInfoViewControllerDelegate> m_delegate;
     LMParkingPayPassword m_payment;
+    LMPendingRequest m_priceLookup; // the renewal's price, before the renewal screen opens
     QPointer<QScrollArea> m_tableView;
     double m_heightBL = 1;
     double m_widthBL = 1;

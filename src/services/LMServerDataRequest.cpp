@@ -180,6 +180,17 @@ QString LMServerDataRequest::fullAddress(const QString& method)
     return baseAddress() + method;
 }
 
+LMPendingRequest LMServerDataRequest::requestWithMethod(const QString& method, const QJsonObject& params,
+                                                        LMRequestType requestType, LMRequestCompletedBlock completed,
+                                                        LMRequestFailedBlock failed)
+{
+    Q_ASSERT(onMainThread());
+    LMPendingRequest request = LMPendingRequest::begin();
+    requestWithMethod(method, params, requestType, request.deliver(std::move(completed)),
+                      request.deliver(std::move(failed)), nullptr);
+    return request;
+}
+
 void LMServerDataRequest::requestWithMethod(const QString& method, const QJsonObject& params, LMRequestType requestType,
                                             LMRequestCompletedBlock completed, LMRequestFailedBlock failed,
                                             QObject* context)

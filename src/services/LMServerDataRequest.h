@@ -5,12 +5,15 @@
 #include <QObject>
 #include <QString>
 
+#include "services/LMPendingRequest.h"
 #include "services/LMResult.h"
 
 // The one road from the screens to the application server and the payment server: builds the
 // address, stamps the "X-Token" header, sends through the shared HTTP client and unwraps the result
-// envelope. Exactly one of the two callbacks runs, once, on the main thread. With a context object
-// the callbacks are dropped when the context is gone by the time the request ends.
+// envelope. Exactly one of the two callbacks runs, once, on the main thread. A screen holds the handle
+// the request returns (its action is busy while the handle is active; the answer is dropped with the
+// handle); code that is not a screen binds the callbacks to a context object instead, and they are
+// dropped when the context is gone by the time the request ends.
 class LMServerDataRequest
 {
 public:
@@ -22,9 +25,13 @@ public:
     static QString alipayPrepayAddress(); // payment server + "/xq-alipay/alipay/prepay"
     static QString fullAddress(const QString& method);
 
+    // Main thread only.
+    [[nodiscard]] LMPendingRequest requestWithMethod(const QString& method, const QJsonObject& params,
+                                                     LMRequestType requestType, LMRequestCompletedBlock completed,
+                                                     LMRequestFailedBlock failed);
     // May also be called from another thread: the request is then handed to the main thread.
     void requestWithMethod(const QString& method, const QJsonObject& params, LMRequestType requestType,
-                           LMRequestCompletedBlock completed, LMRequestFailedBlock failed, QObject* context = nullptr);
+                           LMRequestCompletedBlock completed, LMRequestFailedBlock failed, QObject* context);
     void GET(const QString& address, const QJsonObject& params, LMRequestCompletedBlock completed,
              LMRequestFailedBlock failed, QObject* context = nullptr);
     void POST(const QString& address, const QJsonObject& params, LMRequestCompletedBlock completed,

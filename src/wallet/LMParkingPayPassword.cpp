@@ -1,10 +1,10 @@
 #include "wallet/LMParkingPayPassword.h"
 
-#include "platform/ProgressHUD.h"
 #include "platform/ViewController.h"
 #include "services/LMLocalDataGet.h"
 #include "services/LMServerDataRequest.h"
 #include "services/LMTool.h"
+#include "ui/RequestProgress.h"
 #include "ui/WSPaymentViewDelegate.h"
 
 LMParkingPayPassword::LMParkingPayPassword(platform::ViewController* screen, WSPaymentViewDelegate* sheetDelegate,
@@ -15,37 +15,27 @@ LMParkingPayPassword::LMParkingPayPassword(platform::ViewController* screen, WSP
     , m_submit(std::move(submit))
 {}
 
-void LMParkingPayPassword::endAttempt()
+bool LMParkingPayPassword::isBusy() const
 {
-    if (!m_paying)
-        m_busy = false;
+    return m_lookup.isActive() || m_paying.isActive() || (m_passView && m_passView->isShowing());
 }
 
 void LMParkingPayPassword::getFreePass()
 {
-    m_busy = true;
-    QPointer<platform::ViewController> screen = m_screen;
-    LMParkingPayPassword* self = this; // lives as long as its screen
-    LMServerDataRequest::shared().requestWithMethod(
+    m_lookup = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/overage/get_no_pay_money"),
         QJsonObject{{QStringLiteral("userCode"), LMLocalDataGet::shared().account()}}, 0,
-        [screen, self](const QJsonValue& answer, int, const QString&) {
-            if (!screen)
-                return;
-            self->m_payPass = LMGetFreePayPass::initWithData(answer.toObject());
-            self->m_decide();
+        [this](const QJsonValue& answer, int, const QString&) {
+            m_payPass = LMGetFreePayPass::initWithData(answer.toObject());
+            m_decide();
         },
-        [screen, self](const QString& explain) {
-            if (!screen)
-                return;
-            self->m_busy = false;
-            LMTool::sharedServer().showNSStringWithContentView(screen->view(), explain, 30);
+        [this](const QString& explain) {
+            LMTool::sharedServer().showNSStringWithContentView(m_screen->view(), explain, 30);
         });
 }
 
 void LMParkingPayPassword::payMoneyBtnAction(qint64 amountFen)
 {
-    m_busy = true;
     if (m_payPass && m_payPass->allowsWithoutPassword(amountFen)) {
         m_submit(QString());
         return;
@@ -68,36 +58,31 @@ void LMParkingPayPassword::dismissSheet()
 {
     if (m_passView)
         m_passView->dismiss();
-    endAttempt();
+}
+
+void LMParkingPayPassword::removeSheet()
+{
+    if (!m_passView)
+        return;
+    m_passView->dismiss();
+    m_passView->deleteLater();
+    m_passView = nullptr;
+}
+
+void LMParkingPayPassword::leave()
+{
+    m_lookup.cancel();
+    dismissSheet();
 }
 
 void LMParkingPayPassword::send(const QString& method, const QJsonObject& body,
                                 std::function<void(const QJsonValue& data)> succeeded,
                                 std::function<void(const QString& explain)> failed)
 {
-    if (m_paying)
+    if (m_paying.isActive())
         return;
-    m_busy = true;
-    m_paying = true;
-    platform::ProgressHUD::show();
-    QPointer<platform::ViewController> screen = m_screen;
-    LMParkingPayPassword* self = this;
-    const auto ended = [screen, self] {
-        platform::ProgressHUD::dismiss();
-        if (!screen)
-            return false;
-        self->m_paying = false;
-        self->m_busy = false;
-        return true;
-    };
-    LMServerDataRequest::shared().requestWithMethod(
-        method, body, 1,
-        [ended, succeeded](const QJsonValue& data, int, const QString&) {
-            if (ended())
-                succeeded(data);
-        },
-        [ended, failed](const QString& explain) {
-            if (ended())
-                failed(explain);
-        });
+    m_paying = LMServerDataRequest::shared().requestWithMethod(
+        method, body, 1, [succeeded](const QJsonValue& data, int, const QString&) { succeeded(data); },
+        [failed](const QString& explain) { failed(explain); });
+    RequestProgress::show(m_paying);
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "services/LMPendingRequest.h"
 #include "ui/WSPaymentView.h"
 #include "wallet/LMGetFreePayPass.h"
 
@@ -15,10 +16,11 @@ namespace platform {
 class ViewController;
 }
 
-// The payment step the order detail and the renewal share: the password-free lookup, the choice between
-// paying at once and the kept password sheet, and the payment call with its progress indicator. It keeps
-// one attempt at a time: from the tap until the answer, the sheet's close or a failure, further taps
-// start nothing. Owned by its screen; every answer is bound to the screen.
+// The payment step quick park, the order detail, the renewal and the arrears share: the password-free
+// lookup, the choice between paying at once and the kept password sheet, and the payment call with its
+// progress indicator. It keeps one attempt at a time: from the tap until the answer, the sheet's close
+// or a failure, further taps start nothing. Owned by its screen: its requests end with it, the answers
+// dropped and the indicator taken down.
 class LMParkingPayPassword
 {
 public:
@@ -28,11 +30,9 @@ public:
     LMParkingPayPassword(platform::ViewController* screen, WSPaymentViewDelegate* sheetDelegate, Decide decide,
                          Submit submit);
 
-    // A tap is being answered.
-    bool isBusy() const { return m_busy; }
-    void setBusy() { m_busy = true; }
-    // The attempt ended without a payment under way (a failed query, the screen left).
-    void endAttempt();
+    // A tap is being answered: the lookup or the payment is under way, or the sheet is up.
+    bool isBusy() const;
+    bool isLookingUp() const { return m_lookup.isActive(); }
     const std::optional<LMGetFreePayPass>& payPass() const { return m_payPass; }
     WSPaymentView* passView() const { return m_passView; }
 
@@ -45,9 +45,12 @@ public:
     // The sheet's six digits: the sheet goes, the payment is sent with them.
     void didTappedConfirmButton(const QString& password);
     void dismissSheet();
+    // Dismisses the sheet and forgets it: the next need makes a new one.
+    void removeSheet();
+    // The screen is left: a lookup under way is dropped (it pays nothing later) and the sheet goes.
+    void leave();
 
-    // POST with the progress indicator up. When the screen has gone by the answer, only the indicator
-    // is taken down.
+    // POST with the progress indicator up; a second one while it is under way is not sent.
     void send(const QString& method, const QJsonObject& body, std::function<void(const QJsonValue& data)> succeeded,
               std::function<void(const QString& explain)> failed);
 
@@ -58,6 +61,6 @@ private:
     Submit m_submit;
     std::optional<LMGetFreePayPass> m_payPass;
     QPointer<WSPaymentView> m_passView;
-    bool m_busy = false;
-    bool m_paying = false;
+    LMPendingRequest m_lookup;
+    LMPendingRequest m_paying;
 };

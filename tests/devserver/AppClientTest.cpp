@@ -30,7 +30,7 @@ struct Outcome
 Outcome request(const QString& method, const QJsonObject& params, LMRequestType type)
 {
     Outcome outcome;
-    LMServerDataRequest::shared().requestWithMethod(
+    const LMPendingRequest pending = LMServerDataRequest::shared().requestWithMethod(
         method, params, type,
         [&outcome](const QJsonValue& data, int, const QString& explain) {
             outcome = {true, true, data, explain};

@@ -29,7 +29,7 @@ struct Answer
 Answer request(const QString& method, const QJsonObject& params, LMRequestType type = LMRequestTypeGET)
 {
     Answer answer;
-    LMServerDataRequest::shared().requestWithMethod(
+    const LMPendingRequest pending = LMServerDataRequest::shared().requestWithMethod(
         method, params, type,
         [&answer](const QJsonValue& data, int, const QString& explain) {
             answer = {true, true, data.toObject(), explain};

@@ -193,7 +193,7 @@ TEST_F(PersonalCentreRoadTest, NicknameAvatarPlatesAndLogout)
     EXPECT_FALSE(LMLocalDataGet::shared().loginStatus());
     EXPECT_TRUE(platform::HttpClient::shared().header("X-Token").isEmpty());
     QString refused;
-    LMServerDataRequest::shared().requestWithMethod(
+    const LMPendingRequest pending = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/plate/list"), QJsonObject{{QStringLiteral("userCode"), kDemoPhone}}, LMRequestTypeGET,
         [](const QJsonValue&, int, const QString&) {}, [&](const QString& explain) { refused = explain; });
     ASSERT_TRUE(waitUntil([&] { return !refused.isEmpty(); }, 10000));

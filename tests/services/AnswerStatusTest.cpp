@@ -40,7 +40,7 @@ TEST(AnswerStatus, EnvelopeIsReadFromTheBodyWhateverTheStatus)
             int completed = 0;
             int failed = 0;
             QString explain;
-            LMServerDataRequest::shared().requestWithMethod(
+            const LMPendingRequest pending = LMServerDataRequest::shared().requestWithMethod(
                 QStringLiteral("/status"), QJsonObject(), LMRequestTypePOST,
                 [&](const QJsonValue&, int, const QString& text) {
                     ++completed;

@@ -88,7 +88,8 @@ protected:
     Outcome send(const QString& method, const QJsonObject& params, LMRequestType type)
     {
         Outcome outcome;
-        LMServerDataRequest::shared().requestWithMethod(method, params, type, outcome.completed(), outcome.failed());
+        const LMPendingRequest pending = LMServerDataRequest::shared().requestWithMethod(
+            method, params, type, outcome.completed(), outcome.failed());
         EXPECT_TRUE(waitUntil([&] { return outcome.calls() > 0; })) << method.toStdString();
         testsupport::spin(20);
         return outcome;
@@ -291,13 +292,13 @@ TEST_F(RequestTest, RequestFromAnotherThreadIsHandedToTheMainThread)
     Outcome fromMain;
     std::thread worker([&] {
         LMServerDataRequest::shared().requestWithMethod(QStringLiteral("/user/change"), {}, LMRequestTypePOST,
-                                                        fromWorker.completed(), fromWorker.failed());
+                                                        fromWorker.completed(), fromWorker.failed(), nullptr);
         // Nothing has touched the shared client from this thread.
         EXPECT_TRUE(platform::HttpClient::shared().header("X-Token").isEmpty());
     });
     worker.join();
-    LMServerDataRequest::shared().requestWithMethod(QStringLiteral("/user/detail"), {}, LMRequestTypeGET,
-                                                    fromMain.completed(), fromMain.failed());
+    const LMPendingRequest pending = LMServerDataRequest::shared().requestWithMethod(
+        QStringLiteral("/user/detail"), {}, LMRequestTypeGET, fromMain.completed(), fromMain.failed());
     ASSERT_TRUE(waitUntil([&] { return fromWorker.calls() == 1 && fromMain.calls() == 1; }));
     testsupport::spin(50);
     EXPECT_EQ(fromWorker.completedCalls, 1);
@@ -334,6 +335,71 @@ TEST_F(RequestTest, CallbacksOfAGoneScreenAreDropped)
     ASSERT_TRUE(waitUntil([&] { return server.requestCount() == 1; }));
     ASSERT_TRUE(waitUntil([] { return platform::HttpClient::shared().pendingCount() == 0; }));
     EXPECT_EQ(outcome.calls(), 0);
+}
+
+// The handle a screen holds is its action's busy state: the answer ends it before the callback runs, and
+// a handle destroyed or given another request drops the answer and ends what was tied to it at once.
+TEST_F(RequestTest, APendingRequestDeliversOnlyWhileItsHandleLives)
+{
+    server.setAnswer("/xq-app-inf/slow", ScriptedAnswer::json(QByteArray(R"({"resultCode":"000000"})")).late(150));
+    server.setAnswer("/xq-app-inf/fast", ScriptedAnswer::json(QByteArray(R"({"resultCode":"000000"})")));
+    const auto idle = [] { return platform::HttpClient::shared().pendingCount() == 0; };
+
+    // Dropped with its handle: neither callback, and the end hook ran when the handle went.
+    Outcome dropped;
+    int ends = 0;
+    {
+        LMPendingRequest request = LMServerDataRequest::shared().requestWithMethod(
+            QStringLiteral("/slow"), {}, LMRequestTypeGET, dropped.completed(), dropped.failed());
+        request.onEnd([&ends] { ++ends; });
+        EXPECT_TRUE(request.isActive());
+        EXPECT_EQ(ends, 0);
+    }
+    EXPECT_EQ(ends, 1);
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount() == 1; }));
+    ASSERT_TRUE(waitUntil(idle));
+    EXPECT_EQ(dropped.calls(), 0);
+
+    // Another request on the same handle drops the first answer; a move keeps the request alive.
+    Outcome first;
+    Outcome second;
+    LMPendingRequest held = LMServerDataRequest::shared().requestWithMethod(
+        QStringLiteral("/slow"), {}, LMRequestTypeGET, first.completed(), first.failed());
+    held.onEnd([&ends] { ++ends; });
+    held = LMServerDataRequest::shared().requestWithMethod(QStringLiteral("/fast"), {}, LMRequestTypeGET,
+                                                           second.completed(), second.failed());
+    EXPECT_EQ(ends, 2);
+    LMPendingRequest moved = std::move(held);
+    EXPECT_FALSE(held.isActive());
+    EXPECT_TRUE(moved.isActive());
+    ASSERT_TRUE(waitUntil([&] { return second.calls() == 1; }));
+    ASSERT_TRUE(waitUntil(idle));
+    EXPECT_EQ(first.calls(), 0);
+    EXPECT_EQ(second.completedCalls, 1);
+    EXPECT_FALSE(moved.isActive());
+
+    // The answer ends the request before its callback, which may start the next one on the same handle.
+    LMPendingRequest chain;
+    QList<bool> activeInCallback;
+    int answers = 0;
+    std::function<void()> next = [&] {
+        chain = LMServerDataRequest::shared().requestWithMethod(
+            QStringLiteral("/fast"), {}, LMRequestTypeGET,
+            [&](const QJsonValue&, int, const QString&) {
+                activeInCallback.append(chain.isActive());
+                if (++answers < 2)
+                    next();
+            },
+            [](const QString&) {});
+        chain.onEnd([&ends] { ++ends; });
+    };
+    next();
+    ASSERT_TRUE(waitUntil([&] { return answers == 2; }));
+    EXPECT_EQ(activeInCallback, QList<bool>({false, false}));
+    EXPECT_EQ(ends, 4);
+    // A hook added after the end runs at once.
+    chain.onEnd([&ends] { ++ends; });
+    EXPECT_EQ(ends, 5);
 }
 
 namespace {

@@ -93,7 +93,7 @@ protected:
     {
         bool done = false;
         QJsonValue answer;
-        LMServerDataRequest::shared().requestWithMethod(
+        const LMPendingRequest request = LMServerDataRequest::shared().requestWithMethod(
             method, params, type,
             [&](const QJsonValue& data, int, const QString&) {
                 answer = data.isUndefined() ? QJsonValue(QJsonObject{}) : data;

@@ -12,9 +12,11 @@
 #include "platform/Application.h"
 #include "platform/NavigationBar.h"
 #include "platform/NavigationItem.h"
+#include "services/LMPendingRequest.h"
 #include "services/LMTool.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
+#include "ui/RequestProgress.h"
 
 using platform::NavigationController;
 using platform::ProgressHUD;
@@ -241,4 +243,26 @@ TEST_F(ScreenTest, EscapeGoesBackAndAOneButtonAlertTakesEnterAndEscape)
         ASSERT_TRUE(testsupport::waitUntil([&] { return tapped == 1 && !menu->presentedViewController(); }));
         EXPECT_EQ(nav->viewControllers(), stackOf({menu})) << "the key closed the alert, nothing more";
     }
+}
+
+// The indicator belongs to a request: up while it is under way, down when it ends, whichever way.
+TEST_F(ScreenTest, TheProgressIndicatorLastsAsLongAsItsRequest)
+{
+    showStack(new TitledScreen(QStringLiteral("菜单")));
+    LMPendingRequest idle;
+    RequestProgress::show(idle);
+    EXPECT_FALSE(ProgressHUD::isVisible());
+
+    LMPendingRequest request = LMPendingRequest::begin();
+    RequestProgress::show(request);
+    EXPECT_TRUE(ProgressHUD::isVisible());
+    request.deliver([] {})();
+    EXPECT_FALSE(ProgressHUD::isVisible());
+
+    {
+        LMPendingRequest dropped = LMPendingRequest::begin();
+        RequestProgress::show(dropped);
+        EXPECT_TRUE(ProgressHUD::isVisible());
+    }
+    EXPECT_FALSE(ProgressHUD::isVisible());
 }

@@ -23,7 +23,7 @@ std::optional<QJsonValue> call(const QString& method, const QJsonObject& params,
 {
     std::optional<QJsonValue> answer;
     bool done = false;
-    LMServerDataRequest::shared().requestWithMethod(
+    const LMPendingRequest pending = LMServerDataRequest::shared().requestWithMethod(
         method, params, type,
         [&](const QJsonValue& data, int, const QString&) {
             answer = data;
