@@ -287,20 +287,13 @@ void LMParklotsDetailViewController::requestBerthSection()
 {
     const QJsonValue code = m_parklotsForTAVL ? m_parklotsForTAVL->code : QJsonValue(QString());
     const QJsonObject params{{QStringLiteral("berthSectionCode"), ValueText::text(code)}};
-    QPointer<LMParklotsDetailViewController> self(this);
-    LMServerDataRequest::shared().requestWithMethod(
+    m_berthSectionRequest = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/charge_rules/berth_section_price"), params, LMRequestTypeGET,
-        [self](const QJsonValue& data, int, const QString&) {
-            if (!self)
-                return;
-            self->m_berthSection = BerthSection::initWithData(data.toObject());
-            self->reloadData();
+        [this](const QJsonValue& data, int, const QString&) {
+            m_berthSection = BerthSection::initWithData(data.toObject());
+            reloadData();
         },
-        [self](const QString& explain) {
-            if (self)
-                LMTool::sharedServer().showNSStringWithContentView(self, explain, 50);
-        },
-        this);
+        [this](const QString& explain) { LMTool::sharedServer().showNSStringWithContentView(this, explain, 50); });
 }
 
 void LMParklotsDetailViewController::routePlanning()

@@ -7,6 +7,7 @@
 #include "map/BerthSection.h"
 #include "map/LMParklotsForTAVL.h"
 #include "platform/GeoMath.h"
+#include "services/LMPendingRequest.h"
 #include "ui/LMNaviBaseViewController.h"
 
 class LMNaviGuidance;
@@ -65,6 +66,7 @@ private:
     std::optional<LMParklotsForTAVL> m_parklotsForTAVL;
     platform::Coordinate m_locationCoord;
     std::optional<BerthSection> m_berthSection;
+    LMPendingRequest m_berthSectionRequest;
     float m_scaleWidth = 1;
     QPointer<QScrollArea> m_tableView;
     QPointer<QWidget> m_lotRow;

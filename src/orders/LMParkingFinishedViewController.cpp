@@ -103,15 +103,15 @@ void LMParkingFinishedViewController::showTotals(const QString& consume, const Q
 
 void LMParkingFinishedViewController::requestConsumet()
 {
-    LMServerDataRequest::shared().requestWithMethod(
+    // Asked again on every appearance; an answer to an earlier request that comes after it is not shown.
+    m_consume = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/consume/total"), {{QStringLiteral("phoneNum"), LMLocalDataGet::shared().account()}},
         LMRequestTypeGET,
         [this](const QJsonValue& data, int, const QString&) {
             const QJsonObject object = data.toObject();
             showTotals(totalValue(object, "consume"), totalValue(object, "sum"));
         },
-        [this](const QString& explain) { LMTool::sharedServer().showNSStringWithContentView(this, explain, 50); },
-        this);
+        [this](const QString& explain) { LMTool::sharedServer().showNSStringWithContentView(this, explain, 50); });
 }
 
 OrderCard LMParkingFinishedViewController::card(const CompletedOrder& row) const

@@ -2,6 +2,7 @@
 
 #include "orders/CompletedOrder.h"
 #include "orders/PagedListTab.h"
+#include "services/LMPendingRequest.h"
 
 class QLabel;
 
@@ -38,4 +39,5 @@ private:
     QWidget* m_footView = nullptr;
     QLabel* m_labelMebOverage = nullptr;
     QLabel* m_labelTotalMoney = nullptr;
+    LMPendingRequest m_consume;
 };

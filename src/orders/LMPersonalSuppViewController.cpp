@@ -3,9 +3,9 @@
 #include "orders/LMPersonalSuppViewController.h"
 
 #include "platform/NotificationCenter.h"
-#include "platform/ProgressHUD.h"
 #include "services/LMDevice.h"
 #include "services/LMLocalDataGet.h"
+#include "ui/RequestProgress.h"
 
 LMPersonalSuppViewController::LMPersonalSuppViewController(QWidget* parent)
     : LMArrearsSuppPage(parent)
@@ -47,25 +47,16 @@ void LMPersonalSuppViewController::requestList(int page, int pagesize)
                              {QStringLiteral("draw"), QStringLiteral("0")},
                              {QStringLiteral("start"), QString::number(page)},
                              {QStringLiteral("length"), QString::number(pagesize)}};
-    requestRecordList(
-        params,
-        [this](QList<ArrearsModel> rows) {
-            setRows(std::move(rows));
-            if (std::exchange(m_indicator, false))
-                platform::ProgressHUD::dismiss();
-        },
-        [this](const QString& explain) {
-            if (std::exchange(m_indicator, false))
-                platform::ProgressHUD::dismiss();
-            toast(explain);
-        });
+    // The latest list asked for is the one shown: an answer to an earlier request is dropped.
+    m_list = LMPendingRequest::begin();
+    requestRecordList(params, m_list.deliver([this](QList<ArrearsModel> rows) { setRows(std::move(rows)); }),
+                      m_list.deliver([this](const QString& explain) { toast(explain); }));
 }
 
 void LMPersonalSuppViewController::reloadData()
 {
-    m_indicator = true;
-    platform::ProgressHUD::show();
     requestList(0, kPageSize);
+    RequestProgress::show(m_list);
 }
 
 QJsonObject LMPersonalSuppViewController::paymentBody(const QString& password) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orders/LMArrearsSuppPage.h"
+#include "services/LMPendingRequest.h"
 
 // The container's first page: every arrears order of the signed-in account, ticked and paid from his
 // balance. Reloads on "reloadPersonal" (with the progress indicator) and posts "reloadProxy" after paying.
@@ -25,5 +26,5 @@ protected:
 
 private:
     void initView();
-    bool m_indicator = false; // the reload under way shows the progress indicator
+    LMPendingRequest m_list;
 };

@@ -272,6 +272,7 @@ void LMProxySuppViewController::done()
 
 void LMProxySuppViewController::emptyList(const QString& message)
 {
+    m_search.cancel(); // the input that replaced a search under way is what the list shows
     setRows({});
     toast(message);
 }
@@ -295,20 +296,20 @@ void LMProxySuppViewController::requestList(int page, int pagesize)
             return emptyList(QStringLiteral("请正确选择车牌号"));
         params.insert(QStringLiteral("plate"), code);
     }
-    m_searchCode = code;
-    requestRecordList(
-        params,
-        [this, byPlate, code](QList<ArrearsModel> rows) {
-            for (ArrearsModel& row : rows) {
-                row.setIsPlate(byPlate);
-                row.setCode(code);
-            }
-            setRows(std::move(rows));
-            m_searchCode.clear();
-            if (selection().count() == 0)
-                toast(QStringLiteral("不存在欠费记录"));
-        },
-        [this](const QString& explain) { toast(explain); });
+    // Only the latest search fills the list: an earlier one answered after it would show another
+    // number's or plate's orders.
+    auto found = [this, byPlate, code](QList<ArrearsModel> rows) {
+        for (ArrearsModel& row : rows) {
+            row.setIsPlate(byPlate);
+            row.setCode(code);
+        }
+        setRows(std::move(rows));
+        if (selection().count() == 0)
+            toast(QStringLiteral("不存在欠费记录"));
+    };
+    m_search = LMPendingRequest::begin();
+    requestRecordList(params, m_search.deliver(std::move(found)),
+                      m_search.deliver([this](const QString& explain) { toast(explain); }));
 }
 
 void LMProxySuppViewController::reloadData()

@@ -7,6 +7,7 @@
 
 #include "orders/DMDropDownMenu.h"
 #include "orders/LMArrearsSuppPage.h"
+#include "services/LMPendingRequest.h"
 
 // The container's second page: the arrears of another phone number or plate, searched and paid from the
 // signed-in account. Posts "reloadPersonal" after paying; searches again on "reloadProxy" while it lists
@@ -66,5 +67,5 @@ private:
     QList<QPushButton*> m_plateButtonArray;
     QList<QWidget*> m_plateLabelArray;
     QPointer<WSPaymentView> m_paymentView;
-    QString m_searchCode;
+    LMPendingRequest m_search;
 };

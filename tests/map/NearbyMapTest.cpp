@@ -188,6 +188,18 @@ TEST_F(NearbyTest, AFailedRequestToastsFiftyPointsUpAndChangesNothing)
     EXPECT_EQ(markers().size(), 1);
 }
 
+// A long press while the list for the position is still on its way: both answers add their lots.
+TEST_F(NearbyTest, OverlappingListRequestsEachAddTheirLots)
+{
+    platform::FakeLocationService::setPosition(kDemo);
+    server.setAnswer(kListPath, success(QJsonArray{lot("A", 30.2750, 120.1560, 5)}).late(400));
+    open();
+    server.setAnswer(kListPath, success(QJsonArray{lot("B", 30.2800, 120.1600, 3)}));
+    screen->didLongPressedAtCoordinate(screen->mapView(), {30.28, 120.16});
+    ASSERT_TRUE(waitUntil([&] { return markers().size() == 2; }));
+    EXPECT_EQ(screen->parklotsMutArray().size(), 2);
+}
+
 TEST_F(NearbyTest, AScreenClosedWithARequestInFlightDoesNothingLater)
 {
     platform::FakeLocationService::setPosition(kDemo);

@@ -274,6 +274,18 @@ TEST_F(ArrearsSuppTest, ReloadPersonalAndLeaving)
     }
 }
 
+TEST_F(ArrearsSuppTest, AReloadUnderWayTakesItsIndicatorAlongWhenThePageGoes)
+{
+    open();
+    server.setAnswer(appPath("/traarrears/recordlist"), ScriptedAnswer::never());
+    platform::NotificationCenter::defaultCenter().postNotificationName(QStringLiteral("reloadPersonal"));
+    EXPECT_TRUE(platform::ProgressHUD::isVisible());
+    QPointer<LMPersonalSuppViewController> page = own;
+    navigation->popViewController(false);
+    ASSERT_TRUE(waitUntil([&] { return !page; }));
+    EXPECT_FALSE(platform::ProgressHUD::isVisible());
+}
+
 TEST_F(ArrearsSuppTest, ACoveredPageDropsItsAttemptAndObservesNoMore)
 {
     open();
@@ -524,6 +536,32 @@ TEST_F(ArrearsSuppTest, ReloadProxySearchesAgainOnlyForTheUsersOwnOrders)
         testsupport::spin(50);
         EXPECT_EQ(count("/traarrears/recordlist"), before + (c.searches ? 1 : 0));
     }
+}
+
+// A search answered after a later one was asked for (or refused for its input) fills nothing.
+TEST_F(ArrearsSuppTest, OnlyTheLatestProxySearchFillsTheList)
+{
+    open();
+    container->segmentSelect(1);
+    const auto searchLate = [&](const QString& number, const QString& then) {
+        server.setAnswer(appPath("/traarrears/recordlist"), list({arrears(9, 4, 20002, kOther)}).late(400));
+        const int before = count("/traarrears/recordlist");
+        proxy->textFiled()->setText(number);
+        proxy->done();
+        ASSERT_TRUE(waitUntil([&] { return count("/traarrears/recordlist") == before + 1; }));
+        server.setAnswer(appPath("/traarrears/recordlist"), list({arrears(1, 1), arrears(2, 2)}));
+        proxy->textFiled()->setText(then);
+        proxy->done();
+    };
+    searchLate(kOther, kPhone);
+    ASSERT_TRUE(waitUntil([&] { return proxy->selection().count() == 2; }));
+    testsupport::spin(700);
+    EXPECT_EQ(proxy->selection().count(), 2);
+
+    searchLate(kOther, QStringLiteral("1380013"));
+    ASSERT_TRUE(waitForToast(QStringLiteral("请正确输入11位手机号码！")));
+    testsupport::spin(700);
+    EXPECT_EQ(proxy->selection().count(), 0);
 }
 
 namespace {

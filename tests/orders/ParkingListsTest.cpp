@@ -396,6 +396,25 @@ TEST_F(ParkingListsTest, HistoryPagesWithTotalsAndOpensTheDetail)
     EXPECT_EQ(requestsTo(kFinished), pages);
 }
 
+// Totals asked for again before the earlier answer came: an older answer arriving last shows no stale balance.
+TEST_F(ParkingListsTest, OnlyTheLatestTotalsRequestIsShown)
+{
+    open();
+    selectTab(2);
+    ASSERT_NE(history(), nullptr);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return history()->label_totalMoney()->text().contains(">35.00<"); }));
+    const int before = requestsTo(kTotals);
+    server.setAnswer(kTotals, success(QJsonObject{{"consume", "1.0"}, {"sum", "9.00"}}).late(400));
+    history()->requestConsumet();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(kTotals) == before + 1; }));
+    server.setAnswer(kTotals, success(QJsonObject{{"consume", "2.0"}, {"sum", "8.00"}}));
+    history()->requestConsumet();
+    ASSERT_TRUE(testsupport::waitUntil([&] { return history()->label_totalMoney()->text().contains(">8.00<"); }));
+    testsupport::spin(700);
+    EXPECT_TRUE(history()->label_totalMoney()->text().contains(">8.00<"));
+    EXPECT_TRUE(history()->label_MebOverage()->text().contains(">2.0<"));
+}
+
 TEST(ParkingListRowTexts, ToRenewAndArrearsRows)
 {
     struct Case
