@@ -104,10 +104,11 @@ void LMArrearsSuppPage::reloadTable()
         m_tableView->reloadData(m_selection.count());
 }
 
-void LMArrearsSuppPage::requestRecordList(const QJsonObject& params, std::function<void(QList<ArrearsModel>)> done,
-                                          std::function<void(const QString&)> failed)
+LMPendingRequest LMArrearsSuppPage::requestRecordList(const QJsonObject& params,
+                                                      std::function<void(QList<ArrearsModel>)> done,
+                                                      std::function<void(const QString&)> failed)
 {
-    LMServerDataRequest::shared().requestWithMethod(
+    return LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/traarrears/recordlist"), params, 0,
         [done](const QJsonValue& data, int, const QString&) {
             QList<ArrearsModel> rows;
@@ -119,7 +120,7 @@ void LMArrearsSuppPage::requestRecordList(const QJsonObject& params, std::functi
             }
             done(std::move(rows));
         },
-        failed, this);
+        std::move(failed));
 }
 
 void LMArrearsSuppPage::toast(const QString& text, double keyboardHeight)

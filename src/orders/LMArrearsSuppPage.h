@@ -49,9 +49,10 @@ protected:
     // A new list: nothing ticked, the total "0.00".
     void setRows(QList<ArrearsModel> rows);
     // GET "/traarrears/recordlist"; the answer's rows (an answer without them gives none), or the failure
-    // text. Nothing happens once the page is gone.
-    void requestRecordList(const QJsonObject& params, std::function<void(QList<ArrearsModel>)> done,
-                           std::function<void(const QString&)> failed);
+    // text, while the page holds the handle.
+    [[nodiscard]] LMPendingRequest requestRecordList(const QJsonObject& params,
+                                                     std::function<void(QList<ArrearsModel>)> done,
+                                                     std::function<void(const QString&)> failed);
     void toast(const QString& text, double keyboardHeight = 50);
     void changTotal();
 

@@ -48,9 +48,9 @@ void LMPersonalSuppViewController::requestList(int page, int pagesize)
                              {QStringLiteral("start"), QString::number(page)},
                              {QStringLiteral("length"), QString::number(pagesize)}};
     // The latest list asked for is the one shown: an answer to an earlier request is dropped.
-    m_list = LMPendingRequest::begin();
-    requestRecordList(params, m_list.deliver([this](QList<ArrearsModel> rows) { setRows(std::move(rows)); }),
-                      m_list.deliver([this](const QString& explain) { toast(explain); }));
+    m_list = requestRecordList(
+        params, [this](QList<ArrearsModel> rows) { setRows(std::move(rows)); },
+        [this](const QString& explain) { toast(explain); });
 }
 
 void LMPersonalSuppViewController::reloadData()

@@ -307,9 +307,7 @@ void LMProxySuppViewController::requestList(int page, int pagesize)
         if (selection().count() == 0)
             toast(QStringLiteral("不存在欠费记录"));
     };
-    m_search = LMPendingRequest::begin();
-    requestRecordList(params, m_search.deliver(std::move(found)),
-                      m_search.deliver([this](const QString& explain) { toast(explain); }));
+    m_search = requestRecordList(params, std::move(found), [this](const QString& explain) { toast(explain); });
 }
 
 void LMProxySuppViewController::reloadData()
