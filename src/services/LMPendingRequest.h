@@ -28,7 +28,8 @@ public:
     // Runs once when the request ends, whichever way; at once when it is not active.
     void onEnd(std::function<void()> ended);
 
-    // A new active handle, for the code that sends the request.
+    // A new active handle, for the code that sends the request, or for an action that waits on another
+    // answer than the server's (a payment app's result).
     static LMPendingRequest begin();
     // Wraps one of the request's callbacks: it runs only while the handle lives and the request is
     // active, after ending it. Every callback of one request is wrapped by the same handle.
