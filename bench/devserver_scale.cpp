@@ -48,8 +48,6 @@
 
 #include "BenchStats.h"
 #include "DevServer.h"
-#include "Lots.h"
-#include "Orders.h"
 #include "ServerClock.h"
 #include "ServerKeys.h"
 #include "demo/DemoData.h"
@@ -57,6 +55,8 @@
 #include "money/Accounts.h"
 #include "money/Ledger.h"
 #include "money/Tariff.h"
+#include "parking/Lots.h"
+#include "parking/Orders.h"
 #include "store/Store.h"
 
 namespace {

@@ -1,10 +1,15 @@
-# A library made of every source under the given folders; new files are picked up on the next build.
+# A library made of every source under the given folders but those after EXCLUDE (paths from the top);
+# new files are picked up on the next build.
 function(chenglan_library name)
+    cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "EXCLUDE")
     set(sources)
-    foreach(dir IN LISTS ARGN)
+    foreach(dir IN LISTS arg_UNPARSED_ARGUMENTS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS
              ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.h)
         list(APPEND sources ${found})
+    endforeach()
+    foreach(file IN LISTS arg_EXCLUDE)
+        list(REMOVE_ITEM sources ${CMAKE_SOURCE_DIR}/${file})
     endforeach()
     if(NOT sources)
         # An empty folder still gives a target, so that dependants link the same way throughout.

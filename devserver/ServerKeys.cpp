@@ -1,7 +1,7 @@
 #include "ServerKeys.h"
 
 #include "Digest.h"
-#include "store/WholeFile.h"
+#include "platform/WholeFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,8 +41,8 @@ QString readOrMake(const QString& path, QString* error)
         return QString();
     }
     const QString key = Digest::randomHex(32);
-    *error =
-        WholeFile::write(path, (key + QLatin1Char('\n')).toLatin1(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    *error = platform::WholeFile::write(path, (key + QLatin1Char('\n')).toLatin1(),
+                                        QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return error->isEmpty() ? key : QString();
 }
 

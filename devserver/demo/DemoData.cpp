@@ -1,7 +1,7 @@
 #include "demo/DemoData.h"
 
-#include "Files.h"
-#include "Users.h"
+#include "accounts/Users.h"
+#include "files/Files.h"
 #include "money/Accounts.h"
 #include "store/Store.h"
 

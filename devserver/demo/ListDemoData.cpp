@@ -1,8 +1,8 @@
 #include "demo/ListDemoData.h"
 
-#include "Orders.h"
 #include "ServerClock.h"
 #include "demo/DemoData.h"
+#include "parking/Orders.h"
 #include "store/Store.h"
 
 namespace {

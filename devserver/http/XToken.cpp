@@ -2,7 +2,7 @@
 
 #include "Digest.h"
 #include "ServerClock.h"
-#include "Users.h"
+#include "accounts/Users.h"
 #include "http/Envelope.h"
 #include "store/Store.h"
 

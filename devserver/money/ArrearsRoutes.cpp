@@ -1,8 +1,7 @@
 #include "money/ArrearsRoutes.h"
 
-#include "Lots.h"
 #include "ServerClock.h"
-#include "Users.h"
+#include "accounts/Users.h"
 #include "http/AppMethod.h"
 #include "http/Envelope.h"
 #include "http/RequestParams.h"
@@ -11,6 +10,7 @@
 #include "money/Ledger.h"
 #include "money/PayPasswords.h"
 #include "money/Tariff.h"
+#include "parking/Lots.h"
 #include "store/Store.h"
 
 #include <QDateTime>

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "Orders.h"
+#include "parking/Orders.h"
 
 class Store;
 namespace httplib {

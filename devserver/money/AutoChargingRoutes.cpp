@@ -1,6 +1,6 @@
 #include "money/AutoChargingRoutes.h"
 
-#include "Users.h"
+#include "accounts/Users.h"
 #include "http/AppMethod.h"
 #include "http/Envelope.h"
 #include "http/XToken.h"

@@ -1,6 +1,6 @@
 #include "money/PayPasswordRoutes.h"
 
-#include "Users.h"
+#include "accounts/Users.h"
 #include "http/AppMethod.h"
 #include "http/Envelope.h"
 #include "http/XToken.h"

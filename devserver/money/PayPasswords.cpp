@@ -1,7 +1,7 @@
 #include "money/PayPasswords.h"
 
 #include "Digest.h"
-#include "PasswordTries.h"
+#include "accounts/PasswordTries.h"
 #include "money/Accounts.h"
 #include "store/Store.h"
 

@@ -1,10 +1,7 @@
 #include "money/PaymentRoutes.h"
 
-#include "Lots.h"
-#include "Orders.h"
-#include "Plates.h"
 #include "ServerClock.h"
-#include "Users.h"
+#include "accounts/Users.h"
 #include "demo/DemoData.h"
 #include "http/AppMethod.h"
 #include "http/Envelope.h"
@@ -12,6 +9,9 @@
 #include "money/Ledger.h"
 #include "money/PayPasswords.h"
 #include "money/Tariff.h"
+#include "parking/Lots.h"
+#include "parking/Orders.h"
+#include "parking/Plates.h"
 #include "store/Store.h"
 
 #include <QDateTime>

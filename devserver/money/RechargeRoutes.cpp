@@ -4,7 +4,7 @@
 #include "Digest.h"
 #include "ServerClock.h"
 #include "ServerKeys.h"
-#include "Users.h"
+#include "accounts/Users.h"
 #include "http/AppMethod.h"
 #include "http/Envelope.h"
 #include "http/RequestParams.h"

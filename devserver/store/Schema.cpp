@@ -33,6 +33,9 @@ bool addColumn(Store& store, const QString& table, const QString& column, const 
 // already, so every statement leaves what exists alone.
 bool first(Store& store)
 {
+    // The names of the demo rows made so far (Store::seedOnce). Before the schema made it, every store made it
+    // on opening, so every store of version 1 has it already.
+    const QString seeds = QStringLiteral("CREATE TABLE IF NOT EXISTS seeds(name TEXT PRIMARY KEY);");
     const QString users =
         QStringLiteral("CREATE TABLE IF NOT EXISTS users("
                        " userid INTEGER PRIMARY KEY, usercode TEXT NOT NULL UNIQUE, password TEXT NOT NULL,"
@@ -137,7 +140,7 @@ bool first(Store& store)
         " recorded_at INTEGER NOT NULL);"
         "CREATE INDEX IF NOT EXISTS order_history_user ON order_history(usercode);"
         "CREATE INDEX IF NOT EXISTS order_history_recent ON order_history(usercode, recorded_at, id);");
-    return store.exec(users + codes + lots + accounts + ledger + orders + recharges + history) &&
+    return store.exec(seeds + users + codes + lots + accounts + ledger + orders + recharges + history) &&
            addColumn(store, QStringLiteral("sessions"), QStringLiteral("last_used"),
                      QStringLiteral("INTEGER NOT NULL DEFAULT 0")) &&
            // Sessions of an earlier data folder count as used when they were made.

@@ -190,8 +190,7 @@ bool Store::open(const QString& path, QString* error)
     if (!m_writer->db)
         return false;
     // A page cache that holds the indexes a payment touches, even for a long history.
-    if (!exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA cache_size=-65536;"
-                             "CREATE TABLE IF NOT EXISTS seeds(name TEXT PRIMARY KEY);"))) {
+    if (!exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA cache_size=-65536;"))) {
         if (error)
             *error = QString::fromUtf8(sqlite3_errmsg(m_writer->db));
         return false;

@@ -60,7 +60,8 @@ public:
 
     // Runs one or more statements without parameters (schema, pragmas); logs and returns false on error.
     bool exec(const QString& sql);
-    // Runs the seed once for the life of the data folder; the name is recorded when the seed succeeds.
+    // Runs the seed once for the life of the data folder; the name is recorded when the seed succeeds (in the
+    // schema's "seeds" table, so the store is migrated first).
     // The seed runs inside a transaction, so a failed seed leaves nothing behind.
     bool seedOnce(const QString& name, const std::function<bool(Store&)>& seed);
     qint64 lastInsertId() const;

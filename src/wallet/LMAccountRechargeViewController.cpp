@@ -16,7 +16,6 @@
 #include "platform/Config.h"
 #include "platform/NavigationController.h"
 #include "platform/NotificationCenter.h"
-#include "platform/ProgressHUD.h"
 #include "platform/ViewTag.h"
 #include "platform/WeChatPay.h"
 #include "services/LMDevice.h"
@@ -26,6 +25,7 @@
 #include "services/LMTool.h"
 #include "services/Money.h"
 #include "services/ValueText.h"
+#include "ui/RequestProgress.h"
 #include "wallet/LMAccountRechargeTableView.h"
 #include "wallet/MebOverage.h"
 #include "wallet/RechargeAmount.h"
@@ -48,13 +48,6 @@ std::optional<QJsonObject> orderData(const QJsonValue& answer)
 LMAccountRechargeViewController::LMAccountRechargeViewController(QWidget* parent)
     : LMNaviBaseViewController(parent)
 {}
-
-LMAccountRechargeViewController::~LMAccountRechargeViewController()
-{
-    // A prepay of this screen still under way would never take its indicator down.
-    if (m_showsHud)
-        platform::ProgressHUD::dismiss();
-}
 
 QString LMAccountRechargeViewController::balanceFigure(const QString& price)
 {
@@ -178,21 +171,10 @@ void LMAccountRechargeViewController::showToast(const QString& text)
     LMTool::sharedServer().showNSStringWithContentView(this, text, 50);
 }
 
-void LMAccountRechargeViewController::showHud()
-{
-    m_showsHud = true;
-    platform::ProgressHUD::show();
-}
-
-void LMAccountRechargeViewController::dismissHud()
-{
-    m_showsHud = false;
-    platform::ProgressHUD::dismiss();
-}
-
 void LMAccountRechargeViewController::requestMoney()
 {
-    LMServerDataRequest::shared().requestWithMethod(
+    // Asked on every appearance and after a payment: only the latest answer counts.
+    m_balance = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/overage/detail_money"), {{QStringLiteral("userCode"), LMLocalDataGet::shared().account()}},
         LMRequestTypeGET,
         [this](const QJsonValue& data, int, const QString&) {
@@ -200,12 +182,12 @@ void LMAccountRechargeViewController::requestMoney()
             m_price = ValueText::text(balance.overageprice);
             reloadTable();
         },
-        [this](const QString& explain) { showToast(explain); }, this);
+        [this](const QString& explain) { showToast(explain); });
 }
 
 void LMAccountRechargeViewController::summitPay()
 {
-    if (m_isSummit)
+    if (m_payment.isActive())
         return;
     const QLineEdit* field = qobject_cast<QLineEdit*>(platform::viewWithTag(tableView(), 201));
     const RechargeAmount::Submission amount = RechargeAmount::read(field ? field->text() : QString());
@@ -218,13 +200,11 @@ void LMAccountRechargeViewController::summitPay()
         showToast(QStringLiteral("请先选择充值方式"));
         return;
     }
-    m_isSummit = true;
     const bool wechat = m_selectIndex == 1;
     const QJsonObject params{
         {QStringLiteral("userCode"), LMLocalDataGet::shared().account()},
         {QStringLiteral("totalFee"), wechat ? Money::fenText(*amount.fen) : Money::text(*amount.fen)}};
-    showHud();
-    LMServerDataRequest::shared().requestWithMethod(
+    m_payment = LMServerDataRequest::shared().requestWithMethod(
         wechat ? LMServerDataRequest::wxPrepayAddress() : LMServerDataRequest::alipayPrepayAddress(), params,
         LMRequestTypePOST,
         [this, wechat](const QJsonValue& answer, int, const QString&) {
@@ -234,21 +214,15 @@ void LMAccountRechargeViewController::summitPay()
                 alPay(answer);
             reloadTable();
         },
-        [this](const QString& explain) {
-            showToast(explain);
-            m_isSummit = false;
-            dismissHud();
-        },
-        this);
+        [this](const QString& explain) { showToast(explain); });
+    RequestProgress::show(m_payment);
 }
 
 void LMAccountRechargeViewController::alPay(const QJsonValue& answer)
 {
-    dismissHud();
     const std::optional<QJsonObject> data = orderData(answer);
     if (!data || data->isEmpty()) {
         showToast(QStringLiteral("生成订单失败"));
-        m_isSummit = false;
         return;
     }
     const auto field = [&](const char* key) -> std::optional<QString> {
@@ -280,43 +254,44 @@ void LMAccountRechargeViewController::alPay(const QJsonValue& answer)
 
 void LMAccountRechargeViewController::payOrder(const QString& signedOrder, bool fromDevice)
 {
-    // The completion may come after the screen was closed: it then does nothing.
-    QPointer<LMAccountRechargeViewController> self(this);
+    // The app's answer spans no request of ours, yet the tap's payment lasts until it comes: it is held
+    // like one, so the button stays busy meanwhile and an answer that comes after the screen went is
+    // dropped.
+    LMPendingRequest appAnswer = LMPendingRequest::begin();
+    const auto delivered = appAnswer.deliver([this, fromDevice](const QVariantMap& result) {
+        if (fromDevice) {
+            requestMoney();
+            return;
+        }
+        const int status =
+            ValueText::intValue(ValueText::text(QJsonValue::fromVariant(result.value(QStringLiteral("resultStatus")))));
+        if (status == 9000) {
+            showToast(QStringLiteral("支付成功"));
+            requestMoney();
+        } else {
+            showToast(QStringLiteral("订单支付失败,请重新支付"));
+        }
+    });
     const bool shown =
-        platform::Alipay::defaultService().pay(signedOrder, kScheme, [self, fromDevice](const QVariantMap& result) {
+        platform::Alipay::defaultService().pay(signedOrder, kScheme, [delivered](const QVariantMap& result) {
             qCInfo(lcSystemLog).noquote()
                 << QStringLiteral("reslut = %1")
                        .arg(QString::fromUtf8(
                            QJsonDocument(QJsonObject::fromVariantMap(result)).toJson(QJsonDocument::Compact)));
-            if (!self)
-                return;
-            self->m_isSummit = false;
-            if (fromDevice) {
-                self->requestMoney();
-                return;
-            }
-            const int status = ValueText::intValue(
-                ValueText::text(QJsonValue::fromVariant(result.value(QStringLiteral("resultStatus")))));
-            if (status == 9000) {
-                self->showToast(QStringLiteral("支付成功"));
-                self->requestMoney();
-            } else {
-                self->showToast(QStringLiteral("订单支付失败,请重新支付"));
-            }
+            delivered(result);
         });
     if (!shown) {
-        m_isSummit = false;
         showToast(QStringLiteral("订单支付失败,请重新支付"));
+        return;
     }
+    m_payment = std::move(appAnswer);
 }
 
 void LMAccountRechargeViewController::wechatPay(const QJsonValue& answer)
 {
-    dismissHud();
     const std::optional<QJsonObject> data = orderData(answer);
     if (!data) {
         showToast(QStringLiteral("服务处理异常"));
-        m_isSummit = false;
         return;
     }
     const auto text = [&](const char* key) {
@@ -330,9 +305,9 @@ void LMAccountRechargeViewController::wechatPay(const QJsonValue& answer)
     request.timeStamp = quint32(ValueText::integerValue(data->value(QStringLiteral("timestamp"))));
     request.package = text("package");
     request.sign = text("sign");
-    const bool shown = platform::WeChatPay::send(request);
-    m_isSummit = false;
-    if (!shown)
+    // The payment is free again once the request is handed over: the sheet covers the window, and the
+    // outcome comes later as "WXPay" (payRusult).
+    if (!platform::WeChatPay::send(request))
         showToast(QStringLiteral("支付失败"));
 }
 
@@ -347,7 +322,6 @@ void LMAccountRechargeViewController::payRusult(const QVariant& object)
     } else {
         showToast(QStringLiteral("支付失败"));
     }
-    m_isSummit = false;
 }
 
 void LMAccountRechargeViewController::alMyPay(const QJsonValue& answer)

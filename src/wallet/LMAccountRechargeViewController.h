@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "services/LMPendingRequest.h"
 #include "ui/LMNaviBaseViewController.h"
 
 class QLabel;
@@ -22,14 +23,13 @@ class LMAccountRechargeViewController : public LMNaviBaseViewController
     Q_OBJECT
 public:
     explicit LMAccountRechargeViewController(QWidget* parent = nullptr);
-    ~LMAccountRechargeViewController() override;
 
     LMAccountRechargeTableView* tableView();
     QLineEdit* amountField() const { return m_amountField; }
     QPushButton* confirmButton() const { return m_confirmButton; }
     int selectIndex() const { return m_selectIndex; }
     const QString& price() const { return m_price; }
-    bool isSummit() const { return m_isSummit; }
+    bool isSummit() const { return m_payment.isActive(); }
     const QStringList& moneyArray() const { return m_moneyArray; }
 
     void requestMoney();
@@ -63,8 +63,6 @@ private:
     void initData();
     void reloadTable();
     void showToast(const QString& text);
-    void showHud();
-    void dismissHud();
     void payOrder(const QString& signedOrder, bool fromDevice);
 
     QPointer<LMAccountRechargeTableView> m_tableView;
@@ -75,8 +73,9 @@ private:
     QStringList m_moneyArray;
     QString m_price = QStringLiteral("0.00");
     bool m_isHaveDian = false;
-    bool m_isSummit = false;
-    bool m_showsHud = false;
+    LMPendingRequest m_balance;
+    // One tap's payment: the prepay request, then, for Alipay, the app's answer through the open-URL entry.
+    LMPendingRequest m_payment;
     float m_heightBL = 1;
     float m_widthBL = 1;
 };

@@ -212,14 +212,15 @@ void LMMyWalletViewController::reloadTable()
 
 void LMMyWalletViewController::requestMoney()
 {
-    LMServerDataRequest::shared().requestWithMethod(
+    // Asked on every appearance: only the latest answer counts.
+    m_balance = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/overage/detail_money"), {{QStringLiteral("userCode"), LMLocalDataGet::shared().account()}},
         LMRequestTypeGET,
         [this](const QJsonValue& data, int, const QString&) {
             m_mebOver = MebOverage::initWithData(data.toObject());
             showBalance(balanceFigure(m_mebOver->overageprice));
         },
-        [this](const QString& explain) { showToast(explain); }, this);
+        [this](const QString& explain) { showToast(explain); });
 }
 
 void LMMyWalletViewController::requestList(int page, int pagesize)
@@ -228,7 +229,7 @@ void LMMyWalletViewController::requestList(int page, int pagesize)
                              {QStringLiteral("draw"), QStringLiteral("0")},
                              {QStringLiteral("start"), QString::number(page)},
                              {QStringLiteral("length"), QString::number(pagesize)}};
-    LMServerDataRequest::shared().requestWithMethod(
+    (page == 0 ? m_firstPage : m_nextPage) = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/blc_recharge/pagination"), params, LMRequestTypeGET,
         [this, page](const QJsonValue& data, int, const QString&) {
             tableView()->endLoadingMore();
@@ -241,8 +242,7 @@ void LMMyWalletViewController::requestList(int page, int pagesize)
             m_rows.failed(page);
             tableView()->endLoadingMore();
             showToast(explain);
-        },
-        this);
+        });
 }
 
 void LMMyWalletViewController::reloadShown()
@@ -274,7 +274,7 @@ void LMMyWalletViewController::requestPayList(int page, int pagesize)
                              {QStringLiteral("type"), QStringLiteral("0")},
                              {QStringLiteral("start"), QString::number(page)},
                              {QStringLiteral("length"), QString::number(pagesize)}};
-    LMServerDataRequest::shared().requestWithMethod(
+    m_payPage = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/paymenthis/pagination"), params, LMRequestTypeGET,
         [this, page](const QJsonValue& data, int, const QString&) {
             tableView()->endLoadingMore();
@@ -286,8 +286,7 @@ void LMMyWalletViewController::requestPayList(int page, int pagesize)
         [this](const QString& explain) {
             tableView()->endLoadingMore();
             showToast(explain);
-        },
-        this);
+        });
 }
 
 void LMMyWalletViewController::selectIndex(int index, QObject*)

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <optional>
 
+#include "services/LMPendingRequest.h"
 #include "ui/LMNaviBaseViewController.h"
 #include "ui/PagedRows.h"
 #include "wallet/MebOverage.h"
@@ -70,4 +71,10 @@ private:
     QPointer<QPushButton> m_rechargeButton;
     QPointer<QWidget> m_pop;        // never made
     QPointer<QPushButton> m_button; // never made
+    LMPendingRequest m_balance;
+    // Page 0 and the pages after it are asked for apart: a pull-up while the first page is under way
+    // must not drop it.
+    LMPendingRequest m_firstPage;
+    LMPendingRequest m_nextPage;
+    LMPendingRequest m_payPage;
 };

@@ -12,7 +12,6 @@
 #include "platform/AlertController.h"
 #include "platform/Animation.h"
 #include "platform/NavigationController.h"
-#include "platform/ProgressHUD.h"
 #include "platform/Switch.h"
 #include "platform/Transition.h"
 #include "platform/ViewTag.h"
@@ -22,6 +21,7 @@
 #include "services/LMTool.h"
 #include "services/ValueText.h"
 #include "ui/LMAccountScreens.h"
+#include "ui/RequestProgress.h"
 #include "wallet/LMPersonalFreeTableView.h"
 #include "wallet/LMPersonalSetPassBase.h"
 
@@ -46,25 +46,6 @@ LMPersonalFreeViewController::LMPersonalFreeViewController(QWidget* parent)
     : LMNaviBaseViewController(parent)
 {}
 
-LMPersonalFreeViewController::~LMPersonalFreeViewController()
-{
-    // A request of this screen still under way would never take its indicator down.
-    if (m_showsHud)
-        platform::ProgressHUD::dismiss();
-}
-
-void LMPersonalFreeViewController::showHud()
-{
-    m_showsHud = true;
-    platform::ProgressHUD::show();
-}
-
-void LMPersonalFreeViewController::dismissHud()
-{
-    m_showsHud = false;
-    platform::ProgressHUD::dismiss();
-}
-
 bool LMPersonalFreeViewController::textBoolValue(const QString& text)
 {
     int i = 0;
@@ -78,12 +59,6 @@ bool LMPersonalFreeViewController::textBoolValue(const QString& text)
         return false;
     const QChar c = text.at(i);
     return c == u'Y' || c == u'y' || c == u'T' || c == u't' || (c >= u'1' && c <= u'9');
-}
-
-void LMPersonalFreeViewController::returnBtnAction()
-{
-    m_showsHud = false;
-    LMNaviBaseViewController::returnBtnAction();
 }
 
 void LMPersonalFreeViewController::viewDidLoad()
@@ -241,7 +216,8 @@ void LMPersonalFreeViewController::tickRow(const IndexPath& path)
 
 void LMPersonalFreeViewController::loadData()
 {
-    LMServerDataRequest::shared().requestWithMethod(
+    // Each appearance asks again: only the latest answer counts.
+    m_state = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/overage/get_no_pay_money"), QJsonObject{{QStringLiteral("userCode"), m_userCode}},
         LMRequestTypeGET,
         [this](const QJsonValue& data, int, const QString&) {
@@ -250,15 +226,14 @@ void LMPersonalFreeViewController::loadData()
             switchButton()->setOn(textBoolValue(m_getFree->isFreePassword));
             reloadTable();
         },
-        [this](const QString& explain) { showToast(explain); }, this);
+        [this](const QString& explain) { showToast(explain); });
 }
 
 void LMPersonalFreeViewController::getFreePayPassArray()
 {
     m_freeArr.clear();
     m_freeArr.reserve(10);
-    showHud();
-    LMServerDataRequest::shared().requestWithMethod(
+    m_limits = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/sys_dictionary/dic_list"), QJsonObject{{QStringLiteral("lookupName"), m_lookupName}},
         LMRequestTypeGET,
         [this](const QJsonValue& data, int, const QString&) {
@@ -267,14 +242,10 @@ void LMPersonalFreeViewController::getFreePayPassArray()
                 if (element.isObject())
                     m_freeArr.append(LMFreePayPass::initWithData(element.toObject()));
             }
-            dismissHud();
             reloadTable();
         },
-        [this](const QString& explain) {
-            showToast(explain);
-            dismissHud();
-        },
-        this);
+        [this](const QString& explain) { showToast(explain); });
+    RequestProgress::show(m_limits);
 }
 
 void LMPersonalFreeViewController::switchAction(bool on)
@@ -286,23 +257,23 @@ void LMPersonalFreeViewController::switchAction(bool on)
 
 void LMPersonalFreeViewController::close()
 {
-    showHud();
-    LMServerDataRequest::shared().requestWithMethod(
+    // Switched on and off again while closing: the close under way decides the switch.
+    if (m_close.isActive())
+        return;
+    m_close = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/overage/close_no_pay"), QJsonObject{{QStringLiteral("userCode"), m_userCode}},
         LMRequestTypeGET,
         [this](const QJsonValue&, int, const QString&) {
-            dismissHud();
             clearChoiceTicks();
             showToast(kClosed);
         },
         [this](const QString& explain) {
-            dismissHud();
             showToast(explain);
             // The server still has password-free payment on: so does the switch.
             switchButton()->setOn(true);
             reloadTable();
-        },
-        this);
+        });
+    RequestProgress::show(m_close);
 }
 
 void LMPersonalFreeViewController::tableViewDidSelectRow(int section, int row)
@@ -311,22 +282,19 @@ void LMPersonalFreeViewController::tableViewDidSelectRow(int section, int row)
     if (section == 1 && row >= 0 && row < m_freeArr.size()) {
         m_freePass = m_freeArr.at(row);
         if (m_freePass->lookupValue == QStringLiteral("0")) {
-            showHud();
-            const IndexPath tapped{section, row};
-            LMServerDataRequest::shared().requestWithMethod(
-                QStringLiteral("/overage/close_no_pay"), QJsonObject{{QStringLiteral("userCode"), m_userCode}},
-                LMRequestTypeGET,
-                [this, tapped](const QJsonValue&, int, const QString&) {
-                    dismissHud();
-                    clearChoiceTicks();
-                    tickRow(tapped);
-                    showToast(kClosed);
-                },
-                [this](const QString& explain) {
-                    dismissHud();
-                    showToast(explain);
-                },
-                this);
+            if (!m_close.isActive()) {
+                const IndexPath tapped{section, row};
+                m_close = LMServerDataRequest::shared().requestWithMethod(
+                    QStringLiteral("/overage/close_no_pay"), QJsonObject{{QStringLiteral("userCode"), m_userCode}},
+                    LMRequestTypeGET,
+                    [this, tapped](const QJsonValue&, int, const QString&) {
+                        clearChoiceTicks();
+                        tickRow(tapped);
+                        showToast(kClosed);
+                    },
+                    [this](const QString& explain) { showToast(explain); });
+                RequestProgress::show(m_close);
+            }
         } else {
             inPutPayPassWD();
         }
@@ -386,7 +354,8 @@ void LMPersonalFreeViewController::alertButtonTapped(const QString& title, const
 void LMPersonalFreeViewController::serverSetFreePass(const QString& payPsw)
 {
     const LMFreePayPass pass = m_freePass.value_or(LMFreePayPass{});
-    LMServerDataRequest::shared().requestWithMethod(
+    // A limit chosen while another is being set replaces it: the latest choice is the one shown.
+    m_setLimit = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/overage/set_no_pay"),
         QJsonObject{{QStringLiteral("userCode"), m_userCode},
                     {QStringLiteral("payPsw"), payPsw},
@@ -400,12 +369,12 @@ void LMPersonalFreeViewController::serverSetFreePass(const QString& payPsw)
             if (m_indexPath)
                 tickRow(*m_indexPath);
         },
-        [this](const QString& explain) { showToast(explain); }, this);
+        [this](const QString& explain) { showToast(explain); });
 }
 
 void LMPersonalFreeViewController::submmit(const QString& payPsw)
 {
-    LMServerDataRequest::shared().requestWithMethod(
+    m_setLimit = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/overage/custom_no_pay"),
         QJsonObject{{QStringLiteral("userCode"), m_userCode},
                     {QStringLiteral("payPsw"), payPsw},
@@ -417,7 +386,7 @@ void LMPersonalFreeViewController::submmit(const QString& payPsw)
             clearChoiceTicks();
         },
         // Failures are always told, whatever was tapped before.
-        [this](const QString& explain) { showToast(explain); }, this);
+        [this](const QString& explain) { showToast(explain); });
 }
 
 void LMPersonalFreeViewController::keyboardWillShow(double height)

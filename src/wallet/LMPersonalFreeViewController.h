@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "services/LMPendingRequest.h"
 #include "ui/LMNaviBaseViewController.h"
 #include "wallet/LMFreePayPass.h"
 #include "wallet/LMGetFreePayPass.h"
@@ -29,7 +30,6 @@ public:
     };
 
     explicit LMPersonalFreeViewController(QWidget* parent = nullptr);
-    ~LMPersonalFreeViewController() override;
 
     QString userCode() const { return m_userCode; }
     QString lookupName() const { return m_lookupName; }
@@ -44,9 +44,6 @@ public:
     LMPersonalFreeTableView* contentTableView() const { return m_contentTableView; }
     platform::AlertController* alert_payWD() const { return m_alert_payWD; }
     QLineEdit* textField_payWD() const { return m_textField_payWD; }
-
-    // Back: the base behaviour, which also takes the indicator down.
-    void returnBtnAction() override;
 
     void loadData();
     void getFreePayPassArray();
@@ -77,8 +74,6 @@ private:
     void tickRow(const IndexPath& path);
     void alertButtonTapped(const QString& title, const QString& password);
     void showToast(const QString& text);
-    void showHud();
-    void dismissHud();
     bool toastsAllowed() const;
     void keyboardWillShow(double height);
     void keyboardWillHide();
@@ -101,5 +96,8 @@ private:
     double m_contentY = 64;
     int m_keyboardHeight = 0;
     bool m_keyboardIsShowing = false;
-    bool m_showsHud = false;
+    LMPendingRequest m_state;
+    LMPendingRequest m_limits;
+    LMPendingRequest m_close;    // by the switch or the "0" row
+    LMPendingRequest m_setLimit; // a listed or a custom limit
 };

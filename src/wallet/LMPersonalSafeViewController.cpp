@@ -7,12 +7,12 @@
 #include <QMouseEvent>
 
 #include "platform/NavigationController.h"
-#include "platform/ProgressHUD.h"
 #include "services/LMDevice.h"
 #include "services/LMLocalDataGet.h"
 #include "services/LMServerDataRequest.h"
 #include "services/LMTool.h"
 #include "ui/LMAccountScreens.h"
+#include "ui/RequestProgress.h"
 #include "wallet/LMPersonalFreeViewController.h"
 
 namespace {
@@ -59,13 +59,6 @@ LMPersonalSafeViewController::LMPersonalSafeViewController(QWidget* parent)
     : LMNaviBaseViewController(parent)
 {}
 
-LMPersonalSafeViewController::~LMPersonalSafeViewController()
-{
-    // A switch still under way would never take its indicator down.
-    if (m_showsHud)
-        platform::ProgressHUD::dismiss();
-}
-
 QString LMPersonalSafeViewController::checkboxImageName(bool on)
 {
     return on ? QStringLiteral("my/checkboxFront") : QStringLiteral("my/checkboxNo");
@@ -101,18 +94,6 @@ void LMPersonalSafeViewController::showToast(const QString& text)
     LMTool::sharedServer().showNSStringWithContentView(this, text, 30);
 }
 
-void LMPersonalSafeViewController::showHud()
-{
-    m_showsHud = true;
-    platform::ProgressHUD::show();
-}
-
-void LMPersonalSafeViewController::dismissHud()
-{
-    m_showsHud = false;
-    platform::ProgressHUD::dismiss();
-}
-
 bool LMPersonalSafeViewController::isAutoOn() const
 {
     return m_getFree && LMPersonalFreeViewController::textBoolValue(m_getFree->isAuto);
@@ -120,7 +101,8 @@ bool LMPersonalSafeViewController::isAutoOn() const
 
 void LMPersonalSafeViewController::loadData()
 {
-    LMServerDataRequest::shared().requestWithMethod(
+    // Each appearance asks again: only the latest answer counts.
+    m_state = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/overage/get_no_pay_money"),
         QJsonObject{{QStringLiteral("userCode"), LMLocalDataGet::shared().account()}}, LMRequestTypeGET,
         [this](const QJsonValue& data, int, const QString&) {
@@ -128,7 +110,7 @@ void LMPersonalSafeViewController::loadData()
             m_getFree = LMGetFreePayPass::initWithData(data.toObject());
             reloadTable();
         },
-        [this](const QString& explain) { showToast(explain); }, this);
+        [this](const QString& explain) { showToast(explain); });
 }
 
 void LMPersonalSafeViewController::reloadTable()
@@ -209,11 +191,10 @@ void LMPersonalSafeViewController::didSelectRow(int row)
 
 void LMPersonalSafeViewController::autoPayAction(QPushButton* sender)
 {
-    if (!sender)
+    if (!sender || m_autoPay.isActive())
         return;
     // The box flips at once; the image follows the server's answer.
     sender->setProperty("selected", !sender->property("selected").toBool());
-    showHud();
     const bool on = isAutoOn();
     const QPointer<QPushButton> box(sender);
     const auto setImage = [box](bool checked) {
@@ -223,19 +204,17 @@ void LMPersonalSafeViewController::autoPayAction(QPushButton* sender)
         box->setProperty("imageName", image);
         box->setIcon(LMTool::sharedServer().getImageFromTBBundleWithImageName(image));
     };
-    LMServerDataRequest::shared().requestWithMethod(
+    m_autoPay = LMServerDataRequest::shared().requestWithMethod(
         on ? QStringLiteral("/overage/close_auto_charging") : QStringLiteral("/overage/set_auto_charging"),
         QJsonObject{{QStringLiteral("userCode"), LMLocalDataGet::shared().account()}}, LMRequestTypeGET,
         [this, on, setImage](const QJsonValue&, int, const QString&) {
             setImage(!on);
-            dismissHud();
             showToast(on ? QStringLiteral("关闭自动扣费成功！") : QStringLiteral("开启自动扣费成功！"));
             if (m_getFree)
                 m_getFree->isAuto = on ? QStringLiteral("0") : QStringLiteral("1");
         },
         [this, on](const QString&) {
-            dismissHud();
             showToast(on ? QStringLiteral("关闭自动扣费失败！") : QStringLiteral("开启自动扣费失败！"));
-        },
-        this);
+        });
+    RequestProgress::show(m_autoPay);
 }

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "services/LMPendingRequest.h"
 #include "ui/LMNaviBaseViewController.h"
 #include "wallet/LMGetFreePayPass.h"
 
@@ -20,7 +21,6 @@ class LMPersonalSafeViewController : public LMNaviBaseViewController
     Q_OBJECT
 public:
     explicit LMPersonalSafeViewController(QWidget* parent = nullptr);
-    ~LMPersonalSafeViewController() override;
 
     const std::optional<LMGetFreePayPass>& getFree() const { return m_getFree; }
     QWidget* contentView() const { return m_contentView; }
@@ -43,8 +43,6 @@ protected:
 private:
     void reloadTable();
     void showToast(const QString& text);
-    void showHud();
-    void dismissHud();
     bool isAutoOn() const;
 
     std::optional<LMGetFreePayPass> m_getFree;
@@ -53,5 +51,6 @@ private:
     double m_scaleWidth = 1;
     double m_cellHeight = 48;
     double m_contentY = 0;
-    bool m_showsHud = false;
+    LMPendingRequest m_state;
+    LMPendingRequest m_autoPay;
 };

@@ -119,15 +119,19 @@ QList<QString> LMPersonalSetPassBase::fieldTexts() const
 
 void LMPersonalSetPassBase::submit(const QString& method, const QJsonObject& params, const QString& notification)
 {
+    // One change under way at a time: a second would post its success twice, or fail on the password
+    // the first one just changed.
+    if (m_submit.isActive())
+        return;
     // GET, as the server's interface takes the passwords in the query; the request client logs neither
     // the address nor the query.
-    LMServerDataRequest::shared().requestWithMethod(
+    m_submit = LMServerDataRequest::shared().requestWithMethod(
         method, params, LMRequestTypeGET,
         [this, notification](const QJsonValue&, int, const QString&) {
             platform::NotificationCenter::defaultCenter().postNotificationName(notification);
             returnBtnAction();
         },
-        [this](const QString& explain) { showToast(explain); }, this);
+        [this](const QString& explain) { showToast(explain); });
 }
 
 void LMPersonalSetPassBase::showToast(const QString& text)

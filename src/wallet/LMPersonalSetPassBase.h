@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QString>
 
+#include "services/LMPendingRequest.h"
 #include "ui/LMNaviBaseViewController.h"
 
 // What the two payment-password screens share: the layout factors, their six-digit fields in focus
@@ -41,8 +42,8 @@ protected:
     void emptyFields();
     QList<QString> fieldTexts() const;
 
-    // Sends the GET; success posts the notification and closes the screen when it is still on top,
-    // failure toasts the server's text. Bound to this screen.
+    // Sends the GET unless one is under way; success posts the notification and closes the screen when
+    // it is still on top, failure toasts the server's text. Bound to this screen.
     void submit(const QString& method, const QJsonObject& params, const QString& notification);
     void showToast(const QString& text);
 
@@ -58,4 +59,5 @@ protected:
 
 private:
     QList<QPointer<QLineEdit>> m_fields;
+    LMPendingRequest m_submit;
 };

@@ -2,8 +2,8 @@
 // input, forged log lines, smuggled and unbounded bodies, images with a tail, and a burst of logins.
 #include "DevServerClient.h"
 
-#include "SmsCodes.h"
-#include "Users.h"
+#include "accounts/SmsCodes.h"
+#include "accounts/Users.h"
 #include "demo/DemoData.h"
 #include "http/XToken.h"
 

@@ -3,8 +3,8 @@
 // RechargeRoutesTest.) Each attack must fail.
 #include "DevServerClient.h"
 
-#include "Files.h"
 #include "demo/DemoData.h"
+#include "files/Files.h"
 #include "support/DevLedger.h"
 
 #include <QBuffer>

@@ -70,7 +70,7 @@ TEST(DevServerSchema, AnUnversionedStoreOpensWithItsRows)
             Store old;
             QString error;
             ASSERT_TRUE(old.open(path, &error)) << error.toStdString();
-            ASSERT_TRUE(old.exec(QStringLiteral("DROP TABLE seeds;") + unversionedTables(withLaterColumns)));
+            ASSERT_TRUE(old.exec(unversionedTables(withLaterColumns)));
             ASSERT_EQ(number(old, "PRAGMA user_version"), 0);
         }
         Store store;

@@ -1,7 +1,7 @@
 // Login, SMS codes, registration, password change and reset, and the user detail against the real server.
 #include "DevServerClient.h"
 
-#include "SmsCodes.h"
+#include "accounts/SmsCodes.h"
 #include "demo/DemoData.h"
 
 #include <QJsonDocument>

@@ -135,6 +135,24 @@ TEST_F(PersonalSafeTest, AutoDeductionBoxSwitchesByStateAndTellsTheOutcome)
     }
 }
 
+// A second tap on the box while the switch is under way neither flips it back nor sends again.
+TEST_F(PersonalSafeTest, ASecondTapOnTheBoxWhileSwitchingSendsNothing)
+{
+    openWith("0");
+    server.setAnswer(appPath("/overage/set_auto_charging"), success(QJsonValue::Null).late(300));
+    std::unique_ptr<QWidget> cell(screen->cellForRow(1));
+    auto* box = cell->findChild<QPushButton*>(QStringLiteral("autoPayButton"));
+    ASSERT_NE(box, nullptr);
+    tap(box);
+    tap(box);
+    EXPECT_TRUE(box->property("selected").toBool());
+    ASSERT_TRUE(waitForToast(QStringLiteral("开启自动扣费成功！")));
+    testsupport::spin(400);
+    EXPECT_EQ(requestsTo("/overage/set_auto_charging"), 1);
+    EXPECT_EQ(box->property("imageName").toString(), QStringLiteral("my/checkboxFront"));
+    EXPECT_FALSE(platform::ProgressHUD::isVisible());
+}
+
 namespace {
 
 class FindPassTest : public PersonalScreenTest

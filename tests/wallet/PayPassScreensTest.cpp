@@ -209,6 +209,41 @@ TEST_F(PayPassTest, FailureShowsTheServersTextAndKeepsTheFields)
     EXPECT_TRUE(posted.isEmpty());
 }
 
+// A second tap while the first submission is under way sends nothing; once it is answered the button
+// works again.
+TEST_F(PayPassTest, ASecondTapWhileSendingSendsNothing)
+{
+    const auto count = [&](const char* method) {
+        int sent = 0;
+        for (const auto& request : server.requests())
+            sent += request.path == appPath(method);
+        return sent;
+    };
+    server.setAnswer(appPath("/user/set_pay_psw"), success(QJsonValue::Null).late(300));
+    open(setPass);
+    for (QLineEdit* field : setFields())
+        field->setText(QStringLiteral("135790"));
+    tap(child<QPushButton>(setPass, "button_finish"));
+    tap(child<QPushButton>(setPass, "button_finish"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return navigation->topViewController() == root; }));
+    testsupport::spin(100);
+    EXPECT_EQ(count("/user/set_pay_psw"), 1);
+    EXPECT_EQ(posted, QStringList{QStringLiteral("lmSetPassSuccess")});
+
+    server.setAnswer(appPath("/user/change_pay_psw"), failure(QStringLiteral("原支付密码错误")).late(300));
+    open(updatePass);
+    const QStringList typed{QStringLiteral("111111"), QStringLiteral("222222"), QStringLiteral("222222")};
+    for (int i = 0; i < typed.size(); ++i)
+        updateFields()[i]->setText(typed.at(i));
+    tap(child<QPushButton>(updatePass, "button_submitPayPass"));
+    tap(child<QPushButton>(updatePass, "button_submitPayPass"));
+    ASSERT_TRUE(waitForToast(QStringLiteral("原支付密码错误")));
+    testsupport::spin(100);
+    EXPECT_EQ(count("/user/change_pay_psw"), 1);
+    tap(child<QPushButton>(updatePass, "button_submitPayPass"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return count("/user/change_pay_psw") == 2; }));
+}
+
 // The user left before the answer: the success is still announced, and nothing else is popped.
 TEST_F(PayPassTest, ALateSuccessPostsButPopsNothing)
 {

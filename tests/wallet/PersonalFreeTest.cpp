@@ -316,6 +316,30 @@ TEST_F(PersonalFreeTest, SwitchingOffClosesAndAFailedCloseTurnsItBackOn)
     EXPECT_EQ(server.requestCount(), before);
 }
 
+// A close under way is sent once, whether the "0" row is tapped again or the switch turned on and off.
+TEST_F(PersonalFreeTest, ACloseUnderWayIsSentOnce)
+{
+    server.setAnswer(appPath("/overage/close_no_pay"), success(QJsonValue::Null).late(300));
+    open();
+    tapRow(0);
+    tapRow(0);
+    ASSERT_TRUE(waitForToast(kClosed));
+    testsupport::spin(100);
+    EXPECT_EQ(requestsTo("/overage/close_no_pay").size(), 1u);
+    EXPECT_EQ(tickedRows(), QList<int>{0});
+
+    platform::Toast::clearRecentTexts();
+    tap(toggle());
+    tap(toggle());
+    tap(toggle());
+    EXPECT_FALSE(toggle()->isOn());
+    ASSERT_TRUE(waitForToast(kClosed));
+    testsupport::spin(400);
+    EXPECT_EQ(requestsTo("/overage/close_no_pay").size(), 2u);
+    EXPECT_FALSE(toggle()->isOn());
+    EXPECT_FALSE(platform::ProgressHUD::isVisible());
+}
+
 TEST_F(PersonalFreeTest, TableMakesRoomForTheKeyboard)
 {
     open();

@@ -1,4 +1,4 @@
-#include "Files.h"
+#include "files/Files.h"
 
 #include "ServerClock.h"
 #include "store/Store.h"

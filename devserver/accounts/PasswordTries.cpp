@@ -1,4 +1,4 @@
-#include "PasswordTries.h"
+#include "accounts/PasswordTries.h"
 
 #include "ServerClock.h"
 #include "store/Store.h"

@@ -1,11 +1,11 @@
-#include "PlateChangeRoutes.h"
+#include "parking/PlateChangeRoutes.h"
 
 #include "Console.h"
-#include "Plates.h"
-#include "Users.h"
+#include "accounts/Users.h"
 #include "http/AppMethod.h"
 #include "http/Envelope.h"
 #include "http/XToken.h"
+#include "parking/Plates.h"
 #include "store/Store.h"
 
 #include <httplib.h>

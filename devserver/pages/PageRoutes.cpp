@@ -1,4 +1,4 @@
-#include "PageRoutes.h"
+#include "pages/PageRoutes.h"
 
 #include <httplib.h>
 

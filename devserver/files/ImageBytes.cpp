@@ -1,4 +1,4 @@
-#include "ImageBytes.h"
+#include "files/ImageBytes.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,9 +1,9 @@
-#include "ParkingRoutes.h"
+#include "parking/ParkingRoutes.h"
 
-#include "CityLots.h"
-#include "Lots.h"
 #include "http/AppMethod.h"
 #include "http/Envelope.h"
+#include "parking/CityLots.h"
+#include "parking/Lots.h"
 #include "store/Store.h"
 
 #include <httplib.h>

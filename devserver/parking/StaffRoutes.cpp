@@ -1,14 +1,14 @@
-#include "StaffRoutes.h"
+#include "parking/StaffRoutes.h"
 
-#include "Lots.h"
-#include "Orders.h"
 #include "ServerClock.h"
-#include "Users.h"
+#include "accounts/Users.h"
 #include "http/Envelope.h"
 #include "http/RequestParams.h"
 #include "money/Accounts.h"
 #include "money/Ledger.h"
 #include "money/Tariff.h"
+#include "parking/Lots.h"
+#include "parking/Orders.h"
 #include "store/Store.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "Plates.h"
+#include "parking/Plates.h"
 
 #include "store/Store.h"
 

@@ -1,6 +1,5 @@
-#include "OrderListRoutes.h"
+#include "parking/OrderListRoutes.h"
 
-#include "Orders.h"
 #include "demo/ListDemoData.h"
 #include "http/AppMethod.h"
 #include "http/Envelope.h"
@@ -8,6 +7,7 @@
 #include "money/Accounts.h"
 #include "money/ArrearsRoutes.h"
 #include "money/Ledger.h"
+#include "parking/Orders.h"
 #include "store/Store.h"
 
 #include <QJsonArray>

@@ -1,4 +1,4 @@
-#include "SmsCodes.h"
+#include "accounts/SmsCodes.h"
 
 #include "Console.h"
 #include "Digest.h"

@@ -1,8 +1,8 @@
-#include "UserChangeRoutes.h"
+#include "accounts/UserChangeRoutes.h"
 
 #include "Console.h"
-#include "Files.h"
-#include "Users.h"
+#include "accounts/Users.h"
+#include "files/Files.h"
 #include "http/AppMethod.h"
 #include "http/Envelope.h"
 #include "http/XToken.h"

@@ -1,7 +1,7 @@
-#include "FileRoutes.h"
+#include "files/FileRoutes.h"
 
-#include "Files.h"
-#include "ImageBytes.h"
+#include "files/Files.h"
+#include "files/ImageBytes.h"
 #include "http/Envelope.h"
 #include "http/MultipartForm.h"
 #include "http/XToken.h"

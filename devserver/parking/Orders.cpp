@@ -1,7 +1,7 @@
-#include "Orders.h"
+#include "parking/Orders.h"
 
-#include "Lots.h"
 #include "ServerClock.h"
+#include "parking/Lots.h"
 #include "store/Store.h"
 
 #include <QDateTime>

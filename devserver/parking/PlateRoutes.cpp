@@ -1,10 +1,10 @@
-#include "PlateRoutes.h"
+#include "parking/PlateRoutes.h"
 
-#include "Plates.h"
-#include "Users.h"
+#include "accounts/Users.h"
 #include "http/AppMethod.h"
 #include "http/Envelope.h"
 #include "http/XToken.h"
+#include "parking/Plates.h"
 #include "store/Store.h"
 
 #include <QJsonArray>

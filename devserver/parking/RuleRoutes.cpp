@@ -1,8 +1,8 @@
-#include "RuleRoutes.h"
+#include "parking/RuleRoutes.h"
 
-#include "Lots.h"
 #include "http/AppMethod.h"
 #include "http/Envelope.h"
+#include "parking/Lots.h"
 #include "store/Store.h"
 
 #include <httplib.h>

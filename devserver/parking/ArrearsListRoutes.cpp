@@ -1,10 +1,10 @@
-#include "ArrearsListRoutes.h"
+#include "parking/ArrearsListRoutes.h"
 
-#include "Orders.h"
 #include "http/AppMethod.h"
 #include "http/Envelope.h"
 #include "http/XToken.h"
 #include "money/ArrearsRoutes.h"
+#include "parking/Orders.h"
 #include "store/Store.h"
 
 #include <QJsonArray>

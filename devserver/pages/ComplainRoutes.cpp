@@ -1,12 +1,12 @@
-#include "ComplainRoutes.h"
+#include "pages/ComplainRoutes.h"
 
 #include "Console.h"
-#include "PageRoutes.h"
 #include "ServerClock.h"
-#include "Users.h"
+#include "accounts/Users.h"
 #include "http/AppMethod.h"
 #include "http/Envelope.h"
 #include "http/XToken.h"
+#include "pages/PageRoutes.h"
 #include "store/Store.h"
 
 #include <QDateTime>

@@ -1,12 +1,12 @@
-#include "CityLots.h"
+#include "parking/CityLots.h"
 
-#include "Orders.h"
 #include "ServerClock.h"
 #include "http/AppMethod.h"
 #include "http/Envelope.h"
 #include "maps/CityMap.h"
 #include "maps/GeoPoint.h"
 #include "money/Tariff.h"
+#include "parking/Orders.h"
 #include "store/Store.h"
 
 #include <QJsonObject>

@@ -1,8 +1,8 @@
-#include "UserRoutes.h"
+#include "accounts/UserRoutes.h"
 
-#include "PasswordTries.h"
-#include "SmsCodes.h"
-#include "Users.h"
+#include "accounts/PasswordTries.h"
+#include "accounts/SmsCodes.h"
+#include "accounts/Users.h"
 #include "http/AppMethod.h"
 #include "http/Envelope.h"
 #include "http/XToken.h"

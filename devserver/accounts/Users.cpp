@@ -1,4 +1,4 @@
-#include "Users.h"
+#include "accounts/Users.h"
 
 #include "Digest.h"
 #include "ServerClock.h"

@@ -1,7 +1,7 @@
-#include "Lots.h"
+#include "parking/Lots.h"
 
-#include "Orders.h"
 #include "ServerClock.h"
+#include "parking/Orders.h"
 #include "store/Store.h"
 
 #include <QDateTime>
