@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 
+#include "services/LMPendingRequest.h"
 #include "ui/LMNaviBaseViewController.h"
 
 // The form the login-password change and reset screens share: their title on the grey body with the
@@ -35,7 +36,7 @@ protected:
     void setFormFields(std::initializer_list<QLineEdit*> fields);
     void showToast(const QString& text);
 
-    bool m_submitting = false; // a submission is under way: further taps are ignored
+    LMPendingRequest m_submit; // the submission under way: further taps are ignored
     double m_leftWidth = 10;
     double m_textFieldWidth = 300;
     double m_textFieldHeight = 40;

@@ -323,7 +323,7 @@ void LMLoginViewController::codeBtnAction()
     }
 
     m_countdown->prepare();
-    LMServerDataRequest::shared().requestWithMethod(
+    m_codeRequest = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/user/send/login_identifying_code"), QJsonObject{{QStringLiteral("phoneNum"), m_userName}},
         LMRequestTypeGET,
         [this](const QJsonValue& data, int, const QString&) {
@@ -333,8 +333,7 @@ void LMLoginViewController::codeBtnAction()
         [this](const QString& explain) {
             showToast(explain);
             m_countdown->cancel();
-        },
-        this);
+        });
 }
 
 void LMLoginViewController::reloadCode()
@@ -344,6 +343,9 @@ void LMLoginViewController::reloadCode()
 
 void LMLoginViewController::loginBtnAction()
 {
+    // Keys still reach the fields while a login is under way: Enter in the last one starts nothing more.
+    if (m_login.isActive())
+        return;
     textFieldTag();
     if (LMNet::sharedServer().curNetworkStatus() == 0)
         return showToast(kNoNetwork);
@@ -373,10 +375,10 @@ void LMLoginViewController::loginBtnAction()
         {QStringLiteral("type"), passwordMode ? QStringLiteral("1") : QStringLiteral("0")},
         {QStringLiteral("clientid"), clientIdFromRegistrationID(platform::PushService::shared().registrationID())},
     };
-    LMServerDataRequest::shared().requestWithMethod(
+    m_login = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/user/login"), params, LMRequestTypePOST,
         [this](const QJsonValue& data, int, const QString& explain) { loginSucceeded(data, explain); },
-        [this](const QString& explain) { loginFailed(explain); }, this);
+        [this](const QString& explain) { loginFailed(explain); });
 }
 
 void LMLoginViewController::loginSucceeded(const QJsonValue& data, const QString& explain)

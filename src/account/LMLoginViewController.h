@@ -10,6 +10,7 @@
 #include <QString>
 
 #include "account/LMAccountFieldBox.h"
+#include "services/LMPendingRequest.h"
 #include "ui/LMNaviBaseViewController.h"
 #include "ui/LMWaitActivityView.h"
 
@@ -95,4 +96,6 @@ private:
     QPointer<QPushButton> m_serverBtn;
     QPointer<LMWaitActivityView> m_waitView;
     LMCodeCountdown* m_countdown = nullptr;
+    LMPendingRequest m_codeRequest; // the SMS code's request; its countdown is m_countdown
+    LMPendingRequest m_login;
 };

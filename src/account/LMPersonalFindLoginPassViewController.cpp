@@ -93,15 +93,14 @@ void LMPersonalFindLoginPassViewController::btnGetLoginYZPassAction()
         return showToast(QStringLiteral("手机号码不正确！"));
 
     m_countdown->prepare();
-    LMServerDataRequest::shared().requestWithMethod(
+    m_codeRequest = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/user/send/register_identifying_code"),
         QJsonObject{{QStringLiteral("phoneNum"), m_string_account}, {QStringLiteral("type"), QStringLiteral("1")}},
         LMRequestTypeGET, [this](const QJsonValue&, int, const QString&) { m_countdown->start(); },
         [this](const QString& explain) {
             showToast(explain);
             m_countdown->cancel();
-        },
-        this);
+        });
 }
 
 void LMPersonalFindLoginPassViewController::reloadCode()
@@ -111,7 +110,7 @@ void LMPersonalFindLoginPassViewController::reloadCode()
 
 void LMPersonalFindLoginPassViewController::btnFinishFindLoginAction()
 {
-    if (m_submitting)
+    if (m_submit.isActive())
         return;
     allResignFirstResponder();
     const QString code = m_textField_loginPassWord->text();
@@ -124,24 +123,18 @@ void LMPersonalFindLoginPassViewController::btnFinishFindLoginAction()
         return showToast(QStringLiteral("登录密码格式不正确！"));
 
     // GET because the server's interface takes the password in the query.
-    m_submitting = true;
-    LMServerDataRequest::shared().requestWithMethod(
+    m_submit = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/user/reset_login_psw"),
         QJsonObject{{QStringLiteral("phoneNum"), m_string_account},
                     {QStringLiteral("newLoginPsw"), password},
                     {QStringLiteral("randomCode"), code}},
         LMRequestTypeGET,
         [this](const QJsonValue&, int, const QString&) {
-            m_submitting = false;
             returnBtnAction();
             // On the first window, so that it shows over the change screen.
             const QList<platform::Window*> windows = platform::Window::windows();
             LMTool::sharedServer().showNSStringWithContentView(windows.isEmpty() ? nullptr : windows.first(),
                                                                QStringLiteral("重置密码成功！"), 30);
         },
-        [this](const QString& explain) {
-            m_submitting = false;
-            showToast(explain);
-        },
-        this);
+        [this](const QString& explain) { showToast(explain); });
 }

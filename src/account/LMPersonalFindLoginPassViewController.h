@@ -39,4 +39,5 @@ private:
     QPointer<QPushButton> m_button_getLoginPass;
     QPointer<QPushButton> m_button_finishLoginPass;
     LMCodeCountdown* m_countdown = nullptr;
+    LMPendingRequest m_codeRequest; // the SMS code's request; its countdown is m_countdown
 };

@@ -111,7 +111,7 @@ void LMPersonalUpdateLoginPassViewController::findLoginPass()
 
 void LMPersonalUpdateLoginPassViewController::btnSubmitLoginPassAction()
 {
-    if (m_submitting)
+    if (m_submit.isActive())
         return;
     const QString older = m_textField_originalLoginPass->text();
     const QString newer = m_textField_newLoginPass->text();
@@ -126,21 +126,15 @@ void LMPersonalUpdateLoginPassViewController::btnSubmitLoginPassAction()
         return showToast(QStringLiteral("两次输入密码不一致！"));
 
     // GET because the server's interface takes the passwords in the query.
-    m_submitting = true;
-    LMServerDataRequest::shared().requestWithMethod(
+    m_submit = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/user/change_login_psw"),
         QJsonObject{{QStringLiteral("phoneNum"), LMLocalDataGet::shared().account()},
                     {QStringLiteral("olderPsw"), older},
                     {QStringLiteral("newPsw"), again}},
         LMRequestTypeGET,
         [this](const QJsonValue&, int, const QString&) {
-            m_submitting = false;
             platform::NotificationCenter::defaultCenter().postNotificationName(updateLoginSuccessNotification());
             returnBtnAction();
         },
-        [this](const QString& explain) {
-            m_submitting = false;
-            showToast(explain);
-        },
-        this);
+        [this](const QString& explain) { showToast(explain); });
 }

@@ -235,7 +235,7 @@ void LMRegisterViewController::codeBtnAction()
         return showToast(kBadPhone);
 
     m_countdown->prepare();
-    LMServerDataRequest::shared().requestWithMethod(
+    m_codeRequest = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/user/send/register_identifying_code"),
         QJsonObject{{QStringLiteral("phoneNum"), m_userName}, {QStringLiteral("type"), QStringLiteral("0")}},
         LMRequestTypeGET,
@@ -246,8 +246,7 @@ void LMRegisterViewController::codeBtnAction()
         [this](const QString& explain) {
             showToast(explain);
             m_countdown->cancel();
-        },
-        this);
+        });
 }
 
 void LMRegisterViewController::reloadCode()
@@ -257,6 +256,9 @@ void LMRegisterViewController::reloadCode()
 
 void LMRegisterViewController::regBtnAction()
 {
+    // Keys still reach the fields while a registration is under way: Enter in the code starts nothing more.
+    if (m_register.isActive())
+        return;
     textFieldTag();
     if (LMNet::sharedServer().curNetworkStatus() == 0)
         return showToast(kNoNetwork);
@@ -276,7 +278,7 @@ void LMRegisterViewController::regBtnAction()
     // The view takes no touches until the answer; the title bar's back item still works.
     setAttribute(Qt::WA_TransparentForMouseEvents, true);
     startWaitAnimation();
-    LMServerDataRequest::shared().requestWithMethod(
+    m_register = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/user/register"),
         QJsonObject{{QStringLiteral("usercode"), m_userName},
                     {QStringLiteral("pwd"), m_passwd},
@@ -287,7 +289,7 @@ void LMRegisterViewController::regBtnAction()
             LMLocalDataSet::shared().passwd(LMLocalDataSet::kPlaceholderPasswd);
             registered(explain);
         },
-        [this](const QString& explain) { registerFailed(explain); }, this);
+        [this](const QString& explain) { registerFailed(explain); });
 }
 
 void LMRegisterViewController::registered(const QString& explain)

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include "account/LMAccountFieldBox.h"
+#include "services/LMPendingRequest.h"
 #include "ui/LMNaviBaseViewController.h"
 #include "ui/LMWaitActivityView.h"
 
@@ -70,4 +71,6 @@ private:
     double m_keyboardHeight = 0;
     QPointer<LMWaitActivityView> m_waitView;
     LMCodeCountdown* m_countdown = nullptr;
+    LMPendingRequest m_codeRequest; // the SMS code's request; its countdown is m_countdown
+    LMPendingRequest m_register;
 };

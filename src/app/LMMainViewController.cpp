@@ -271,7 +271,7 @@ void LMMainViewController::initXtoken()
     auto sameLogin = [account, loggedIn] {
         return LMLocalDataGet::shared().loginStatus() == loggedIn && LMLocalDataGet::shared().account() == account;
     };
-    LMServerDataRequest::shared().requestWithMethod(
+    m_userDetail = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/user/detail"), QJsonObject{{QStringLiteral("usercode"), account}}, 0,
         [this, account, sameLogin](const QJsonValue& data, int, const QString&) {
             if (!data.isObject() || !sameLogin())
@@ -282,10 +282,11 @@ void LMMainViewController::initXtoken()
             m_userInfo = user;
             const QString url = LMMyPageAvatar::downloadAddress(user->userPic);
             const QString path = QStringLiteral("%1%2.png").arg(LMDevice::getStorepath(1), account);
+            // The download gives no handle: the screen is its context.
             LMServerDataRequest::shared().downloadImageWithXToken(
                 LMServerDataRequest::xTokenText(), url, path, [](const QJsonValue&, int, const QString&) {},
                 [](const QString&) {}, this);
             LMLocalDataSet::shared().userInfo(user.get());
         },
-        [](const QString&) {}, this);
+        [](const QString&) {});
 }

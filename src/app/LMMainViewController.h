@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "services/LMPendingRequest.h"
 #include "ui/BundlePictureAhead.h"
 #include "ui/LMNaviBaseViewController.h"
 
@@ -57,4 +58,5 @@ private:
     QSizeF m_reference;
     std::shared_ptr<LMUserInfo> m_userInfo;
     BundlePictureAhead m_background;
+    LMPendingRequest m_userDetail; // "/user/detail"
 };

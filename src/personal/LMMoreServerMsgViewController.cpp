@@ -258,28 +258,21 @@ void LMMoreServerMsgViewController::requestSysMsg(int page, int pagesize)
     Q_UNUSED(page);
     Q_UNUSED(pagesize);
     const QJsonObject params{{QStringLiteral("userCode"), LMLocalDataGet::shared().account()}};
-    QPointer<LMMoreServerMsgViewController> self(this);
-    LMServerDataRequest::shared().requestWithMethod(
+    m_sysMsgList = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/complain/list"), params, LMRequestTypeGET,
-        [self](const QJsonValue& data, int, const QString&) {
-            if (!self)
-                return;
+        [this](const QJsonValue& data, int, const QString&) {
             // Anything but a list reads as no complaints; elements that are not objects are skipped.
             const QJsonArray list = data.toArray();
             for (const QJsonValue& element : list) {
                 if (!element.isObject())
                     continue;
                 const LMSysMsgForAnswer record = LMSysMsgForAnswer::initWithData(element.toObject());
-                self->insertSysMsgToTableView(&record);
+                insertSysMsgToTableView(&record);
             }
-            self->updateSysMsgTableViewFrame();
-            self->reloadSysTable();
+            updateSysMsgTableViewFrame();
+            reloadSysTable();
         },
-        [self](const QString& explain) {
-            if (self)
-                LMTool::sharedServer().showNSStringWithContentView(self, explain, 50);
-        },
-        this);
+        [this](const QString& explain) { LMTool::sharedServer().showNSStringWithContentView(this, explain, 50); });
 }
 
 void LMMoreServerMsgViewController::insertSysMsgToTableView(const LMSysMsgForAnswer* record)

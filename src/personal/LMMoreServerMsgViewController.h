@@ -10,6 +10,7 @@
 #include "personal/LMPushMsgForRenewViewDelegate.h"
 #include "personal/LMSysMsgForAnswer.h"
 #include "personal/LMSysMsgView.h"
+#include "services/LMPendingRequest.h"
 #include "ui/LMNaviBaseViewController.h"
 #include "ui/SegmentedControl.h"
 #include "ui/SwipeRow.h"
@@ -92,4 +93,5 @@ private:
     QList<QPointer<QWidget>> m_sysCells; // one per row of the system list, in row order
     bool m_sysScrollEnabled = false;
     bool m_pushScrollEnabled = false;
+    LMPendingRequest m_sysMsgList; // "/complain/list"
 };

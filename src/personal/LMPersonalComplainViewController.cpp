@@ -241,7 +241,7 @@ void LMPersonalComplainViewController::textViewDidChange()
 
 void LMPersonalComplainViewController::submitBtnAction()
 {
-    if (m_submitting)
+    if (m_submit.isActive())
         return;
     const QString text = m_contentTextView->toPlainText();
     if (m_label->text() == kPlaceholder || text.isEmpty()) {
@@ -253,25 +253,16 @@ void LMPersonalComplainViewController::submitBtnAction()
                              {QStringLiteral("comtype"), 5},
                              {QStringLiteral("userCode"), LMLocalDataGet::shared().account()},
                              {QStringLiteral("comcontent"), text}};
-    m_submitting = true;
-    QPointer<LMPersonalComplainViewController> self(this);
-    LMServerDataRequest::shared().requestWithMethod(
+    m_submit = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/complain"), params, LMRequestTypePOST,
-        [self](const QJsonValue&, int, const QString&) {
-            if (!self)
-                return;
-            self->m_submitting = false;
+        [this](const QJsonValue&, int, const QString&) {
             // On the window, so that the toast outlives the screen that closes now.
             QWidget* host = platform::Window::keyWindow();
-            LMTool::sharedServer().showNSStringWithContentView(host ? host : static_cast<QWidget*>(self.data()),
+            LMTool::sharedServer().showNSStringWithContentView(host ? host : static_cast<QWidget*>(this),
                                                                QStringLiteral("投诉建议提交成功！"), kToastKeyboard);
-            self->returnBtnAction();
+            returnBtnAction();
         },
-        [self](const QString& explain) {
-            if (!self)
-                return;
-            self->m_submitting = false;
-            LMTool::sharedServer().showNSStringWithContentView(self, explain, kToastKeyboard);
-        },
-        this);
+        [this](const QString& explain) {
+            LMTool::sharedServer().showNSStringWithContentView(this, explain, kToastKeyboard);
+        });
 }

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "services/LMPendingRequest.h"
 #include "ui/LMNaviBaseViewController.h"
 
 // The complaints and suggestions form: up to 200 characters (UTF-16 units) sent to "/complain".
@@ -56,6 +57,6 @@ private:
     QString m_acceptedText;
     int m_acceptedCursor = 0;
     bool m_reverting = false;
-    // Set while "/complain" is under way: one complaint per tap.
-    bool m_submitting = false;
+    // "/complain" while it is under way: one complaint per tap.
+    LMPendingRequest m_submit;
 };

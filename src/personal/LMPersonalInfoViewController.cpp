@@ -279,16 +279,16 @@ void LMPersonalInfoViewController::uploadFinished(QPointer<LMPersonalInfoViewCon
     }
     if (user)
         user->setUserPic(name);
-    LMServerDataRequest::shared().requestWithMethod(
+    // Sent whether or not the screen is still there; only a screen that holds the handle hears the answer.
+    LMPersonalInfoViewController* const shown = screen.data();
+    LMPendingRequest change = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/user/change"),
         QJsonObject{{QStringLiteral("usercode"), LMLocalDataGet::shared().account()},
                     {QStringLiteral("userpic"), name}},
         LMRequestTypePOST, [](const QJsonValue&, int, const QString&) {},
-        [screen](const QString& explain) {
-            if (screen)
-                toast(screen, explain);
-        },
-        screen.data());
+        [shown](const QString& explain) { toast(shown, explain); });
+    if (shown)
+        shown->m_avatarChange = std::move(change);
 }
 
 void LMPersonalInfoViewController::showNicknameAlert(const QString& text)
@@ -331,25 +331,19 @@ void LMPersonalInfoViewController::submitNickname(const QString& text)
     // Without a record, or a record without a code, the stored account names the user.
     const bool hasCode = m_userInfo && !m_userInfo->userCode.isUndefined() && !m_userInfo->userCode.isNull();
     const QJsonValue usercode = hasCode ? m_userInfo->userCode : QJsonValue(LMLocalDataGet::shared().account());
-    QPointer<LMPersonalInfoViewController> screen(this);
-    LMServerDataRequest::shared().requestWithMethod(
+    // A later change drops the answer of the one before: the row shows the name last asked for.
+    m_nicknameChange = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/user/change"),
         QJsonObject{{QStringLiteral("usercode"), usercode}, {QStringLiteral("nickname"), text}}, LMRequestTypePOST,
-        [screen, text](const QJsonValue&, int, const QString& explain) {
-            if (!screen)
-                return;
-            if (screen->m_userInfo)
-                screen->m_userInfo->setNickName(text);
+        [this, text](const QJsonValue&, int, const QString& explain) {
+            if (m_userInfo)
+                m_userInfo->setNickName(text);
             else
-                screen->m_string_nickerDefault = text;
-            screen->reloadRow(1);
-            toast(screen, explain);
+                m_string_nickerDefault = text;
+            reloadRow(1);
+            toast(this, explain);
         },
-        [screen](const QString& explain) {
-            if (screen)
-                toast(screen, explain);
-        },
-        this);
+        [this](const QString& explain) { toast(this, explain); });
 }
 
 QPushButton* LMPersonalInfoViewController::createLogoutButton()

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "services/LMPendingRequest.h"
 #include "services/LMResult.h"
 #include "ui/LMNaviBaseViewController.h"
 
@@ -75,4 +76,6 @@ private:
     QList<QPointer<QLabel>> m_details;
     QPointer<QLabel> m_imageView_userHead;
     QPointer<ModalWaitView> m_view_wait;
+    LMPendingRequest m_nicknameChange;
+    LMPendingRequest m_avatarChange; // the new picture's name, once its upload is done
 };

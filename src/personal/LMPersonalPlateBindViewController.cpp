@@ -8,12 +8,12 @@
 
 #include "platform/AlertController.h"
 #include "platform/NavigationController.h"
-#include "platform/ProgressHUD.h"
 #include "platform/ViewTag.h"
 #include "services/LMDevice.h"
 #include "services/LMLocalDataGet.h"
 #include "services/LMServerDataRequest.h"
 #include "services/LMTool.h"
+#include "ui/RequestProgress.h"
 #include "ui/SwipeRow.h"
 
 namespace {
@@ -248,12 +248,11 @@ void LMPersonalPlateBindViewController::reloadData()
 
 void LMPersonalPlateBindViewController::requestPlate()
 {
-    platform::ProgressHUD::show();
-    LMServerDataRequest::shared().requestWithMethod(
+    // Only the latest list counts: a new one drops the answer of the one before.
+    m_plateList = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/plate/list"), QJsonObject{{QStringLiteral("userCode"), LMLocalDataGet::shared().account()}},
         LMRequestTypeGET,
         [this](const QJsonValue& data, int, const QString&) {
-            platform::ProgressHUD::dismiss();
             m_arrayData.clear();
             // Elements that are not objects with a text "plate" are left out.
             for (const QJsonValue& element : data.toArray()) {
@@ -263,11 +262,8 @@ void LMPersonalPlateBindViewController::requestPlate()
             }
             reloadData();
         },
-        [this](const QString& explain) {
-            platform::ProgressHUD::dismiss();
-            toast(explain);
-        },
-        this);
+        [this](const QString& explain) { toast(explain); });
+    RequestProgress::show(m_plateList);
 }
 
 void LMPersonalPlateBindViewController::setTransition(int tag, bool isEmpty)
@@ -341,21 +337,21 @@ void LMPersonalPlateBindViewController::hideKeyboard()
 void LMPersonalPlateBindViewController::done()
 {
     hideKeyboard();
+    // One binding at a time: a tap while one is under way sends nothing.
+    if (m_plateAdd.isActive())
+        return;
     const QString plate = m_plateArray.join(QString());
     if (plate.size() != kSlotCount) {
-        platform::ProgressHUD::dismiss();
         toast(QStringLiteral("请正确选择车牌号"));
         return;
     }
-    platform::ProgressHUD::show();
-    LMServerDataRequest::shared().requestWithMethod(
+    m_plateAdd = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/plate/add"),
         QJsonObject{{QStringLiteral("usercode"), LMLocalDataGet::shared().account()},
                     {QStringLiteral("plate"), plate},
                     {QStringLiteral("platecolor"), QStringLiteral("")}},
         LMRequestTypePOST,
         [this](const QJsonValue&, int, const QString&) {
-            platform::ProgressHUD::dismiss();
             toast(QStringLiteral("车辆绑定成功"));
             m_plateArray = initialPlateArray();
             for (int i = 0; i < m_plateButtonArray.size(); ++i) {
@@ -364,11 +360,8 @@ void LMPersonalPlateBindViewController::done()
             }
             requestPlate();
         },
-        [this](const QString& explain) {
-            platform::ProgressHUD::dismiss();
-            toast(explain);
-        },
-        this);
+        [this](const QString& explain) { toast(explain); });
+    RequestProgress::show(m_plateAdd);
 }
 
 void LMPersonalPlateBindViewController::didTriggerRightUtilityButton(int rowIndex, int buttonIndex)
@@ -396,16 +389,15 @@ void LMPersonalPlateBindViewController::didTriggerRightUtilityButton(int rowInde
 
 void LMPersonalPlateBindViewController::removePlate()
 {
-    if (m_deletePlate.isNull())
+    // One removal at a time: the row chosen meanwhile stays in the list, to be removed again.
+    if (m_deletePlate.isNull() || m_plateRemove.isActive())
         return;
     const QString plate = m_deletePlate;
-    platform::ProgressHUD::show();
-    LMServerDataRequest::shared().requestWithMethod(
+    m_plateRemove = LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/plate/delete"),
         QJsonObject{{QStringLiteral("usercode"), LMLocalDataGet::shared().account()}, {QStringLiteral("plate"), plate}},
         LMRequestTypePOST,
         [this, plate](const QJsonValue&, int, const QString&) {
-            platform::ProgressHUD::dismiss();
             for (int i = 0; i < m_arrayData.size(); ++i) {
                 if (m_arrayData.at(i).plate == plate) {
                     m_arrayData.removeAt(i);
@@ -417,9 +409,6 @@ void LMPersonalPlateBindViewController::removePlate()
                 m_deletePlate.clear();
             toast(QStringLiteral("删除成功"));
         },
-        [this](const QString& explain) {
-            platform::ProgressHUD::dismiss();
-            toast(explain);
-        },
-        this);
+        [this](const QString& explain) { toast(explain); });
+    RequestProgress::show(m_plateRemove);
 }

@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QStringList>
 
+#include "services/LMPendingRequest.h"
 #include "ui/LMNaviBaseViewController.h"
 #include "ui/WSPaymentView.h"
 #include "ui/WSPaymentViewDelegate.h"
@@ -82,4 +83,7 @@ private:
     QPointer<QWidget> m_inputPanel;
     QPointer<QPushButton> m_doneButton;
     QString m_deletePlate; // the swiped row's plate, while its removal is confirmed or sent
+    LMPendingRequest m_plateList;
+    LMPendingRequest m_plateAdd;
+    LMPendingRequest m_plateRemove;
 };

@@ -59,6 +59,15 @@ inline testsupport::RecordedRequest requestTo(const testsupport::ScriptedServer&
     return {};
 }
 
+// How many requests came to that path.
+inline int requestCountTo(const testsupport::ScriptedServer& server, const QByteArray& path)
+{
+    int count = 0;
+    for (const auto& request : server.requests())
+        count += request.path == path ? 1 : 0;
+    return count;
+}
+
 inline QString queryValue(const testsupport::RecordedRequest& request, const QString& key)
 {
     return QUrlQuery(QString::fromUtf8(request.query)).queryItemValue(key, QUrl::FullyDecoded);
@@ -109,6 +118,16 @@ protected:
     static void tap(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
     // Typed key by key, so the screen's input rules run as they do for the user.
     static void type(QLineEdit* edit, const QString& text) { QTest::keyClicks(edit, text); }
+
+    // Enter in the form's last field, and again after a Tab back to it while the screen, busy with the
+    // first, takes no touches: keys still reach the fields.
+    static void enterTwice(QWidget* screen, QLineEdit* last)
+    {
+        QTest::keyClick(last, Qt::Key_Return);
+        EXPECT_TRUE(screen->testAttribute(Qt::WA_TransparentForMouseEvents));
+        last->setFocus();
+        QTest::keyClick(last, Qt::Key_Return);
+    }
 
     static QString lastToast()
     {

@@ -307,6 +307,19 @@ TEST_F(LoginTest, FailureStoresTheLoggedOutDefaults)
     }
 }
 
+// Enter in the password field again while the login is under way sends no second login.
+TEST_F(LoginTest, EnterDuringTheLoginSendsNoSecondLogin)
+{
+    server.setAnswer(appPath("/user/login"), failure(QStringLiteral("密码错误")).late(300));
+    phone()->setText(kPhone);
+    password()->setText(QStringLiteral("123456"));
+    enterTwice(login, password());
+    ASSERT_TRUE(waitForToast(QStringLiteral("密码错误")));
+    testsupport::spin(400);
+    EXPECT_EQ(requestCountTo(server, appPath("/user/login")), 1);
+    EXPECT_FALSE(login->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
 TEST_F(LoginTest, LeavingForRegistrationEmptiesTheFieldsAndKeepsTheMode)
 {
     smsMode();

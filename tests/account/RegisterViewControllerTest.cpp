@@ -188,6 +188,18 @@ TEST_F(RegisterTest, FailureKeepsTheTextsAndTheScreen)
     EXPECT_TRUE(LMLocalDataGet::shared().passwd().isNull());
 }
 
+// Enter in the code field again while the registration is under way sends no second registration.
+TEST_F(RegisterTest, EnterDuringTheRegistrationSendsNoSecondOne)
+{
+    requestCode();
+    fill(kPhone, QStringLiteral("pass123"), QStringLiteral("9999"));
+    server.setAnswer(appPath("/user/register"), failure(QStringLiteral("验证码错误")).late(300));
+    enterTwice(registration, code());
+    ASSERT_TRUE(waitForToast(QStringLiteral("验证码错误")));
+    testsupport::spin(400);
+    EXPECT_EQ(requestCountTo(server, appPath("/user/register")), 1);
+}
+
 // The back item works during a registration; an answer after that closes no other screen.
 TEST_F(RegisterTest, LateSuccessAfterLeavingPopsNothing)
 {

@@ -3,6 +3,7 @@
 #include "PersonalScreenTest.h"
 
 #include <QJsonArray>
+#include <QPointer>
 
 #include <string_view>
 
@@ -276,6 +277,37 @@ TEST_F(PlateBindTest, RemovalDeletesTheSwipedPlateEvenAfterTheListChanged)
     EXPECT_EQ(jsonBody(server.lastRequest()), (QJsonObject{{QStringLiteral("usercode"), kPhone},
                                                            {QStringLiteral("plate"), QStringLiteral("澜B8K618")}}));
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("澜C·00001"), QStringLiteral("澜A·12345")}));
+}
+
+// A second tap on "确定" while the binding is under way binds nothing more; the indicator of a list
+// still loading goes when the screen goes.
+TEST_F(PlateBindTest, OneBindingPerTapAndTheIndicatorLeavesWithTheScreen)
+{
+    openScreen(success(QJsonArray{}));
+    slotTap(0);
+    ASSERT_TRUE(waitUntil([&] { return screen->paymentView() && provinceKeysShown(); }));
+    for (const QString& text : {QStringLiteral("澜"), QStringLiteral("B"), QStringLiteral("1"), QStringLiteral("2"),
+                                QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")})
+        key(text);
+    ASSERT_EQ(screen->plateArray().join(QString()), QStringLiteral("澜B12345"));
+
+    const auto adds = [&] { return accounttest::requestCountTo(server, appPath("/plate/add")); };
+    server.setAnswer(appPath("/plate/add"), success(QJsonValue::Null).late(300));
+    server.setAnswer(appPath("/plate/list"), success(plates({QStringLiteral("澜B12345")})));
+    tap(screen->doneButton());
+    ASSERT_TRUE(waitUntil([&] { return adds() == 1; }));
+    tap(screen->doneButton());
+    ASSERT_TRUE(waitForToast(QStringLiteral("车辆绑定成功")));
+    ASSERT_TRUE(waitUntil([&] { return shown() == QStringList{QStringLiteral("澜B·12345")}; }));
+    EXPECT_EQ(adds(), 1);
+
+    server.setAnswer(appPath("/plate/list"), ScriptedAnswer::never());
+    screen->requestPlate();
+    ASSERT_TRUE(platform::ProgressHUD::isVisible());
+    QPointer<Screen> gone(screen);
+    navigation->popViewController(false);
+    ASSERT_TRUE(waitUntil([&] { return gone.isNull(); }));
+    EXPECT_TRUE(waitUntil([] { return !platform::ProgressHUD::isVisible(); }));
 }
 
 } // namespace
