@@ -282,10 +282,9 @@ void LMMainViewController::initXtoken()
             m_userInfo = user;
             const QString url = LMMyPageAvatar::downloadAddress(user->userPic);
             const QString path = QStringLiteral("%1%2.png").arg(LMDevice::getStorepath(1), account);
-            // The download gives no handle: the screen is its context.
-            LMServerDataRequest::shared().downloadImageWithXToken(
+            m_avatarDownload = LMServerDataRequest::shared().downloadImageWithXToken(
                 LMServerDataRequest::xTokenText(), url, path, [](const QJsonValue&, int, const QString&) {},
-                [](const QString&) {}, this);
+                [](const QString&) {});
             LMLocalDataSet::shared().userInfo(user.get());
         },
         [](const QString&) {});

@@ -59,4 +59,5 @@ private:
     std::shared_ptr<LMUserInfo> m_userInfo;
     BundlePictureAhead m_background;
     LMPendingRequest m_userDetail; // "/user/detail"
+    LMPendingRequest m_avatarDownload;
 };

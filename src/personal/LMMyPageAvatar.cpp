@@ -99,7 +99,7 @@ QPixmap LMMyPageAvatar::resolve(const LMUserInfo* userInfo, const QPixmap& fallb
     LMServerDataRequest::shared().downloadImageWithXToken(
         xtoken, downloadAddress(userInfo->userPic), path,
         [path](const QJsonValue&, int, const QString&) { downloading().remove(path); },
-        [path](const QString&) { downloading().remove(path); });
+        [path](const QString&) { downloading().remove(path); }, nullptr);
     return fallback;
 }
 

@@ -306,6 +306,17 @@ LMServerDataRequest::Envelope LMServerDataRequest::readEnvelope(bool answered, c
     return envelope;
 }
 
+LMPendingRequest LMServerDataRequest::downloadImageWithXToken(const QString& xtoken, const QString& url,
+                                                              const QString& localImagePath,
+                                                              LMRequestCompletedBlock completed,
+                                                              LMRequestFailedBlock failed)
+{
+    LMPendingRequest request = LMPendingRequest::begin();
+    downloadImageWithXToken(xtoken, url, localImagePath, request.deliver(std::move(completed)),
+                            request.deliver(std::move(failed)), nullptr);
+    return request;
+}
+
 void LMServerDataRequest::downloadImageWithXToken(const QString& xtoken, const QString& url,
                                                   const QString& localImagePath, LMRequestCompletedBlock completed,
                                                   LMRequestFailedBlock failed, QObject* context)

@@ -47,9 +47,13 @@ public:
     static QString xTokenText(); // for the stored login, now
 
     // xtoken is not sent: the download carries the header the shared client holds at that moment.
+    // A picture that arrives is saved whatever became of the handle; only the callbacks go with it.
+    [[nodiscard]] LMPendingRequest downloadImageWithXToken(const QString& xtoken, const QString& url,
+                                                           const QString& localImagePath,
+                                                           LMRequestCompletedBlock completed,
+                                                           LMRequestFailedBlock failed);
     void downloadImageWithXToken(const QString& xtoken, const QString& url, const QString& localImagePath,
-                                 LMRequestCompletedBlock completed, LMRequestFailedBlock failed,
-                                 QObject* context = nullptr);
+                                 LMRequestCompletedBlock completed, LMRequestFailedBlock failed, QObject* context);
 
     // The query string of a GET: key=value pairs joined by "&", values percent-encoded as UTF-8
     // (everything but ASCII letters, digits, "-", "." and "_").

@@ -93,7 +93,7 @@ TEST_F(DevServerTest, TheAppsClientLogsInReadsTheDetailAndTransfersTheAvatar)
 
     const QString local = dir.filePath(QStringLiteral("avatar.png"));
     Outcome download;
-    LMServerDataRequest::shared().downloadImageWithXToken(
+    const LMPendingRequest pending = LMServerDataRequest::shared().downloadImageWithXToken(
         QString(), server.baseUrl() + QStringLiteral("/xq-file-server/download.do?file=13800138000_new.png"), local,
         [&download](const QJsonValue&, int, const QString& explain) {
             download = {true, true, QJsonValue(), explain};

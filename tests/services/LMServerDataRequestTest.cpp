@@ -459,8 +459,8 @@ TEST_F(RequestTest, DownloadReplacesTheFileOnlyWithAPicture)
     for (const auto& row : rows) {
         server.clearRequests();
         Outcome outcome;
-        LMServerDataRequest::shared().downloadImageWithXToken(QStringLiteral("ignored"), row.url, row.localPath,
-                                                              outcome.completed(), outcome.failed());
+        const LMPendingRequest pending = LMServerDataRequest::shared().downloadImageWithXToken(
+            QStringLiteral("ignored"), row.url, row.localPath, outcome.completed(), outcome.failed());
         ASSERT_TRUE(waitUntil([&] { return outcome.calls() > 0; })) << row.name;
         testsupport::spin(20);
         EXPECT_EQ(outcome.failedCalls, 1) << row.name;
@@ -476,7 +476,7 @@ TEST_F(RequestTest, DownloadReplacesTheFileOnlyWithAPicture)
         // A full disk: the picture arrives but cannot be written, and the cached one stays whole.
         Outcome outcome;
         testsupport::FullDisk full;
-        LMServerDataRequest::shared().downloadImageWithXToken(
+        const LMPendingRequest pending = LMServerDataRequest::shared().downloadImageWithXToken(
             QStringLiteral("ignored"), download + QStringLiteral("a.png"), path, outcome.completed(), outcome.failed());
         ASSERT_TRUE(waitUntil([&] { return outcome.calls() > 0; }));
         EXPECT_EQ(outcome.explain, QStringLiteral("下载图片：下载成功，本地图片保存失败！"));
@@ -487,9 +487,9 @@ TEST_F(RequestTest, DownloadReplacesTheFileOnlyWithAPicture)
     platform::HttpClient::shared().setHeader("X-Token", "held");
     storeLogin(QStringLiteral("13800138000"), QStringLiteral("token12345"));
     Outcome outcome;
-    LMServerDataRequest::shared().downloadImageWithXToken(QStringLiteral("ignored"),
-                                                          download + QStringLiteral("头像 1.png"), path,
-                                                          outcome.completed(), outcome.failed());
+    const LMPendingRequest pending = LMServerDataRequest::shared().downloadImageWithXToken(
+        QStringLiteral("ignored"), download + QStringLiteral("头像 1.png"), path, outcome.completed(),
+        outcome.failed());
     ASSERT_TRUE(waitUntil([&] { return outcome.calls() > 0; }));
     testsupport::spin(20);
     EXPECT_EQ(outcome.completedCalls, 1);
