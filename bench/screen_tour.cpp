@@ -595,7 +595,7 @@ int main(int argc, char** argv)
     config.setWebHost(devserver.baseUrl() + QStringLiteral("/pages/"));
     config.setMapTiles(QString());
     // Loopback is the only network here: the app is told it is on one.
-    auto reachability = platform::FakeReachability::install();
+    auto reachability = testsupport::FakeReachability::install();
     reachability->setNetworkStatus(1, false);
 
     platform::LocationDrivePositionSource positionSource({&platform::LocationService::create});

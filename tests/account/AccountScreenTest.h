@@ -81,7 +81,7 @@ protected:
     void SetUp() override
     {
         platform::Config::shared().setAppServer(server.url());
-        reachability = platform::FakeReachability::install();
+        reachability = testsupport::FakeReachability::install();
         reachability->setNetworkStatus(1, false);
         LMCodeCountdown::setTickInterval(24 * 3600 * 1000);
         platform::Toast::clearRecentTexts();
@@ -142,7 +142,7 @@ protected:
     QWidget* focused() const { return window->focusWidget(); }
 
     testsupport::ScriptedServer server;
-    std::shared_ptr<platform::FakeReachability> reachability;
+    std::shared_ptr<testsupport::FakeReachability> reachability;
     std::unique_ptr<platform::Window> window = std::make_unique<platform::Window>();
 };
 

@@ -166,8 +166,8 @@ void DriverDay::SetUp()
     platform::Config::shared().setPayServer(devserver.baseUrl());
     platform::Config::shared().setPlaceServer(devserver.baseUrl());
     platform::Config::shared().setMapTiles(QString());
-    platform::FakeLocationService::install();
-    platform::FakeLocationService::setPosition(kCentre);
+    testsupport::FakeLocationService::install();
+    testsupport::FakeLocationService::setPosition(kCentre);
     ASSERT_TRUE(speech.wavDir.isValid());
     speech.install();
     ledger = std::make_unique<testsupport::DevLedger>(devserver.databasePath());
@@ -180,7 +180,7 @@ void DriverDay::TearDown()
     if (QWidget* focus = QApplication::focusWidget())
         focus->clearFocus();
     platform::ImagePicker::setChooser(nullptr);
-    platform::FakeLocationService::uninstall();
+    testsupport::FakeLocationService::uninstall();
     platform::PushService::shared().reset();
     platform::NoticeBanner::dismiss();
     ledger.reset();

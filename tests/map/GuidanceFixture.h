@@ -58,8 +58,8 @@ protected:
         ASSERT_TRUE(testsupport::waitUntil([&] { return navigation->topViewController() == screen; }));
     }
 
-    platform::DriveManagerFake::Installed drives;
-    platform::SpeechSynthesizerFake::Installed voices;
+    testsupport::DriveManagerFake::Installed drives;
+    testsupport::SpeechSynthesizerFake::Installed voices;
     std::unique_ptr<platform::Window> window = std::make_unique<platform::Window>();
     platform::ViewController* root = nullptr;
     platform::NavigationController* navigation = nullptr;

@@ -11,8 +11,8 @@
 
 using guidancetest::GuidanceTest;
 using guidancetest::shortRoute;
-using platform::DriveManagerFake;
-using platform::SpeechSynthesizerFake;
+using testsupport::DriveManagerFake;
+using testsupport::SpeechSynthesizerFake;
 using testsupport::waitUntil;
 
 namespace {

@@ -64,7 +64,7 @@ protected:
     {
         platform::Config::shared().setAppServer(server.url());
         platform::Config::shared().setPlaceServer(server.url());
-        platform::FakeLocationService::install();
+        testsupport::FakeLocationService::install();
         platform::Toast::clearRecentTexts();
         server.setDefaultAnswer(ScriptedAnswer::html(404));
         server.setAnswer(kListPath, success(QJsonArray{}));
@@ -76,7 +76,7 @@ protected:
             focus->clearFocus();
         window.reset();
         testsupport::turnEventLoop();
-        platform::FakeLocationService::uninstall();
+        testsupport::FakeLocationService::uninstall();
     }
 
     // The map pushed over a root screen; waits for its first lot request.

@@ -22,7 +22,7 @@ TEST_F(NearbyTest, WithoutAFixTheLotsAroundZeroAreAskedSilentlyWhateverTheLocale
     // A comma-decimal locale for Qt and for the C library alike.
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     const char* previous = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
-    platform::FakeLocationService::setPosition(std::nullopt);
+    testsupport::FakeLocationService::setPosition(std::nullopt);
     open();
     testsupport::spin(50);
     QLocale::setDefault(QLocale::c());
@@ -38,7 +38,7 @@ TEST_F(NearbyTest, WithoutAFixTheLotsAroundZeroAreAskedSilentlyWhateverTheLocale
 
 TEST_F(NearbyTest, AFixAsksAroundItAndEveryAppearanceAsksAgain)
 {
-    platform::FakeLocationService::setPosition(kDemo);
+    testsupport::FakeLocationService::setPosition(kDemo);
     open();
     EXPECT_EQ(body(listRequests().front()).value(QStringLiteral("latitude")).toString(), QStringLiteral("30.274100"));
     EXPECT_EQ(body(listRequests().front()).value(QStringLiteral("longitude")).toString(), QStringLiteral("120.155100"));
@@ -50,7 +50,7 @@ TEST_F(NearbyTest, AFixAsksAroundItAndEveryAppearanceAsksAgain)
 
 TEST_F(NearbyTest, MarkersFollowTheAnswersBySetDifference)
 {
-    platform::FakeLocationService::setPosition(kDemo);
+    testsupport::FakeLocationService::setPosition(kDemo);
     open();
     answerAndWait(
         QJsonArray{lot("A", 30.2750, 120.1560, 5), lot("B", 30.2760, 120.1570, 3), lot("C", 30.2770, 120.1580, 1)}, 3);
@@ -84,7 +84,7 @@ TEST_F(NearbyTest, MarkersFollowTheAnswersBySetDifference)
 
 TEST_F(NearbyTest, TheMarkerUpdateRunsAfterTheAnswerIsHandledAddsFirst)
 {
-    platform::FakeLocationService::setPosition(kDemo);
+    testsupport::FakeLocationService::setPosition(kDemo);
     open();
     answerAndWait(QJsonArray{lot("A", 30.2750, 120.1560, 5)}, 1);
     // Seen from the map: right after the lot list changed the markers are still the old ones.
@@ -97,7 +97,7 @@ TEST_F(NearbyTest, TheMarkerUpdateRunsAfterTheAnswerIsHandledAddsFirst)
 
 TEST_F(NearbyTest, DistancesAreMeasuredFromTheUserOrFromZero)
 {
-    platform::FakeLocationService::setPosition(kDemo);
+    testsupport::FakeLocationService::setPosition(kDemo);
     open();
     ASSERT_TRUE(waitUntil([&] { return screen->mapView()->userLocation()->location().has_value(); }));
     answerAndWait(QJsonArray{lot("A", 30.2741, 120.1551 + 0.01, 5)}, 1);
@@ -110,7 +110,7 @@ TEST_F(NearbyTest, DistancesAreMeasuredFromTheUserOrFromZero)
 
 TEST_F(NearbyTest, ADestinationRecentresTheMapAndBothAnswersStay)
 {
-    platform::FakeLocationService::setPosition(kDemo);
+    testsupport::FakeLocationService::setPosition(kDemo);
     open();
     answerAndWait(QJsonArray{lot("A", 30.2750, 120.1560, 5)}, 1);
 
@@ -132,7 +132,7 @@ TEST_F(NearbyTest, ADestinationRecentresTheMapAndBothAnswersStay)
 
 TEST_F(NearbyTest, SelectingALotShowsItsCalloutAndLiftsThePositionButton)
 {
-    platform::FakeLocationService::setPosition(kDemo);
+    testsupport::FakeLocationService::setPosition(kDemo);
     open();
     answerAndWait(QJsonArray{lot("A", 30.2750, 120.1560, 5)}, 1);
     const QRect home = screen->locationButton()->geometry();
@@ -152,7 +152,7 @@ TEST_F(NearbyTest, SelectingALotShowsItsCalloutAndLiftsThePositionButton)
 
 TEST_F(NearbyTest, AfterTheSearchTheSameLotsCalloutOpensAgain)
 {
-    platform::FakeLocationService::setPosition(kDemo);
+    testsupport::FakeLocationService::setPosition(kDemo);
     open();
     answerAndWait(QJsonArray{lot("A", 30.2750, 120.1560, 5)}, 1);
     screen->mapView()->selectAnnotation(markers().first());
@@ -172,7 +172,7 @@ TEST_F(NearbyTest, AfterTheSearchTheSameLotsCalloutOpensAgain)
 
 TEST_F(NearbyTest, AFailedRequestToastsFiftyPointsUpAndChangesNothing)
 {
-    platform::FakeLocationService::setPosition(kDemo);
+    testsupport::FakeLocationService::setPosition(kDemo);
     open();
     answerAndWait(QJsonArray{lot("A", 30.2750, 120.1560, 5)}, 1);
     server.setAnswer(kListPath,
@@ -191,7 +191,7 @@ TEST_F(NearbyTest, AFailedRequestToastsFiftyPointsUpAndChangesNothing)
 // A long press while the list for the position is still on its way: both answers add their lots.
 TEST_F(NearbyTest, OverlappingListRequestsEachAddTheirLots)
 {
-    platform::FakeLocationService::setPosition(kDemo);
+    testsupport::FakeLocationService::setPosition(kDemo);
     server.setAnswer(kListPath, success(QJsonArray{lot("A", 30.2750, 120.1560, 5)}).late(400));
     open();
     server.setAnswer(kListPath, success(QJsonArray{lot("B", 30.2800, 120.1600, 3)}));
@@ -202,7 +202,7 @@ TEST_F(NearbyTest, OverlappingListRequestsEachAddTheirLots)
 
 TEST_F(NearbyTest, AScreenClosedWithARequestInFlightDoesNothingLater)
 {
-    platform::FakeLocationService::setPosition(kDemo);
+    testsupport::FakeLocationService::setPosition(kDemo);
     server.setAnswer(kListPath, success(QJsonArray{lot("A", 30.2750, 120.1560, 5)}).late(300));
     open();
     QPointer<LMNearbyPageViewController> closing = screen;
@@ -215,7 +215,7 @@ TEST_F(NearbyTest, AScreenClosedWithARequestInFlightDoesNothingLater)
 
 TEST_F(NearbyTest, BackLeavesTheProgressIndicatorAndLongPressDoesNotMoveTheMap)
 {
-    platform::FakeLocationService::setPosition(kDemo);
+    testsupport::FakeLocationService::setPosition(kDemo);
     open();
     const platform::Coordinate centre = screen->mapView()->centerCoordinate();
     screen->didLongPressedAtCoordinate(screen->mapView(), {30.28, 120.16});
@@ -232,7 +232,7 @@ TEST_F(NearbyTest, BackLeavesTheProgressIndicatorAndLongPressDoesNotMoveTheMap)
 
 TEST_F(NearbyTest, TheTitleBoxOpensTheSearchFromTheDriversPosition)
 {
-    platform::FakeLocationService::setPosition(kDemo);
+    testsupport::FakeLocationService::setPosition(kDemo);
     open();
     ASSERT_TRUE(waitUntil([&] { return screen->mapView()->userLocation()->location().has_value(); }));
     auto* field = screen->titleBox()->findChild<QLineEdit*>(QStringLiteral("textField"));
@@ -252,7 +252,7 @@ TEST_F(NearbyTest, TheTitleBoxOpensTheSearchFromTheDriversPosition)
 
 TEST_F(NearbyTest, MarkersBounceWhenTheyComeAndAScreenClosedMidBounceLeavesNothingRunning)
 {
-    platform::FakeLocationService::setPosition(kDemo);
+    testsupport::FakeLocationService::setPosition(kDemo);
     open();
     platform::Animation::setEnabled(true);
     answerAndWait(QJsonArray{lot("A", 30.2741, 120.1551, 5)}, 1);

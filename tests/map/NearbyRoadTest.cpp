@@ -47,8 +47,8 @@ protected:
         platform::Config::shared().setPlaceServer(devserver.baseUrl());
         platform::Config::shared().setMapTiles(QString());
         platform::UserDefaults::standard().setBoolean(QStringLiteral("everLaunched"), true);
-        platform::FakeLocationService::install();
-        platform::FakeLocationService::setPosition(kDemo);
+        testsupport::FakeLocationService::install();
+        testsupport::FakeLocationService::setPosition(kDemo);
         ASSERT_TRUE(speech.wavDir.isValid());
         speech.install();
     }
@@ -57,7 +57,7 @@ protected:
         // The window hears the keyboard go while it is being torn down otherwise.
         if (QWidget* focus = QApplication::focusWidget())
             focus->clearFocus();
-        platform::FakeLocationService::uninstall();
+        testsupport::FakeLocationService::uninstall();
         AppRoadTest::TearDown();
         speech.uninstall();
     }

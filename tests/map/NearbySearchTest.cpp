@@ -68,7 +68,7 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return search->sBar() != nullptr && places.last() != nullptr; }));
         return search;
     }
-    platform::PlaceSearchFake* fake() const { return places.last(); }
+    testsupport::PlaceSearchFake* fake() const { return places.last(); }
     // Key by key, as typed (Chinese text comes from the input method one character at a time).
     void type(const QString& text)
     {
@@ -81,7 +81,7 @@ protected:
         return label ? label->text() : QString();
     }
 
-    platform::PlaceSearchFake::Installed places;
+    testsupport::PlaceSearchFake::Installed places;
     RecordingSearchDelegate delegate;
     LMNearbySearchViewController* search = nullptr;
 };

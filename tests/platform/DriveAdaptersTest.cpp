@@ -43,7 +43,7 @@ TEST(LocationDrivePositionSource, LiveOnlyForAReceiverOrATrack)
     EXPECT_FALSE(
         LocationDrivePositionSource(std::make_unique<FixedLocationService>(Coordinate{30.27, 120.15})).isLive());
     EXPECT_FALSE(LocationDrivePositionSource(std::make_unique<PositioningLocationService>(nullptr)).isLive());
-    EXPECT_FALSE(LocationDrivePositionSource(std::make_unique<FakeLocationService>()).isLive());
+    EXPECT_FALSE(LocationDrivePositionSource(std::make_unique<testsupport::FakeLocationService>()).isLive());
     EXPECT_FALSE(LocationDrivePositionSource(nullptr).isLive());
 
     LocationDrivePositionSource track(trackService());

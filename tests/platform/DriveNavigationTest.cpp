@@ -397,7 +397,7 @@ TEST_F(Drive, ViewShowsGuidanceAndHandsTheCloseButtonToItsDelegate)
 
 TEST(DriveManagerFake, RecordsRequestsAndHandsPromptsOnlyWhileGuiding)
 {
-    platform::DriveManagerFake::Installed installed;
+    testsupport::DriveManagerFake::Installed installed;
     auto manager = DriveManager::create();
     ASSERT_EQ(installed.last(), manager.get());
     Heard heard;

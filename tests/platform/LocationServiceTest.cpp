@@ -17,10 +17,10 @@
 #include "support/Wait.h"
 
 using platform::Coordinate;
-using platform::FakeLocationService;
 using platform::Location;
 using platform::LocationService;
 using platform::LocationServiceDelegate;
+using testsupport::FakeLocationService;
 using testsupport::waitUntil;
 
 namespace {

@@ -14,10 +14,10 @@
 #include "support/Wait.h"
 
 using platform::Coordinate;
-using platform::FakeLocationService;
 using platform::GeoMath;
 using platform::MapView;
 using platform::TileKey;
+using testsupport::FakeLocationService;
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "support/Wait.h"
 
 using platform::Coordinate;
-using platform::FakeLocationService;
 using platform::MapAnnotation;
 using platform::MapPointAnnotation;
 using platform::MapView;
+using testsupport::FakeLocationService;
 using testsupport::spin;
 using testsupport::waitUntil;
 

@@ -186,7 +186,7 @@ TEST(PlaceSearch, AnswerAfterTheClientIsGoneIsDropped)
 
 TEST(PlaceSearch, FakeRecordsRequestsAndAnswersInOrder)
 {
-    platform::PlaceSearchFake::Installed installed;
+    testsupport::PlaceSearchFake::Installed installed;
     auto search = PlaceSearch::create();
     ASSERT_EQ(installed.last(), search.get());
     Ends ends;

@@ -249,7 +249,7 @@ TEST_F(Speech, DestroyedSynthesizerIsMadeAnewWithTheStoredParameters)
 
 TEST_F(Speech, FakeRecordsTextsAndCompletesLikeTheEngine)
 {
-    platform::SpeechSynthesizerFake::Installed installed;
+    testsupport::SpeechSynthesizerFake::Installed installed;
     auto synthesizer = SpeechSynthesizer::shared();
     ASSERT_EQ(installed.last(), synthesizer);
     Completions completions;

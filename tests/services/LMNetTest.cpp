@@ -10,7 +10,7 @@
 #include "services/LMNet.h"
 #include "support/FakeReachability.h"
 
-using platform::FakeReachability;
+using testsupport::FakeReachability;
 using namespace platform::ReachabilityFlag;
 
 namespace {

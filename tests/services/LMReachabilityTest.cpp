@@ -6,9 +6,9 @@
 #include "services/LMReachability.h"
 #include "support/FakeReachability.h"
 
-using platform::FakeReachability;
 using platform::RadioAccessTechnology;
 using platform::ReachabilityFlags;
+using testsupport::FakeReachability;
 using namespace platform::ReachabilityFlag;
 
 namespace {

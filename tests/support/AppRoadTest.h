@@ -38,7 +38,7 @@ protected:
         ASSERT_TRUE(devserver.start());
         platform::Config::shared().setAppServer(devserver.baseUrl());
         platform::Config::shared().setWebHost(devserver.baseUrl() + QStringLiteral("/pages/"));
-        reachability = platform::FakeReachability::install();
+        reachability = testsupport::FakeReachability::install();
         reachability->setNetworkStatus(1, false);
         platform::Application::shared().setDelegate(&delegate);
     }
@@ -108,7 +108,7 @@ protected:
     }
 
     DevServerProcess devserver; // a fresh data folder
-    std::shared_ptr<platform::FakeReachability> reachability;
+    std::shared_ptr<testsupport::FakeReachability> reachability;
     platform::Window window;
     AppDelegate delegate{&window};
 };

@@ -1,6 +1,8 @@
 #include "support/DriveManagerFake.h"
 
-namespace platform {
+using namespace platform;
+
+namespace testsupport {
 
 bool DriveManagerFake::calculateDriveRoute(const QList<NaviPoint>& startPoints, const QList<NaviPoint>& endPoints,
                                            const QList<NaviPoint>& wayPoints, int strategy)
@@ -42,4 +44,4 @@ void DriveManagerFake::speak(const QString& text)
     });
 }
 
-} // namespace platform
+} // namespace testsupport

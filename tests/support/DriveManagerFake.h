@@ -5,7 +5,11 @@
 #include "platform/DriveManager.h"
 #include "support/InstalledFakes.h"
 
-namespace platform {
+namespace testsupport {
+
+using platform::DriveManager;
+using platform::DriveRoute;
+using platform::NaviPoint;
 
 // A driving manager that asks no server and drives no car: it records route requests and guidance
 // starts and stops, and the test answers routes and hands prompts over. Callbacks are queued, as
@@ -45,4 +49,4 @@ private:
     bool m_guiding = false;
 };
 
-} // namespace platform
+} // namespace testsupport

@@ -4,7 +4,9 @@
 
 #include "platform/Clock.h"
 
-namespace platform {
+using namespace platform;
+
+namespace testsupport {
 
 namespace {
 
@@ -116,4 +118,4 @@ void FakeLocationService::beginUpdates()
 
 void FakeLocationService::endUpdates() {}
 
-} // namespace platform
+} // namespace testsupport

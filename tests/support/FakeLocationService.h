@@ -2,7 +2,11 @@
 
 #include "platform/LocationService.h"
 
-namespace platform {
+namespace testsupport {
+
+using platform::Coordinate;
+using platform::Location;
+using platform::LocationService;
 
 // The positioning service's stand-in for tests. install() makes LocationService::create() hand out
 // fakes; every fake answers the one scripted position (or its absence), and moving it reaches every
@@ -41,4 +45,4 @@ private:
     void answer();
 };
 
-} // namespace platform
+} // namespace testsupport

@@ -3,7 +3,9 @@
 #include <map>
 #include <vector>
 
-namespace platform {
+using namespace platform;
+
+namespace testsupport {
 
 using namespace ReachabilityFlag;
 
@@ -234,4 +236,4 @@ int FakeReachability::madeCount(const QString& target) const
     return count;
 }
 
-} // namespace platform
+} // namespace testsupport

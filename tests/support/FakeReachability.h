@@ -6,7 +6,12 @@
 
 #include "platform/ReachabilityBackend.h"
 
-namespace platform {
+namespace testsupport {
+
+using platform::RadioAccessTechnology;
+using platform::ReachabilityBackend;
+using platform::ReachabilityFlags;
+using platform::ReachabilityTarget;
 
 // A reachability service that tests drive: flags per target, the radio in use, targets that cannot
 // be made or read, schedules that fail, and change events on demand. Targets are named by their
@@ -55,4 +60,4 @@ private:
     std::shared_ptr<State> m_state;
 };
 
-} // namespace platform
+} // namespace testsupport

@@ -1,6 +1,8 @@
 #include "support/PlaceSearchFake.h"
 
-namespace platform {
+using namespace platform;
+
+namespace testsupport {
 
 void PlaceSearchFake::searchKeywords(const PlaceSearchRequest& request)
 {
@@ -26,4 +28,4 @@ void PlaceSearchFake::fail(const QString& error)
     deliverFailed(takeOldest(), error);
 }
 
-} // namespace platform
+} // namespace testsupport

@@ -5,7 +5,11 @@
 #include "platform/PlaceSearch.h"
 #include "support/InstalledFakes.h"
 
-namespace platform {
+namespace testsupport {
+
+using platform::Place;
+using platform::PlaceSearch;
+using platform::PlaceSearchRequest;
 
 // A place search that sends nothing: it records each request and answers when the test says so.
 // `PlaceSearchFake::Installed` makes PlaceSearch::create() hand out fakes while it lives.
@@ -30,4 +34,4 @@ private:
     int m_answered = 0;
 };
 
-} // namespace platform
+} // namespace testsupport

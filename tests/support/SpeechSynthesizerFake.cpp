@@ -1,6 +1,8 @@
 #include "support/SpeechSynthesizerFake.h"
 
-namespace platform {
+using namespace platform;
+
+namespace testsupport {
 
 void SpeechSynthesizerFake::startSpeaking(const QString& text)
 {
@@ -51,4 +53,4 @@ std::shared_ptr<SpeechSynthesizerFake> SpeechSynthesizerFake::Installed::last() 
     return made.isEmpty() ? nullptr : made.last().lock();
 }
 
-} // namespace platform
+} // namespace testsupport

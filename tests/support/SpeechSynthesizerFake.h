@@ -4,7 +4,9 @@
 
 #include "platform/SpeechSynthesizer.h"
 
-namespace platform {
+namespace testsupport {
+
+using platform::SpeechSynthesizer;
 
 // A synthesizer that makes no sound: it records what it is asked to say and completes each text
 // when the test says so (or at once with autoComplete), queued as the real one does.
@@ -42,4 +44,4 @@ private:
     bool m_autoComplete = false;
 };
 
-} // namespace platform
+} // namespace testsupport
