@@ -208,25 +208,19 @@ void LMArrearsSuppPage::submmit(const QString& password)
         toast(nothingTickedAtSubmission());
         return;
     }
-    QPointer<LMArrearsSuppPage> self = this;
     m_payment.send(
         QStringLiteral("/payment/arrearpayment"), paymentBody(password),
-        [self](const QJsonValue&) {
-            self->toast(QStringLiteral("补交成功"));
-            self->paid();
+        [this](const QJsonValue&) {
+            toast(QStringLiteral("补交成功"));
+            paid();
         },
-        [self](const QString& explain) { self->toast(explain); });
+        [this](const QString& explain) { toast(explain); });
 }
 
 void LMArrearsSuppPage::observe(const QString& name, std::function<void()> handler)
 {
     platform::NotificationCenter::defaultCenter().addObserver(this, name,
                                                               [handler](const platform::Notification&) { handler(); });
-}
-
-void LMArrearsSuppPage::viewWillAppear(bool animated)
-{
-    LMNaviBaseViewController::viewWillAppear(animated);
 }
 
 void LMArrearsSuppPage::viewDidDisappear(bool animated)

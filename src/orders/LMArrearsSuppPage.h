@@ -41,7 +41,6 @@ public:
     void didTappedConfirmButton(QAbstractButton* button, const QString& paymentPassword) override;
 
 protected:
-    void viewWillAppear(bool animated) override;
     void viewDidDisappear(bool animated) override;
 
     // Builds the table in the frame and the bottom bar's controls (unplaced) in the bar.
