@@ -22,7 +22,6 @@
 #include "platform/NavigationBar.h"
 #include "platform/NavigationController.h"
 #include "platform/PopupController.h"
-#include "platform/ProgressHUD.h"
 #include "platform/ViewTag.h"
 #include "platform/Window.h"
 #include "services/LMDevice.h"
@@ -175,12 +174,6 @@ bool LMParkNewViewController::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_view && event->type() == QEvent::MouseButtonPress)
         hideKeyboard();
     return LMNaviBaseViewController::eventFilter(watched, event);
-}
-
-void LMParkNewViewController::returnBtnAction()
-{
-    platform::ProgressHUD::dismiss();
-    LMNaviBaseViewController::returnBtnAction();
 }
 
 // ---- Berth ----
@@ -520,14 +513,14 @@ void LMParkNewViewController::startStay(const QString& method, const QString& be
         [this, automatic, keyWindow](const QJsonValue&, int, const QString&) {
             if (!automatic) {
                 LMTool::sharedServer().showNSStringWithContentView(keyWindow, QStringLiteral("购买成功"), 30);
-                LMNaviBaseViewController::returnBtnAction();
+                returnBtnAction();
                 return;
             }
             auto* alert = new platform::AlertController(QString(), QStringLiteral("自动付费成功"));
             QPointer<LMParkNewViewController> self(this);
             alert->addAction({QStringLiteral("确定"), platform::AlertAction::Style::Default, [self] {
                                   if (self)
-                                      self->LMNaviBaseViewController::returnBtnAction();
+                                      self->returnBtnAction();
                               }});
             presentViewController(alert, false);
         },
@@ -577,7 +570,7 @@ void LMParkNewViewController::submmit(const QString& password)
         [this, keyWindow](const QJsonValue&) {
             hideKeyboard();
             LMTool::sharedServer().showNSStringWithContentView(keyWindow, QStringLiteral("预买成功"), 50);
-            LMNaviBaseViewController::returnBtnAction();
+            returnBtnAction();
         },
         [keyWindow](const QString& explain) {
             LMTool::sharedServer().showNSStringWithContentView(keyWindow, explain, 50);

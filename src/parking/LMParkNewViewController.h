@@ -61,7 +61,6 @@ public:
     QLineEdit* berthTextField() const { return m_view ? m_view->berthTextField.data() : nullptr; }
     bool hasValidBerth() const;
 
-    void returnBtnAction() override;
     void didTappedConfirmButton(QAbstractButton* button, const QString& paymentPassword) override;
 
 protected:
