@@ -230,16 +230,16 @@ void LMNearbyPageViewController::requestList(const platform::Coordinate& coordin
 {
     const QJsonObject params{{QStringLiteral("longitude"), QString::asprintf("%f", coordinate.longitude)},
                              {QStringLiteral("latitude"), QString::asprintf("%f", coordinate.latitude)}};
-    // Every answer adds its lots, whichever point it was asked for: a later request does not replace one
-    // still on its way, so the handles of those under way are kept side by side.
-    std::erase_if(m_listRequests, [](const LMPendingRequest& request) { return !request.isActive(); });
-    m_listRequests.push_back(LMServerDataRequest::shared().requestWithMethod(
+    // Every answer adds its lots, whichever point it was asked for: no request is an action that a later
+    // one replaces, so each is bound to the screen alone.
+    LMServerDataRequest::shared().requestWithMethod(
         QStringLiteral("/sys_section/get_list"), params, LMRequestTypePOST,
         [this](const QJsonValue& data, int, const QString&) {
             m_parklots.append(data, userCoordinate());
             addAnnotationsToMapView();
         },
-        [this](const QString& explain) { LMTool::sharedServer().showNSStringWithContentView(view(), explain, 50); }));
+        [this](const QString& explain) { LMTool::sharedServer().showNSStringWithContentView(view(), explain, 50); },
+        this);
 }
 
 void LMNearbyPageViewController::addAnnotationsToMapView()

@@ -5,7 +5,6 @@
 #include <QPointer>
 
 #include <memory>
-#include <vector>
 
 #include "map/ClusterAnnotation.h"
 #include "map/CustomCalloutViewTapDelegate.h"
@@ -16,7 +15,6 @@
 #include "platform/LocationServiceDelegate.h"
 #include "platform/MapAnnotationView.h"
 #include "platform/MapViewDelegate.h"
-#include "services/LMPendingRequest.h"
 #include "ui/LMNaviBaseViewController.h"
 
 class CustomCalloutView;
@@ -107,7 +105,6 @@ private:
     platform::MapView* m_mapView = nullptr;
     std::unique_ptr<platform::LocationService> m_locationManager;
     LMNearbyLotList m_parklots;
-    std::vector<LMPendingRequest> m_listRequests; // the lot lists under way
     CustomCalloutView* m_calloutView = nullptr;
     LMNearbyTitleBox m_titleBox;
     QPushButton* m_locationButton = nullptr;
