@@ -54,6 +54,32 @@ qint64 capped(const Tariff::Rule& rule, qint64 sum)
     return rule.capFen && sum > *rule.capFen ? *rule.capFen : sum;
 }
 
+// Whole hours from a time, as a stay and bought hours are both charged: every hour is charged by each
+// window that holds its start, in the rules' order, up to the first free one; a window's first hour in
+// the stay costs its first-hour fee; each window's hours of one calendar day are summed under its cap.
+qint64 hoursFen(const QList<Tariff::Rule>& rules, qint64 from, qint64 hours)
+{
+    QHash<QString, int> firstHours;              // per window, over the whole stay
+    QHash<QPair<QString, qint64>, qint64> daily; // per window and calendar day, under the cap
+    for (qint64 k = 0; k < hours; ++k) {
+        const QDateTime at = local(from + k * kHour);
+        const int minute = at.time().hour() * 60 + at.time().minute();
+        const qint64 day = at.date().toJulianDay();
+        for (const Tariff::Rule& rule : rules) {
+            if (!rule.holds(minute))
+                continue;
+            qint64& sum = daily[{rule.window, day}];
+            sum = capped(rule, sum + hourFee(rule, firstHours[rule.window]));
+            if (rule.isFree())
+                break;
+        }
+    }
+    qint64 total = 0;
+    for (const qint64 sum : daily)
+        total += sum;
+    return total;
+}
+
 } // namespace
 
 Tariff::Section Tariff::section(Store& store, const QString& sectionCode)
@@ -91,12 +117,7 @@ Tariff::Quote Tariff::quote(const QList<Rule>& rules, qint64 entry, int hours, q
     if (hours < 1)
         return quote;
 
-    struct Group
-    {
-        qint64 sum = 0;
-        int firstHours = 0;
-    };
-    QHash<QString, Group> groups;
+    quote.amountFen = hoursFen(rules, entry, hours);
     bool freeSeen = false;
     bool chargedSeen = false;
     bool lastHourCharged = false;
@@ -109,8 +130,6 @@ Tariff::Quote Tariff::quote(const QList<Rule>& rules, qint64 entry, int hours, q
         for (const Rule& rule : rules) {
             if (!rule.holds(minute))
                 continue;
-            Group& group = groups[rule.window];
-            group.sum = capped(rule, group.sum + hourFee(rule, group.firstHours));
             if (rule.isFree()) {
                 freeSeen = true;
                 break; // a free window ends this hour's scan
@@ -128,18 +147,16 @@ Tariff::Quote Tariff::quote(const QList<Rule>& rules, qint64 entry, int hours, q
         if (d == hours)
             lastHourCharged = charged;
     }
-    for (const Group& group : groups)
-        quote.amountFen += group.sum;
 
     // Bought hours ending outside every charged window run on to the next charged window of today, or to
-    // the end of today.
+    // the end of today; never past an hour that is charged, the one right after them included.
     const qint64 end = entry + hours * kHour;
     const qint64 lastOfToday = endOfToday(now);
     quote.leaveAt = end;
     if (rules.isEmpty() || lastHourCharged || end > lastOfToday)
         return quote;
     const qint64 lastStep = (lastOfToday - end) / kHour + 1;
-    for (qint64 k = 1; k <= lastStep; ++k) {
+    for (qint64 k = 0; k <= lastStep; ++k) {
         const qint64 at = end + k * kHour;
         const int minute = minuteOfDay(at);
         for (const Rule& rule : rules) {
@@ -170,26 +187,7 @@ qint64 Tariff::stayFen(const Section& section, qint64 fromSecs, qint64 toSecs)
 {
     if (toSecs - fromSecs <= qint64(section.freeMinutes) * 60)
         return 0;
-    const qint64 hours = (qMin(toSecs - fromSecs, kMaxStaySecs) + kHour - 1) / kHour;
-    QHash<QString, int> firstHours;              // per window, over the whole stay
-    QHash<QPair<QString, qint64>, qint64> daily; // per window and calendar day, under the cap
-    for (qint64 k = 0; k < hours; ++k) {
-        const QDateTime at = local(fromSecs + k * kHour);
-        const int minute = at.time().hour() * 60 + at.time().minute();
-        const qint64 day = at.date().toJulianDay();
-        for (const Rule& rule : section.rules) {
-            if (!rule.holds(minute))
-                continue;
-            qint64& sum = daily[{rule.window, day}];
-            sum = capped(rule, sum + hourFee(rule, firstHours[rule.window]));
-            if (rule.isFree())
-                break;
-        }
-    }
-    qint64 total = 0;
-    for (const qint64 sum : daily)
-        total += sum;
-    return total;
+    return hoursFen(section.rules, fromSecs, (qMin(toSecs - fromSecs, kMaxStaySecs) + kHour - 1) / kHour);
 }
 
 qint64 Tariff::priceFen(Store& store, const QString& sectionCode, qint64 fromSecs, qint64 toSecs)

@@ -5,6 +5,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "parking/Berth.h"
@@ -136,24 +137,33 @@ struct PreparedRule
     bool holds(int minute) const { return start <= minute && minute <= end; }
 };
 
-// The hours a window held in this stay, summed as they are met, under the window's cap.
+// The hours a window held in this stay, met in time order: its first hour in the stay takes the first-hour
+// fee; the hours of one calendar day are summed under the window's cap, as the operator charges a stay.
 struct Group
 {
-    qint64 sum = 0;
+    qint64 total = 0; // the days before the current one
+    qint64 daySum = 0;
+    qint64 day = std::numeric_limits<qint64>::min();
     int firstHours = 0;
 
-    void add(const PreparedRule& rule)
+    void add(const PreparedRule& rule, qint64 wallDay)
     {
+        if (wallDay != day) {
+            total = Money::add(total, daySum);
+            daySum = 0;
+            day = wallDay;
+        }
         qint64 fee = rule.hourFen;
         if (rule.firstHourForm) {
             if (firstHours == 0)
                 fee = rule.firstHourFen;
             ++firstHours;
         }
-        sum = Money::add(sum, fee);
-        if (rule.capFen && sum > *rule.capFen)
-            sum = *rule.capFen;
+        daySum = Money::add(daySum, fee);
+        if (rule.capFen && daySum > *rule.capFen)
+            daySum = *rule.capFen;
     }
+    qint64 sum() const { return Money::add(total, daySum); }
 };
 
 } // namespace
@@ -215,6 +225,7 @@ BerthRulePricing::Result BerthRulePricing::price(const Berth& berth, int hours, 
     for (int d = 1; d <= hours; ++d) {
         const qint64 hourStart = start + (d - 1) * kHour;
         const int minute = timeline.minuteOfDay(hourStart);
+        const qint64 day = timeline.wallDay(hourStart);
         const bool freeBefore = freeSeen;
         bool charged = false;
         int bestStart = 0;
@@ -222,7 +233,7 @@ BerthRulePricing::Result BerthRulePricing::price(const Berth& berth, int hours, 
         for (const PreparedRule& rule : rules) {
             if (!rule.holds(minute))
                 continue;
-            groups[rule.group].add(rule);
+            groups[rule.group].add(rule, day);
             if (rule.free) {
                 freeSeen = true;
                 break; // a free rule ends this hour's scan
@@ -250,8 +261,9 @@ BerthRulePricing::Result BerthRulePricing::price(const Berth& berth, int hours, 
     // Leave time: when the last hour was not charged, the stay may run on to the next charged window.
     QString leaveText = timeline.textOfUtc(end);
     if (hours >= 1 && !rules.isEmpty() && !lastHourCharged && end <= endOfToday) {
-        // Steps from end, hour by hour, up to the first one past the end of today. Windows repeat
-        // daily, so once two days of steps found nothing only the last two days can still differ.
+        // Steps from end (the hour right after the bought ones first), hour by hour, up to the first one
+        // past the end of today. Windows repeat daily, so once two days of steps found nothing only the
+        // last two days can still differ.
         const qint64 lastStep = (endOfToday - end) / kHour + 1;
         std::optional<qint64> found;
         auto step = [&](qint64 k) {
@@ -267,7 +279,7 @@ BerthRulePricing::Result BerthRulePricing::price(const Berth& berth, int hours, 
             return found.has_value();
         };
         bool done = false;
-        for (qint64 k = 1; k <= std::min<qint64>(lastStep, 48) && !done; ++k)
+        for (qint64 k = 0; k <= std::min<qint64>(lastStep, 48) && !done; ++k)
             done = step(k);
         for (qint64 k = std::max<qint64>(49, lastStep - 47); k <= lastStep && !done; ++k)
             done = step(k);
@@ -279,7 +291,7 @@ BerthRulePricing::Result BerthRulePricing::price(const Berth& berth, int hours, 
 
     qint64 total = 0;
     for (const Group& group : groups)
-        total = Money::add(total, group.sum);
+        total = Money::add(total, group.sum());
 
     result.valid = true;
     result.startBillingTime = timeline.textOfUtc(billingStart);

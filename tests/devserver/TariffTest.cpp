@@ -7,6 +7,7 @@
 
 #include "parking/Berth.h"
 #include "parking/BerthRulePricing.h"
+#include "support/BoughtHoursTable.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -146,8 +147,6 @@ TEST_F(TariffTest, QuotesAreTheAppsPrice)
         // The hour from 20:30 lies outside the window: the stay may run to the end of the day.
         {"the last hour outside every window", plain, at(12, 19, 30), 2, 200, at(12, 19, 30), at(12, 23, 59) + 59},
         {"billing starts with the charged window", freeMorning, at(12, 6, 30), 3, 200, at(12, 8), at(12, 9, 30)},
-        // A stay from yesterday shares one cap across both days, as the app prices it.
-        {"one cap for the whole stay", capped24, at(11, 18), 12, 2000, at(11, 18), at(12, 6)},
         {"no hours", plain, at(12, 9, 15), 0, 0, at(12, 9, 15), at(12, 9, 15)},
     };
     for (const Case& c : cases) {
@@ -181,5 +180,135 @@ TEST_F(TariffTest, RandomQuotesAgreeWithTheAppsPricingToTheFen)
         EXPECT_EQ(quote.amountFen, app.amountFen);
         EXPECT_EQ(text(quote.leaveAt), app.endBillingTime);
         EXPECT_EQ(text(quote.billingStart), app.startBillingTime);
+    }
+}
+
+namespace {
+
+qint64 secsOf(const QString& text)
+{
+    QDateTime local = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    local.setTimeZone(shanghai());
+    return local.toSecsSinceEpoch();
+}
+
+// A rule as the berth answer carries it, read back into the tariff's form.
+Tariff::Rule tariffRule(const QJsonObject& json)
+{
+    const auto minute = [&json](const char* key) {
+        const QTime t =
+            QTime::fromString(json.value(QLatin1String(key)).toString().mid(11), QStringLiteral("HH:mm:ss"));
+        return t.hour() * 60 + t.minute();
+    };
+    const auto fen = [&json](const char* key) {
+        return qRound64(json.value(QLatin1String(key)).toString().toDouble() * 100);
+    };
+    Tariff::Rule r;
+    r.window =
+        json.value(QStringLiteral("rulesstarttime")).toString() + json.value(QStringLiteral("rulesendtime")).toString();
+    r.start = minute("rulesstarttime");
+    r.end = minute("rulesendtime");
+    r.hourFen = fen("hourfee");
+    r.firstHourForm = json.value(QStringLiteral("districttype")).toString() == QLatin1String("1");
+    r.firstHourFen = r.firstHourForm ? fen("firsthourfee") : r.hourFen;
+    if (json.contains(QStringLiteral("maxfee")))
+        r.capFen = fen("maxfee");
+    return r;
+}
+
+} // namespace
+
+TEST_F(TariffTest, BoughtHoursArePricedPerCalendarDayAsTheStay)
+{
+    for (const testsupport::BoughtHoursCase& c : testsupport::boughtHoursTable()) {
+        SCOPED_TRACE(c.name.toStdString());
+        QList<Tariff::Rule> rules;
+        for (const QJsonValue json : c.rules)
+            rules.append(tariffRule(json.toObject()));
+        const qint64 entry = secsOf(c.entry);
+        const Tariff::Quote quote = Tariff::quote(rules, entry, c.hours, secsOf(c.now));
+        EXPECT_EQ(quote.amountFen, c.fen);
+        EXPECT_EQ(text(quote.leaveAt).toStdString(), c.leave.toStdString());
+        // Bought hours cost what the operator charges a stay of the same hours.
+        EXPECT_EQ(Tariff::stayFen(Tariff::Section{rules, 0}, entry, entry + c.hours * 3600), c.fen);
+    }
+}
+
+namespace {
+
+// Windows that cut the day at random minutes: some charged (first-hour form or not, capped or not), some
+// free, some held by no rule; now and then a whole-day rule over them all with its own cap.
+QList<Tariff::Rule> randomRules(QRandomGenerator& random)
+{
+    QList<int> cuts{0, 24 * 60};
+    for (int windows = random.bounded(1, 5); cuts.size() < windows + 1;) {
+        const int cut = random.bounded(1, 24 * 60);
+        if (!cuts.contains(cut))
+            cuts.append(cut);
+    }
+    std::sort(cuts.begin(), cuts.end());
+    const auto charged = [&random](int start, int end) {
+        Tariff::Rule r;
+        r.window = QStringLiteral("%1-%2").arg(start).arg(end);
+        r.start = start;
+        r.end = end;
+        r.hourFen = random.bounded(1, 60) * 10;
+        r.firstHourForm = random.bounded(2) == 1;
+        r.firstHourFen = r.firstHourForm ? random.bounded(1, 100) * 10 : r.hourFen;
+        if (random.bounded(2) == 1)
+            r.capFen = random.bounded(1, 50) * 100;
+        return r;
+    };
+    QList<Tariff::Rule> rules;
+    for (int i = 0; i + 1 < cuts.size(); ++i) {
+        const int kind = random.bounded(5);
+        if (kind == 0)
+            continue;
+        Tariff::Rule r = charged(cuts[i], cuts[i + 1] - 1);
+        if (kind == 1) {
+            r.hourFen = r.firstHourFen = 0;
+            r.capFen = 0;
+        }
+        rules.append(r);
+    }
+    if (random.bounded(3) == 0)
+        rules.append(charged(0, 24 * 60 - 1));
+    return rules;
+}
+
+} // namespace
+
+TEST_F(TariffTest, AStaySplitIntoAPreBuyRenewalsAndOvertimeCostsWhatItCostsPostPaid)
+{
+    QRandomGenerator random(36);
+    for (int i = 0; i < 1000; ++i) {
+        const Tariff::Section section{randomRules(random), int(random.bounded(60))};
+        const qint64 entry = at(1, 0) + random.bounded(5 * 24 * 3600);
+        qint64 now = entry + random.bounded(3600);
+        int hours = random.bounded(1, 30);
+        qint64 paid = 0;
+        qint64 paidUntil = entry;
+        int bought = 0;
+        // The pre-buy, then each renewal: the whole stay's hours priced again, less what was paid.
+        for (int renewals = random.bounded(4); renewals >= 0; --renewals) {
+            const Tariff::Quote quote = Tariff::quote(section.rules, entry, hours, now);
+            const BerthRulePricing::Result app = BerthRulePricing::price(
+                berthOf(section.rules, entry), hours, QDateTime::fromSecsSinceEpoch(now, shanghai()));
+            ASSERT_TRUE(app.valid);
+            EXPECT_EQ(app.amountFen, quote.amountFen);
+            EXPECT_EQ(app.endBillingTime, text(quote.leaveAt));
+            paid += qMax<qint64>(0, quote.amountFen - paid);
+            paidUntil = quote.leaveAt;
+            bought = hours;
+            now += random.bounded(24 * 3600);
+            hours += random.bounded(1, 100);
+        }
+        const qint64 boughtEnd = entry + qint64(bought) * 3600;
+        const qint64 leftAt = boughtEnd + random.bounded(qMax(paidUntil, boughtEnd) - boughtEnd + 50 * 3600);
+        if (leftAt > paidUntil)
+            paid +=
+                qMax<qint64>(0, Tariff::stayFen(section, entry, leftAt) - Tariff::stayFen(section, entry, paidUntil));
+        SCOPED_TRACE(QStringLiteral("case %1, entry %2, left %3").arg(i).arg(text(entry), text(leftAt)).toStdString());
+        EXPECT_EQ(paid, Tariff::stayFen(section, entry, leftAt));
     }
 }

@@ -6,6 +6,7 @@
 #include "parking/BerthRulePricing.h"
 #include "platform/Clock.h"
 #include "services/Money.h"
+#include "support/BoughtHoursTable.h"
 #include "support/JsonText.h"
 
 // Today is 2026-12-12 (Asia/Shanghai) throughout.
@@ -127,8 +128,8 @@ TEST(BerthRulePricing, WorkedExampleAndEdgeCases)
         {"shared boundary charged in both windows", "2026-12-12 11:00:00",
          {{"08:00", "12:00", "2", "100"}, {"12:00", "20:00", "3", "100"}},
          2, nullptr, "2026-12-12 13:00:00", 700, 300},
-        {"one cap across midnight", "2026-12-11 20:00:00", {{"00:00", "23:59", "2", "10"}},
-         8, nullptr, "2026-12-12 04:00:00", 1000, 200},
+        {"each day's cap across midnight", "2026-12-11 20:00:00", {{"00:00", "23:59", "2", "10"}},
+         8, nullptr, "2026-12-12 04:00:00", 1600, 200},
         {"free rule still adds its fees", "2026-12-12 09:00:00", {{"08:00", "20:00", "0", nullptr, 1, "5"}},
          3, nullptr, "2026-12-12 23:59:59", 500, 0},
     });
@@ -251,7 +252,21 @@ TEST(BerthRulePricing, UnreadableTimesAndHourCountsAreInvalid)
         BerthRulePricing::price(berthWith(entry, {day8to20}), 24 * 366, noonToday());
     EXPECT_TRUE(longest.valid);
     EXPECT_EQ(longest.endBillingTime, QStringLiteral("2027-12-13 09:00:00"));
-    EXPECT_EQ(longest.amountFen, 1000); // one window, one cap
+    EXPECT_EQ(longest.amountFen, 1000 + 365 * 1000 + 200); // a cap a day; the last day's one hour at 08:00
+}
+
+TEST(BerthRulePricing, BoughtHoursArePricedPerCalendarDayAsTheStay)
+{
+    for (const testsupport::BoughtHoursCase& c : testsupport::boughtHoursTable()) {
+        SCOPED_TRACE(c.name.toStdString());
+        const Berth berth = Berth::initWithData(
+            QJsonObject{{QStringLiteral("inBerthTime"), c.entry}, {QStringLiteral("rules"), c.rules}});
+        const BerthRulePricing::Result r =
+            BerthRulePricing::price(berth, c.hours, BerthRulePricing::dateWithText(c.now, shanghai()));
+        ASSERT_TRUE(r.valid);
+        EXPECT_EQ(r.amountFen, c.fen);
+        EXPECT_EQ(r.endBillingTime.toStdString(), c.leave.toStdString());
+    }
 }
 
 TEST(BerthRulePricing, HoursAreRealHoursAcrossAClockChange)

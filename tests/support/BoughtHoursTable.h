@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QJsonArray>
+#include <QList>
+#include <QString>
+
+namespace testsupport {
+
+// One purchase of whole hours from a stay's entry and the price both the app and the operator must give
+// it, read from bought_hours.json, which the app's and the devserver's tests share.
+struct BoughtHoursCase
+{
+    QString name;
+    QJsonArray rules; // as the berth answer carries them
+    QString entry;    // "yyyy-MM-dd HH:mm:ss", Asia/Shanghai
+    QString now;      // the day the hours are bought on
+    int hours = 0;
+    qint64 fen = 0;
+    QString leave; // the paid-until time
+};
+
+// Every case of the table; a table that does not read fails the test that asked for it.
+QList<BoughtHoursCase> boughtHoursTable();
+
+} // namespace testsupport
