@@ -92,7 +92,8 @@ void payArrears(Store& store, const RequestParams& params, const httplib::Reques
 {
     const QString payer = params.value(QStringLiteral("userphone"));
     const std::optional<QList<qint64>> ids = orderIds(params.value(QStringLiteral("arrearsorderids")));
-    const std::optional<qint64> price = ArrearsRoutes::parseGroupedYuan(params.value(QStringLiteral("price")));
+    const std::optional<qint64> price =
+        Ledger::parseAmount(params.value(QStringLiteral("price")), Ledger::AmountForm::GroupedYuan);
     if (payer.isEmpty() || !ids || !price || !params.has(QStringLiteral("paypassword")))
         return Envelope::badParams(response);
     const std::optional<ArrearsOwner> owner = arrearsOwner(params, payer);
@@ -154,8 +155,10 @@ void renew(Store& store, const RequestParams& params, const httplib::Request& re
     const QString ocode = params.value(QStringLiteral("tradeOrderCode"));
     bool idOk = false;
     const qint64 recordId = params.value(QStringLiteral("recordId")).toLongLong(&idOk);
-    const std::optional<qint64> actual = Ledger::parseYuan(params.value(QStringLiteral("actualprice")));
-    const std::optional<qint64> applied = Ledger::parseYuan(params.value(QStringLiteral("applyprice")));
+    const std::optional<qint64> actual =
+        Ledger::parseAmount(params.value(QStringLiteral("actualprice")), Ledger::AmountForm::Yuan);
+    const std::optional<qint64> applied =
+        Ledger::parseAmount(params.value(QStringLiteral("applyprice")), Ledger::AmountForm::Yuan);
     const std::optional<qint64> minutes =
         Orders::boughtMinutes(params.value(QStringLiteral("applyactualduration")), kMaxRenewMinutes);
     const QString leaveText = params.value(QStringLiteral("renewLeaveTime"));
@@ -232,15 +235,6 @@ void orderRecordRoute(httplib::Server& server, Store& store)
 }
 
 } // namespace
-
-std::optional<qint64> ArrearsRoutes::parseGroupedYuan(const QString& text)
-{
-    static const QRegularExpression grouped(
-        QRegularExpression::anchoredPattern(QStringLiteral("(0|[1-9][0-9]{0,2}(,[0-9]{3})*|[1-9][0-9]*)\\.[0-9]{2}")));
-    if (!grouped.match(text).hasMatch())
-        return std::nullopt;
-    return Ledger::parseYuan(QString(text).remove(QLatin1Char(',')));
-}
 
 QJsonObject ArrearsRoutes::orderRecord(Store& store, const Orders::Order& order)
 {

@@ -26,8 +26,4 @@ public:
 
     // One order as the order lists deliver it (a row of the running-order and arrears lists).
     static QJsonObject orderRecord(Store& store, const Orders::Order& order);
-
-    // "1,234.50" → 123450: "###,##0.00;" with a comma every three digits and exactly two decimals (a
-    // plain "8.40" passes too); none for anything else.
-    static std::optional<qint64> parseGroupedYuan(const QString& text);
 };

@@ -145,15 +145,39 @@ bool Ledger::Transaction::commit()
     return false;
 }
 
-std::optional<qint64> Ledger::parseYuan(const QString& text)
+std::optional<qint64> Ledger::parseAmount(const QString& text, AmountForm form)
 {
-    // Anchored at the very end: "$" alone would let a trailing line end through.
-    static const QRegularExpression form(
+    // Anchored at the very end: "$" alone would let a trailing line end through. The yuan and the fen
+    // are captured apart; the grouped form's commas are left out of the yuan.
+    static const QRegularExpression yuan(
         QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{1,8})\\.([0-9]{2})")));
-    const auto match = form.match(text);
+    static const QRegularExpression grouped(QRegularExpression::anchoredPattern(
+        QStringLiteral("(0|[1-9][0-9]{0,2}(?:,[0-9]{3})+|[1-9][0-9]*)\\.([0-9]{2})")));
+    static const QRegularExpression wholeYuan(QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{1,9})()")));
+    static const QRegularExpression wholeFen(
+        QRegularExpression::anchoredPattern(QStringLiteral("()([1-9][0-9]{0,8})")));
+    const QRegularExpression* pattern = nullptr;
+    switch (form) {
+    case AmountForm::Yuan:
+        pattern = &yuan;
+        break;
+    case AmountForm::GroupedYuan:
+        pattern = &grouped;
+        break;
+    case AmountForm::WholeYuan:
+        pattern = &wholeYuan;
+        break;
+    case AmountForm::WholeFen:
+        pattern = &wholeFen;
+        break;
+    }
+    const auto match = pattern->match(text);
     if (!match.hasMatch())
         return std::nullopt;
-    const qint64 fen = match.captured(1).toLongLong() * 100 + match.captured(2).toLongLong();
+    const QString yuanPart = match.captured(1).remove(QLatin1Char(','));
+    if (yuanPart.size() > 9)
+        return std::nullopt;
+    const qint64 fen = yuanPart.toLongLong() * 100 + match.captured(2).toLongLong();
     if (fen > 1000000000)
         return std::nullopt;
     return fen;

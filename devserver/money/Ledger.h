@@ -96,6 +96,14 @@ public:
         bool m_open = false;
     };
 
-    // "8.40" → 840: digits, a point and exactly two decimals, at most 10,000,000.00; none otherwise.
-    static std::optional<qint64> parseYuan(const QString& text);
+    // The forms an amount comes in, all at most 10,000,000.00 yuan.
+    enum class AmountForm {
+        Yuan,        // "8.40": digits, a point and exactly two decimals
+        GroupedYuan, // "1,234.50": "###,##0.00;", a comma every three digits (a plain "8.40" passes too)
+        WholeYuan,   // "100", "007": the number pad's whole yuan
+        WholeFen,    // "105": whole fen, no leading zero
+    };
+    // The one reading of every amount a route takes: the whole text in the form, nothing before or after
+    // it (no line end, space or sign); in fen, none otherwise.
+    static std::optional<qint64> parseAmount(const QString& text, AmountForm form);
 };

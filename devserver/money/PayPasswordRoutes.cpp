@@ -5,12 +5,12 @@
 #include "http/Envelope.h"
 #include "http/XToken.h"
 #include "money/Accounts.h"
+#include "money/Ledger.h"
 #include "money/PayPasswords.h"
 #include "store/Store.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QRegularExpression>
 
 #include <httplib.h>
 
@@ -149,10 +149,9 @@ void customFree(Store& store, const RequestParams& params, const httplib::Reques
     const QString account = ownAccount(store, request, response, params.value(QStringLiteral("userCode")));
     if (account.isEmpty())
         return;
-    // Whole yuan as the number pad types them ("007" is 7); the length is bounded before reading.
-    static const QRegularExpression form(QStringLiteral("^[0-9]{1,9}$"));
-    const QString amount = params.value(QStringLiteral("freeMoney"));
-    const qint64 yuan = form.match(amount).hasMatch() ? amount.toLongLong() : 0;
+    // Whole yuan as the number pad types them ("007" is 7).
+    const qint64 yuan =
+        Ledger::parseAmount(params.value(QStringLiteral("freeMoney")), Ledger::AmountForm::WholeYuan).value_or(0) / 100;
     if (yuan < 1 || yuan > PayPasswordRoutes::kMaxCustomYuan)
         return Envelope::failure(response, Envelope::kBadParams,
                                  QStringLiteral("免密金额须为1至%1元的整数").arg(PayPasswordRoutes::kMaxCustomYuan));

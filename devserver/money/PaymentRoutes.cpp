@@ -100,8 +100,10 @@ void prebuy(Store& store, const RequestParams& params, const httplib::Request& r
     const QString usercode = params.value(QStringLiteral("phonenumber"));
     const QString plate = params.value(QStringLiteral("plate"));
     const QString berthCode = params.value(QStringLiteral("berthcode"));
-    const std::optional<qint64> actual = Ledger::parseYuan(params.value(QStringLiteral("actualprice")));
-    const std::optional<qint64> applied = Ledger::parseYuan(params.value(QStringLiteral("applyprice")));
+    const std::optional<qint64> actual =
+        Ledger::parseAmount(params.value(QStringLiteral("actualprice")), Ledger::AmountForm::Yuan);
+    const std::optional<qint64> applied =
+        Ledger::parseAmount(params.value(QStringLiteral("applyprice")), Ledger::AmountForm::Yuan);
     const std::optional<qint64> minutes =
         Orders::boughtMinutes(params.value(QStringLiteral("applyactualduration")), kMaxPrebuyMinutes);
     const QString leaveText = params.value(QStringLiteral("prebuyLeaveTime"));

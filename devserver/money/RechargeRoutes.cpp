@@ -17,7 +17,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -60,14 +59,8 @@ std::optional<std::pair<QString, qint64>> admitPrepay(Store& store, const httpli
     const auto params = RequestParams::read(request);
     const QString usercode = params ? params->value(QStringLiteral("userCode")) : QString();
     const QString total = params ? params->value(QStringLiteral("totalFee")) : QString();
-    std::optional<qint64> fen;
-    if (inFen) {
-        static const QRegularExpression digits(QStringLiteral("^[1-9][0-9]{0,8}$"));
-        if (digits.match(total).hasMatch())
-            fen = total.toLongLong();
-    } else {
-        fen = Ledger::parseYuan(total);
-    }
+    const std::optional<qint64> fen =
+        Ledger::parseAmount(total, inFen ? Ledger::AmountForm::WholeFen : Ledger::AmountForm::Yuan);
     if (usercode.isEmpty() || !fen || *fen < 1 || *fen > kMaxRechargeFen) {
         Envelope::failure(response, Envelope::kBadParams, QStringLiteral("充值金额不正确"));
         return std::nullopt;
@@ -208,7 +201,7 @@ void alipayNotice(Store& store, const httplib::Request& request, httplib::Respon
     const QString tradeNo = QString::fromStdString(request.get_param_value("out_trade_no"));
     const QString status = QString::fromStdString(request.get_param_value("trade_status"));
     const QString total = QString::fromStdString(request.get_param_value("total_fee"));
-    const auto fen = Ledger::parseYuan(total);
+    const auto fen = Ledger::parseAmount(total, Ledger::AmountForm::Yuan);
     const bool proven = provenByProvider({{QStringLiteral("out_trade_no"), tradeNo},
                                           {QStringLiteral("total_fee"), total},
                                           {QStringLiteral("trade_status"), status}},

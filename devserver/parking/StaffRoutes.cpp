@@ -137,7 +137,8 @@ void StaffRoutes::install(httplib::Server& server, Store& store)
     });
     route(server, store, "/ledger/credit", [&store](const RequestParams& params, httplib::Response& response) {
         const QString usercode = params.value(QStringLiteral("userCode"));
-        const std::optional<qint64> fen = Ledger::parseYuan(params.value(QStringLiteral("amount")));
+        const std::optional<qint64> fen =
+            Ledger::parseAmount(params.value(QStringLiteral("amount")), Ledger::AmountForm::Yuan);
         if (!fen || *fen <= 0)
             return Envelope::badParams(response);
         if (!Users::exists(store, usercode))

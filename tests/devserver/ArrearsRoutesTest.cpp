@@ -5,6 +5,7 @@
 
 #include "demo/DemoData.h"
 #include "money/ArrearsRoutes.h"
+#include "money/Ledger.h"
 #include "platform/Clock.h"
 
 #include <QDateTime>
@@ -296,5 +297,5 @@ TEST(ArrearsPriceText, GroupedYuanReadsOnlyTheGroupedForm)
         {"1,234.50\n", std::nullopt},
     };
     for (const auto& [text, fen] : cases)
-        EXPECT_EQ(ArrearsRoutes::parseGroupedYuan(QString::fromLatin1(text)), fen) << text;
+        EXPECT_EQ(Ledger::parseAmount(QString::fromLatin1(text), Ledger::AmountForm::GroupedYuan), fen) << text;
 }

@@ -3,12 +3,16 @@
 #include "DevServerClient.h"
 
 #include "demo/DemoData.h"
+#include "http/Envelope.h"
+#include "parking/StaffRoutes.h"
 #include "support/DevLedger.h"
 
 #include "platform/ProviderProof.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+
+#include <functional>
 
 namespace {
 
@@ -221,4 +225,106 @@ TEST_F(RechargeRoutesTest, NoticesWithoutTheProvidersProofCreditNothing)
     EXPECT_EQ(alipayNotice(alipay), "success");
     EXPECT_EQ(wechatNotice(prepayId), QStringLiteral("SUCCESS"));
     EXPECT_EQ(balanceFen(), before + 2000000);
+}
+
+// Every route that takes an amount reads it in one strict form: a trailing line end, a space or a sign
+// around an amount that would otherwise read is refused as a malformed parameter and changes nothing.
+TEST_F(RechargeRoutesTest, EveryAmountOfEveryRouteIsReadStrictly)
+{
+    testsupport::DevLedger ledger(server.databasePath());
+    const QString payPassword = QStringLiteral("135790");
+    const QJsonObject pendingAlipay =
+        pay("/xq-alipay/alipay/prepay", {{"userCode", kUser}, {"totalFee", "1.05"}})[QStringLiteral("data")].toObject();
+    ASSERT_FALSE(pendingAlipay.isEmpty());
+    // Whether the amount got past the reading of the parameters (the route may still refuse it).
+    const auto read = [](const QJsonObject& answer) {
+        return answer.value(QStringLiteral("resultCode")).toString() != QLatin1String(Envelope::kBadParams);
+    };
+
+    struct Route
+    {
+        const char* name;
+        QString good; // read; each malformed form is made from it
+        std::function<bool(const QString&)> takes;
+    };
+    const Route routes[] = {
+        {"password-free limit in whole yuan", QStringLiteral("100"),
+         [&](const QString& amount) {
+             return read(post("/overage/custom_no_pay",
+                              {{"userCode", kUser}, {"payPsw", payPassword}, {"freeMoney", amount}},
+                              xToken(kUser, token)));
+         }},
+        {"WeChat prepay in whole fen", QStringLiteral("105"),
+         [&](const QString& amount) {
+             return read(pay("/xq-wx/wx/app/prepay", {{"userCode", kUser}, {"totalFee", amount}}));
+         }},
+        {"Alipay prepay in yuan", QStringLiteral("1.05"),
+         [&](const QString& amount) {
+             return read(pay("/xq-alipay/alipay/prepay", {{"userCode", kUser}, {"totalFee", amount}}));
+         }},
+        {"Alipay notice", QStringLiteral("1.05"),
+         [&](const QString& amount) { return alipayNotice(pendingAlipay, amount) == "success"; }},
+        {"pre-buy", QStringLiteral("5.00"),
+         [&](const QString& amount) {
+             return read(post("/prepay/prebuy",
+                              {{"plate", "澜A12345"},
+                               {"phonenumber", kUser},
+                               {"berthcode", "100101"},
+                               {"actualprice", amount},
+                               {"applyactualduration", "60"},
+                               {"applyprice", amount},
+                               {"prebuyLeaveTime", "2020-01-01 01:00:00"},
+                               {"startCharge", "2020-01-01 00:00:00"},
+                               {"payPsw", payPassword},
+                               {"paysource", "0"}},
+                              xToken(kUser, token)));
+         }},
+        {"renewal", QStringLiteral("5.00"),
+         [&](const QString& amount) {
+             return read(post("/prepay/renew",
+                              {{"tradeOrderCode", "CL2026121200000999"},
+                               {"recordId", "999"},
+                               {"phonenumber", kUser},
+                               {"actualprice", amount},
+                               {"applyactualduration", "60"},
+                               {"applyprice", amount},
+                               {"renewLeaveTime", "2020-01-01 01:00:00"},
+                               {"payPsw", payPassword},
+                               {"paysource", "0"}},
+                              xToken(kUser, token)));
+         }},
+        {"arrears in grouped yuan", QStringLiteral("1,000.00"),
+         [&](const QString& amount) {
+             return read(post("/payment/arrearpayment",
+                              {{"userphone", kUser},
+                               {"usercode", kUser},
+                               {"arresrstype", "1"},
+                               {"type", "1"},
+                               {"arrearsorderids", "999"},
+                               {"price", amount},
+                               {"paypassword", payPassword}},
+                              xToken(kUser, token)));
+         }},
+        {"staff credit", QStringLiteral("1.00"),
+         [&](const QString& amount) {
+             const std::string path = std::string(StaffRoutes::kPrefix) + "/ledger/credit";
+             const QJsonObject body{{"userCode", kUser}, {"amount", amount}};
+             return read(parse(client->Post(path, server.staffHeaders(), QJsonDocument(body).toJson().toStdString(),
+                                            "application/json")));
+         }},
+    };
+    for (const Route& route : routes) {
+        SCOPED_TRACE(route.name);
+        const QString good = route.good;
+        const qint64 balance = ledger.balanceFen(kUser);
+        for (const QString& malformed : {good + u'\n', good + QStringLiteral("\r\n"), good + u' ', u' ' + good,
+                                         u'\n' + good, u'+' + good, good + QChar(0), good + QStringLiteral("\u3000")}) {
+            EXPECT_FALSE(route.takes(malformed))
+                << QJsonDocument(QJsonObject{{"amount", malformed}}).toJson().constData();
+        }
+        EXPECT_EQ(ledger.balanceFen(kUser), balance);
+        EXPECT_TRUE(route.takes(good)) << "the same request with the amount as it should be";
+    }
+    EXPECT_EQ(ledger.number(QStringLiteral("SELECT COUNT(*) FROM recharges WHERE usercode = '%1'").arg(kUser)), 3)
+        << "the two good prepays and the first";
 }
