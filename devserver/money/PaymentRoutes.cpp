@@ -85,16 +85,6 @@ AppMethod::Handler unpaidStay(Store& store, int applytype, QString message)
     };
 }
 
-// The entries a driver may have priced a stay from: the car's. A demo car's entry is counted from the
-// server's current minute, so a berth answer up to ten minutes old showed it that many minutes earlier.
-QList<qint64> pricedEntries(Store& store, const QString& berthCode, qint64 entry)
-{
-    QList<qint64> entries{entry};
-    for (int minutes = 1; minutes <= 10 && Orders::isDemoCar(store, berthCode); ++minutes)
-        entries.append(entry - minutes * 60);
-    return entries;
-}
-
 void prebuy(Store& store, const RequestParams& params, const httplib::Request& request, httplib::Response& response)
 {
     const QString usercode = params.value(QStringLiteral("phonenumber"));
@@ -118,23 +108,16 @@ void prebuy(Store& store, const RequestParams& params, const httplib::Request& r
     if (!carEntry)
         return Envelope::failure(response, Envelope::kRefused, QStringLiteral("泊位上没有车辆"));
 
-    // The operator's own price of the hours, from the entry the driver saw: the body must name the same
-    // paid-until time and amount, within the hours the app offers.
+    // The operator's own price of the hours, from the car's entry as the berth answer showed it: the body
+    // must name the same paid-until time and amount, within the hours the app offers. Hours priced from
+    // any other entry name another time.
     const int hours = int(*minutes / 60);
     const qint64 now = ServerClock::nowSecs();
     const QList<Tariff::Rule> rules = Tariff::section(store, Orders::sectionOf(store, berthCode)).rules;
     if (hours > Tariff::hourLimit(*carEntry, now))
         return Envelope::failure(response, Envelope::kRefused, QStringLiteral("购买时长超出可选范围"));
-    std::optional<qint64> entry;
-    Tariff::Quote quote;
-    for (const qint64 candidate : pricedEntries(store, berthCode, *carEntry)) {
-        quote = Tariff::quote(rules, candidate, hours, now);
-        if (Lots::dateTimeText(quote.leaveAt) == leaveText) {
-            entry = candidate;
-            break;
-        }
-    }
-    if (!entry)
+    const Tariff::Quote quote = Tariff::quote(rules, *carEntry, hours, now);
+    if (Lots::dateTimeText(quote.leaveAt) != leaveText)
         return Envelope::failure(response, Envelope::kRefused, QStringLiteral("预计离开时间有误"));
     if (quote.amountFen != *actual)
         return Envelope::failure(response, Envelope::kRefused, QStringLiteral("支付金额与应付金额不符"));
@@ -148,7 +131,7 @@ void prebuy(Store& store, const RequestParams& params, const httplib::Request& r
     order.plate = plate;
     order.berthCode = berthCode;
     order.applytype = Orders::kPreBuy;
-    order.enteredAt = *entry;
+    order.enteredAt = *carEntry;
     order.paidUntil = quote.leaveAt;
     order.prepaidMinutes = *minutes;
     order.paidFen = quote.amountFen;

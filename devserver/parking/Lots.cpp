@@ -87,21 +87,19 @@ qint64 Lots::demoEntry(qint64 minutesAgo)
 QJsonObject Lots::berth(Store& store, const QString& berthCode)
 {
     auto guard = store.read();
-    Store::Statement row(store, "SELECT b.section_code, b.entered_minutes_ago, b.paid_minutes, s.free_time,"
-                                " b.arrived_at FROM berths b JOIN sections s ON s.code = b.section_code"
-                                " WHERE b.code = ?");
+    const std::optional<qint64> entry = Orders::carEnteredAt(store, berthCode);
+    Store::Statement row(store, "SELECT b.section_code, b.paid_minutes, s.free_time"
+                                " FROM berths b JOIN sections s ON s.code = b.section_code WHERE b.code = ?");
     row.bindText(1, berthCode);
     if (!row.next())
         return {};
     QString entered;
     QString paidUntil;
-    if (!row.isNull(4)) {
-        entered = dateTimeText(row.integer(4));
-    } else if (!row.isNull(1)) {
-        const qint64 entry = demoEntry(row.integer(1));
-        entered = dateTimeText(entry);
-        if (!row.isNull(2))
-            paidUntil = dateTimeText(entry + row.integer(2) * 60);
+    if (entry) {
+        entered = dateTimeText(*entry);
+        // A stay the demo data paid for ends that many minutes after the entry.
+        if (!row.isNull(1))
+            paidUntil = dateTimeText(*entry + row.integer(1) * 60);
     }
     // A stay started from the app keeps its own times.
     if (const std::optional<Orders::Order> order = Orders::running(store, berthCode)) {
@@ -113,6 +111,6 @@ QJsonObject Lots::berth(Store& store, const QString& berthCode)
                        {QStringLiteral("buyStatus"), paidUntil.isEmpty() ? QStringLiteral("0") : QStringLiteral("1")},
                        {QStringLiteral("inBerthTime"), entered},
                        {QStringLiteral("preEndTime"), paidUntil},
-                       {QStringLiteral("freeTime"), row.text(3)},
+                       {QStringLiteral("freeTime"), row.text(2)},
                        {QStringLiteral("rules"), rules(store, row.text(0))}};
 }

@@ -114,23 +114,24 @@ std::optional<qint64> Orders::carEnteredAt(Store& store, const QString& berthCod
     row.bindText(1, berthCode);
     if (!row.next())
         return std::nullopt;
-    // A car the staff brought keeps its own time; the demo cars came in a fixed while ago.
+    // A car the staff brought keeps its own time.
     if (!row.isNull(1))
         return row.integer(1);
     if (row.isNull(0))
         return std::nullopt;
-    return Lots::demoEntry(row.integer(0));
-}
-
-bool Orders::isDemoCar(Store& store, const QString& berthCode)
-{
-    auto guard = store.read();
-    if (running(store, berthCode))
-        return false;
-    Store::Statement row(store, "SELECT 1 FROM berths WHERE code = ? AND arrived_at IS NULL"
+    // A demo car came in a fixed while before the minute it is first asked about; from then on it keeps
+    // that entry, so that every answer and every price names the same time. Of two first askers, the one
+    // that writes first sets it for both.
+    const qint64 demoEntry = Lots::demoEntry(row.integer(0));
+    auto write = store.lock();
+    Store::Statement fix(store, "UPDATE berths SET arrived_at = ? WHERE code = ? AND arrived_at IS NULL"
                                 " AND entered_minutes_ago IS NOT NULL");
-    row.bindText(1, berthCode);
-    return row.next();
+    fix.bindInt(1, demoEntry).bindText(2, berthCode);
+    Store::Statement fixed(store, "SELECT arrived_at FROM berths WHERE code = ?");
+    fixed.bindText(1, berthCode);
+    if (!fix.run() || !fixed.next() || fixed.isNull(0))
+        return demoEntry;
+    return fixed.integer(0);
 }
 
 bool Orders::hasPaidOrRunningStay(Store& store, const QString& berthCode)

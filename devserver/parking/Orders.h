@@ -55,10 +55,9 @@ public:
 
     // The section of a berth; empty when there is no such berth.
     static QString sectionOf(Store& store, const QString& berthCode);
-    // When the car on the berth came in; none when no car is there.
+    // When the car on the berth came in; none when no car is there. A demo car, put there "N minutes
+    // ago", gets its entry the first time it is asked for (takes the writer once), and keeps it.
     static std::optional<qint64> carEnteredAt(Store& store, const QString& berthCode);
-    // A demo car without a stay: its entry is counted from the current minute, so it moves with the clock.
-    static bool isDemoCar(Store& store, const QString& berthCode);
     // A stay that no new payment may start on: a running order, or a paid stay the demo data put there.
     static bool hasPaidOrRunningStay(Store& store, const QString& berthCode);
     // Berths of the section with no car and no running order.

@@ -583,3 +583,32 @@ TEST_F(PaymentsTest, AKilledServerKeepsEveryAnsweredPayment)
     EXPECT_EQ(ledgerSum(), expected);
     EXPECT_EQ(orderOn(QStringLiteral("100103")).value(1), QStringLiteral("0")); // the stay runs
 }
+
+TEST_F(PaymentsTest, APreBuyIsPricedFromTheCarsEntryAsFirstShown)
+{
+    advanceClock(-(3600 + 55 * 60)); // 08:05: 100103's car came in at 08:00, the first hour costs 5.00
+    const QString entry = berth(QStringLiteral("100103")).inBerthTime.toString();
+    EXPECT_EQ(entry.toStdString(), "2026-12-12 08:00:00");
+    const qint64 before = shownBalance();
+    // Hours from a minute earlier, in the free night: the server keeps to the car's entry.
+    const QJsonObject earlier = pay("/prepay/prebuy", {{"plate", "澜A12345"},
+                                                       {"phonenumber", kUser},
+                                                       {"berthcode", "100103"},
+                                                       {"actualprice", "0.00"},
+                                                       {"applyactualduration", "60"},
+                                                       {"applyprice", "0.00"},
+                                                       {"prebuyLeaveTime", "2026-12-12 08:59:00"},
+                                                       {"startCharge", "2026-12-12 07:59:00"},
+                                                       {"payPsw", kPayPassword},
+                                                       {"paysource", "0"},
+                                                       {"isFreePsw", "1"}});
+    EXPECT_REFUSED(earlier);
+    EXPECT_EQ(shownBalance(), before);
+
+    // Minutes later, the berth still shows the same entry, and that is what the hours are priced from.
+    advanceClock(3 * 60);
+    EXPECT_EQ(berth(QStringLiteral("100103")).inBerthTime.toString().toStdString(), entry.toStdString());
+    ASSERT_SUCCESS(preBuy(QStringLiteral("100103"), QStringLiteral("5.00"), kPayPassword, 1));
+    EXPECT_EQ(shownBalance(), before - 500);
+    EXPECT_EQ(timeText(orderOn(QStringLiteral("100103")).value(5).toLongLong()), QStringLiteral("2026-12-12 09:00:00"));
+}
