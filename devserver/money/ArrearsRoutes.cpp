@@ -161,9 +161,9 @@ void renew(Store& store, const RequestParams& params, const httplib::Request& re
         Ledger::parseAmount(params.value(QStringLiteral("applyprice")), Ledger::AmountForm::Yuan);
     const std::optional<qint64> minutes =
         Orders::boughtMinutes(params.value(QStringLiteral("applyactualduration")), kMaxRenewMinutes);
-    const QString leaveText = params.value(QStringLiteral("renewLeaveTime"));
+    const std::optional<qint64> leaveAt = Lots::readDateTime(params.value(QStringLiteral("renewLeaveTime")));
     if (payer.isEmpty() || ocode.isEmpty() || !idOk || recordId <= 0 || !actual || !applied || *actual != *applied ||
-        !minutes || !Lots::readDateTime(leaveText) || !params.has(QStringLiteral("payPsw")) ||
+        !minutes || !leaveAt || !params.has(QStringLiteral("payPsw")) ||
         params.value(QStringLiteral("paysource")) != QLatin1String("0"))
         return Envelope::badParams(response);
     if (!XToken::admitsUser(store, request, response, payer))
@@ -184,11 +184,12 @@ void renew(Store& store, const RequestParams& params, const httplib::Request& re
     const int extraHours = int(*minutes / 60);
     if (extraHours > Tariff::hourLimit(order->paidUntil, now))
         return refuse(response, QStringLiteral("续费时长超出可选范围"));
-    const Tariff::Quote quote = Tariff::quote(Tariff::section(store, order->sectionCode).rules, order->enteredAt,
-                                              int(order->prepaidMinutes / 60) + extraHours, now);
-    if (Lots::dateTimeText(quote.leaveAt) != leaveText || quote.leaveAt <= order->paidUntil)
+    const std::optional<Tariff::Quote> quote =
+        Tariff::shownQuote(Tariff::section(store, order->sectionCode).rules, order->enteredAt,
+                           int(order->prepaidMinutes / 60) + extraHours, now, *leaveAt);
+    if (!quote || quote->leaveAt <= order->paidUntil)
         return refuse(response, QStringLiteral("续费离开时间有误"));
-    const qint64 due = qMax<qint64>(0, quote.amountFen - order->paidFen);
+    const qint64 due = qMax<qint64>(0, quote->amountFen - order->paidFen);
     if (*actual != due)
         return refuse(response, QStringLiteral("支付金额与应付金额不符"));
     const QString refusal = PayPasswords::paymentRefusal(store, payer, params.value(QStringLiteral("payPsw")), *actual);
@@ -209,12 +210,12 @@ void renew(Store& store, const RequestParams& params, const httplib::Request& re
     }
     Store::Statement update(store, "UPDATE orders SET paid_until = ?, prepaid_minutes = prepaid_minutes + ?,"
                                    " paid_fen = paid_fen + ? WHERE id = ? AND status = 0");
-    update.bindInt(1, quote.leaveAt).bindInt(2, *minutes).bindInt(3, *actual).bindInt(4, order->id);
+    update.bindInt(1, quote->leaveAt).bindInt(2, *minutes).bindInt(3, *actual).bindInt(4, order->id);
     if (!update.run() || !transaction.commit())
         return Envelope::failure(response, Envelope::kServerError, kBusy);
     // The order as it now stands, as the order lists deliver it, so that the app shows what was paid.
     QJsonObject answer = ArrearsRoutes::orderRecord(store, Orders::byId(store, order->id).value_or(*order));
-    answer.insert(QStringLiteral("preEndTime"), timeText(quote.leaveAt));
+    answer.insert(QStringLiteral("preEndTime"), timeText(quote->leaveAt));
     Envelope::success(response, answer, QStringLiteral("续费成功"));
 }
 

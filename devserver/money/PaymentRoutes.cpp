@@ -96,9 +96,9 @@ void prebuy(Store& store, const RequestParams& params, const httplib::Request& r
         Ledger::parseAmount(params.value(QStringLiteral("applyprice")), Ledger::AmountForm::Yuan);
     const std::optional<qint64> minutes =
         Orders::boughtMinutes(params.value(QStringLiteral("applyactualduration")), kMaxPrebuyMinutes);
-    const QString leaveText = params.value(QStringLiteral("prebuyLeaveTime"));
+    const std::optional<qint64> leaveAt = Lots::readDateTime(params.value(QStringLiteral("prebuyLeaveTime")));
     const QString password = params.value(QStringLiteral("payPsw"));
-    if (!actual || !applied || *actual != *applied || !minutes || !Lots::readDateTime(leaveText) ||
+    if (!actual || !applied || *actual != *applied || !minutes || !leaveAt ||
         !Lots::readDateTime(params.value(QStringLiteral("startCharge"))) || !params.has(QStringLiteral("payPsw")) ||
         params.value(QStringLiteral("paysource")) != QLatin1String("0"))
         return Envelope::badParams(response);
@@ -116,10 +116,10 @@ void prebuy(Store& store, const RequestParams& params, const httplib::Request& r
     const QList<Tariff::Rule> rules = Tariff::section(store, Orders::sectionOf(store, berthCode)).rules;
     if (hours > Tariff::hourLimit(*carEntry, now))
         return Envelope::failure(response, Envelope::kRefused, QStringLiteral("购买时长超出可选范围"));
-    const Tariff::Quote quote = Tariff::quote(rules, *carEntry, hours, now);
-    if (Lots::dateTimeText(quote.leaveAt) != leaveText)
+    const std::optional<Tariff::Quote> quote = Tariff::shownQuote(rules, *carEntry, hours, now, *leaveAt);
+    if (!quote)
         return Envelope::failure(response, Envelope::kRefused, QStringLiteral("预计离开时间有误"));
-    if (quote.amountFen != *actual)
+    if (quote->amountFen != *actual)
         return Envelope::failure(response, Envelope::kRefused, QStringLiteral("支付金额与应付金额不符"));
 
     if (const QString refusal = PayPasswords::paymentRefusal(store, usercode, password, *actual); !refusal.isEmpty())
@@ -132,10 +132,10 @@ void prebuy(Store& store, const RequestParams& params, const httplib::Request& r
     order.berthCode = berthCode;
     order.applytype = Orders::kPreBuy;
     order.enteredAt = *carEntry;
-    order.paidUntil = quote.leaveAt;
+    order.paidUntil = quote->leaveAt;
     order.prepaidMinutes = *minutes;
-    order.paidFen = quote.amountFen;
-    order.startCharge = Lots::dateTimeText(quote.billingStart);
+    order.paidFen = quote->amountFen;
+    order.startCharge = Lots::dateTimeText(quote->billingStart);
     order = Orders::start(store, order);
     if (order.id == 0)
         return Envelope::failure(response, Envelope::kServerError, QStringLiteral("系统繁忙，请稍后再试"));

@@ -173,6 +173,17 @@ Tariff::Quote Tariff::quote(const QList<Rule>& rules, qint64 entry, int hours, q
     return quote;
 }
 
+std::optional<Tariff::Quote> Tariff::shownQuote(const QList<Rule>& rules, qint64 entry, int hours, qint64 now,
+                                                qint64 leaveAt)
+{
+    for (const qint64 pricedAt : {now, now - kQuoteGraceSecs}) {
+        const Quote shown = quote(rules, entry, hours, pricedAt);
+        if (shown.leaveAt == leaveAt)
+            return shown;
+    }
+    return std::nullopt;
+}
+
 int Tariff::hourLimit(qint64 reference, qint64 now)
 {
     const qint64 left = endOfToday(now) - reference;

@@ -50,6 +50,13 @@ public:
     };
     // Whole hours from the entry, priced as the app prices them on the given day (now).
     static Quote quote(const QList<Rule>& rules, qint64 entry, int hours, qint64 now);
+    // A price the app shows may be a few minutes old when it is paid. Only its paid-until time depends on
+    // the day it was priced on, so just after midnight the server still honours one priced just before.
+    static constexpr qint64 kQuoteGraceSecs = 5 * 60;
+    // The quote of the hours whose paid-until time is leaveAt, priced now or up to kQuoteGraceSecs before;
+    // none when neither names that time.
+    static std::optional<Quote> shownQuote(const QList<Rule>& rules, qint64 entry, int hours, qint64 now,
+                                           qint64 leaveAt);
     // How many hours the app lets a driver buy after reference (the entry, or the paid-until time of a
     // renewal): the whole hours that still start and end before the end of today, at least one.
     static int hourLimit(qint64 reference, qint64 now);

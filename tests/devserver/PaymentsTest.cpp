@@ -6,6 +6,7 @@
 #include "parking/Berth.h"
 #include "parking/BerthRulePricing.h"
 #include "platform/Clock.h"
+#include "services/Money.h"
 #include "support/DevLedger.h"
 
 #include <QDateTime>
@@ -611,4 +612,30 @@ TEST_F(PaymentsTest, APreBuyIsPricedFromTheCarsEntryAsFirstShown)
     ASSERT_SUCCESS(preBuy(QStringLiteral("100103"), QStringLiteral("5.00"), kPayPassword, 1));
     EXPECT_EQ(shownBalance(), before - 500);
     EXPECT_EQ(timeText(orderOn(QStringLiteral("100103")).value(5).toLongLong()), QStringLiteral("2026-12-12 09:00:00"));
+}
+
+TEST_F(PaymentsTest, APriceShownJustBeforeMidnightIsHonouredJustAfterIt)
+{
+    // 23:59:20: 100103's car came in at 23:54. Two hours: the evening's last minutes, then the free night;
+    // ending tomorrow, they run on no further.
+    advanceClock(13 * 3600 + 59 * 60 + 20);
+    const BerthRulePricing::Result shown = BerthRulePricing::price(berth(QStringLiteral("100103")), 2, server.now());
+    ASSERT_TRUE(shown.valid);
+    EXPECT_EQ(shown.amountFen, 100);
+    EXPECT_EQ(shown.endBillingTime.toStdString(), "2026-12-13 01:54:00");
+    const qint64 before = shownBalance();
+
+    advanceClock(43); // 00:00:03: priced today, the same hours would run on to 08:00
+    ASSERT_EQ(server.now().date(), QDate(2026, 12, 13));
+    ASSERT_SUCCESS(preBuy(QStringLiteral("100103"), QStringLiteral("1.00"), kPayPassword, 2, shown.endBillingTime));
+    EXPECT_EQ(shownBalance(), before - 100);
+    EXPECT_EQ(timeText(orderOn(QStringLiteral("100103")).value(5).toLongLong()), shown.endBillingTime);
+
+    // Yesterday's price is not honoured more than a few minutes into today.
+    advanceClock(6 * 60);
+    const BerthRulePricing::Result stale = BerthRulePricing::price(
+        berth(QStringLiteral("100104")), 2, QDateTime(QDate(2026, 12, 12), QTime(23, 50), server.now().timeZone()));
+    ASSERT_TRUE(stale.valid);
+    EXPECT_REFUSED(
+        preBuy(QStringLiteral("100104"), Money::text(stale.amountFen), kPayPassword, 2, stale.endBillingTime));
 }
