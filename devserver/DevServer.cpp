@@ -157,6 +157,15 @@ bool DevServer::start(QString* error)
         *error = QStringLiteral("unknown time zone '%1'").arg(m_options.timeZone);
         return false;
     }
+    // Stays are priced hour by hour on the zone's local clock, the app's prices too; around a change of
+    // that clock the two need not agree, so a zone that changes it within two years either way is refused.
+    const QDateTime now = QDateTime::currentDateTimeUtc().addSecs(m_options.clockOffsetSeconds);
+    if (!zone.transitions(now.addYears(-2), now.addYears(2)).isEmpty()) {
+        *error = QStringLiteral("the time zone '%1' puts its clocks forward or back, and prices are reckoned on"
+                                " local hours: start in a zone that keeps one offset (such as Asia/Shanghai)")
+                     .arg(QString::fromUtf8(zone.id()));
+        return false;
+    }
     ServerClock::set(m_options.clockOffsetSeconds, zone);
     if (m_options.dataDir.isEmpty() || !QDir().mkpath(m_options.dataDir)) {
         *error = QStringLiteral("cannot use the data folder '%1'").arg(m_options.dataDir);

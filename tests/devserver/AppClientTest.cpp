@@ -109,7 +109,7 @@ TEST_F(DevServerTest, TheAppsClientLogsInReadsTheDetailAndTransfersTheAvatar)
 TEST_F(DevServerTest, AServerStartedOnAFixedAppClockAcceptsTheAppsHeader)
 {
     // The app's clock a day ahead and in another zone: its X-Token stamps are far from the system's time.
-    const QTimeZone zone("America/New_York");
+    const QTimeZone zone("Asia/Tokyo");
     platform::Clock::setTimeZone(zone);
     platform::Clock::setNow(QDateTime::currentDateTimeUtc().addDays(1).toTimeZone(zone));
     ASSERT_TRUE(server.start());

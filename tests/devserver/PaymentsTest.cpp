@@ -170,7 +170,7 @@ class PaymentsInAnotherZoneTest : public PaymentsTest
 {
 protected:
     PaymentsInAnotherZoneTest()
-        : PaymentsTest(QByteArrayLiteral("Europe/London"))
+        : PaymentsTest(QByteArrayLiteral("Asia/Tokyo"))
     {}
 };
 
@@ -418,7 +418,7 @@ TEST_F(PaymentsTest, AStayIsNotStartedOnAnotherUsersPlate)
 
 TEST_F(PaymentsInAnotherZoneTest, EveryDeviceTimeIsReadInTheServersZone)
 {
-    // 10:00 in London; the car on 100301 came in at 09:00 there. Two hours, then one more, then an hour
+    // 10:00 in Tokyo; the car on 100301 came in at 09:00 there. Two hours, then one more, then an hour
     // past the paid time: 6 + 4, 4, and 4 owed.
     ASSERT_EQ(berth(QStringLiteral("100301")).inBerthTime.toString(), QStringLiteral("2026-12-12 09:00:00"));
     const QJsonObject bought = preBuy(QStringLiteral("100301"), QStringLiteral("10.00"), kPayPassword, 2);

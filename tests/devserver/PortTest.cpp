@@ -7,17 +7,18 @@
 
 #include <httplib.h>
 
+#include "platform/Clock.h"
 #include "support/DevServerProcess.h"
 
 namespace {
 
-// Runs a second server on the port and returns its exit status, or -1 when it keeps running.
-int secondServerOn(int port, QString* errors)
+// Runs a server with the options and a data folder of its own; its exit status, or -1 when it keeps running.
+int exitOf(const QStringList& options, QString* errors)
 {
     QTemporaryDir data;
     QProcess process;
     process.start(QStringLiteral(CHENGLAN_DEVSERVER_PATH),
-                  {QStringLiteral("--port"), QString::number(port), QStringLiteral("--data"), data.path()});
+                  options + QStringList{QStringLiteral("--data"), data.path()});
     if (!process.waitForFinished(5000)) {
         process.kill();
         process.waitForFinished();
@@ -35,7 +36,7 @@ TEST(DevServerPort, APortThatIsTakenIsRefused)
     testsupport::DevServerProcess first;
     ASSERT_TRUE(first.start());
     QString errors;
-    EXPECT_EQ(secondServerOn(first.port(), &errors), 1);
+    EXPECT_EQ(exitOf({QStringLiteral("--port"), QString::number(first.port())}, &errors), 1);
     EXPECT_TRUE(errors.contains(QStringLiteral("cannot listen on 127.0.0.1:%1").arg(first.port())))
         << errors.toStdString();
     EXPECT_TRUE(first.isRunning());
@@ -43,7 +44,7 @@ TEST(DevServerPort, APortThatIsTakenIsRefused)
     // Whatever else holds the port.
     QTcpServer other;
     ASSERT_TRUE(other.listen(QHostAddress::LocalHost));
-    EXPECT_EQ(secondServerOn(other.serverPort(), &errors), 1);
+    EXPECT_EQ(exitOf({QStringLiteral("--port"), QString::number(other.serverPort())}, &errors), 1);
 }
 
 // A test that stops its server expects its port dead until it starts it again, even while other test
@@ -65,4 +66,27 @@ TEST(DevServerPort, AStoppedServersPortStaysTakenUntilItStartsAgain)
     }
     ASSERT_TRUE(server.start());
     EXPECT_TRUE(server.isRunning());
+}
+
+// Stays are priced hour by hour on the local clock of the server's zone; where that clock is put forward
+// or back, the app and the server need not agree on a price, so such a zone is refused with a text that
+// says why.
+TEST(DevServerStart, AZoneWhoseClocksChangeIsRefused)
+{
+    for (const char* zone : {"Europe/London", "America/New_York", "Australia/Sydney"}) {
+        QString errors;
+        EXPECT_EQ(exitOf({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--time-zone"),
+                          QString::fromLatin1(zone)},
+                         &errors),
+                  1)
+            << zone;
+        EXPECT_TRUE(errors.contains(
+            QStringLiteral("the time zone '%1' puts its clocks forward or back").arg(QString::fromLatin1(zone))))
+            << errors.toStdString();
+    }
+    for (const char* zone : {"Asia/Shanghai", "Asia/Tokyo", "UTC"}) {
+        platform::Clock::setTimeZone(QTimeZone(zone));
+        testsupport::DevServerProcess server;
+        EXPECT_TRUE(server.start()) << zone << ": " << server.log().toStdString();
+    }
 }
