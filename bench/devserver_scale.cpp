@@ -13,13 +13,16 @@
 // limit (2x). The servers' request log is dropped.
 //
 // Then, on the large server: the rate of authenticated GETs ("/user/detail") with 1 and with 8 clients, in
-// alternating rounds (the 8-client rate must reach 3x the 1-client one), and the time of a simple GET sent
-// while the slowest list page (the last page of 1000 finished orders) is being answered (median under
-// 10 ms). The program exits non-zero when a limit is missed. The load average is printed at the start and
-// the end, and for the 8-client rounds the processors the process kept busy and the share of the machine
-// left idle: a client and the server thread answering it keep about one processor busy, one waiting
-// while the other works, so 8 clients reach 8 times one client's rate only with 8 processors to
-// themselves. On a machine that others load, a missed 8-client ratio with no processor idle measures the
+// alternating rounds (the 8-client rate must reach 3x the 1-client one), the time of a simple GET sent
+// while the slowest list page (the last page of 1000 finished orders) is being answered, and of a GET that
+// writes ("/overage/close_auto_charging") sent while the nearby lots ("/sys_section/get_list") are being
+// answered (each median under 10 ms; every call counts, timed from when it was sent); last, the finished
+// list's page at row 240,000, reached page after page as the app does, against its first page (median ratio
+// under 2). The program exits non-zero when a
+// limit is missed. The load average is printed at the start and the end, and for the 8-client rounds the processors the
+// process kept busy and the share of the machine left idle: a client and the server thread answering it keep about one
+// processor busy, one waiting while the other works, so 8 clients reach 8 times one client's rate only with 8
+// processors to themselves. On a machine that others load, a missed 8-client ratio with no processor idle measures the
 // machine, not the server. Build it in the release preset:
 //   cmake --preset release && cmake --build --preset release --target bench_devserver_scale
 //   build/release/bench/bench_devserver_scale [repetitions]
@@ -495,50 +498,117 @@ int main(int argc, char** argv)
                 eightWall > 0 ? eightBusy / eightWall : 0,
                 eightMachine.total > 0 ? 100 * eightMachine.idle / eightMachine.total : 0);
 
-    // A simple GET while the slowest page (the last page of 1000 finished orders) is answered.
+    // A quick call sent while a slow one is answered: a simple GET during the slowest page (the last page of
+    // 1000 finished orders), and a GET that writes (it takes the store's writer) during the nearby lots, which
+    // only read. Every quick call counts, timed from when it was sent, whether or not the slow one was still
+    // under way when it came back (a quick call held up until the slow one ends is the fault looked for).
     constexpr double kDuringLimitMs = 10;
     const int lastPage = 500000 / 1000 - 1;
     const httplib::Params slowPage = {
         {"usercode", kUserCode}, {"start", std::to_string(lastPage)}, {"length", "1000"}, {"draw", "1"}};
-    std::vector<double> during;
-    std::vector<double> pages;
-    auto simple = large.client();
-    large.get(*simple, "/charge_rules/berth_section_price", {{"berthSectionCode", "CL0001"}});
-    for (int rep = 0; rep < std::max(5, repetitions / 2); ++rep) {
-        std::atomic<bool> pageDone{false};
-        double pageMs = 0;
-        std::thread slow([&] {
-            auto own = large.client();
+    const QJsonObject centre{{QStringLiteral("latitude"), QStringLiteral("30.274100")},
+                             {QStringLiteral("longitude"), QStringLiteral("120.155100")}};
+    struct During
+    {
+        const char* name;
+        std::function<bool(httplib::Client&)> slow;
+        std::function<bool(httplib::Client&)> quick;
+    };
+    const std::vector<During> durings = {
+        {"simple GET during the slowest page",
+         [&](httplib::Client& via) { return large.get(via, "/traacom/orderlist", slowPage); },
+         [&](httplib::Client& via) {
+             return large.get(via, "/charge_rules/berth_section_price", {{"berthSectionCode", "CL0001"}});
+         }},
+        {"writing GET during the nearby lots",
+         [&](httplib::Client& via) {
+             return Side::post(via, "/xq-app-inf/sys_section/get_list", centre)
+                        .value(QStringLiteral("resultCode"))
+                        .toString() == QLatin1String("000000");
+         },
+         [&](httplib::Client& via) { return large.get(via, "/overage/close_auto_charging", kUser); }},
+    };
+    for (const During& during : durings) {
+        std::vector<double> quick;
+        std::vector<double> slow;
+        int overlaps = 0;
+        auto quickClient = large.client();
+        auto slowClient = large.client();
+        during.quick(*quickClient);
+        during.slow(*slowClient);
+        for (int rep = 0; rep < std::max(5, repetitions / 2); ++rep) {
+            std::atomic<bool> slowDone{false};
+            bool slowOk = false;
+            double slowMs = 0;
+            std::thread slowCall([&] {
+                const auto start = Clock::now();
+                slowOk = during.slow(*slowClient);
+                slowMs = millisecondsSince(start);
+                slowDone = true;
+            });
+            // Give the slow call a head start into the server.
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
             const auto start = Clock::now();
-            large.get(*own, "/traacom/orderlist", slowPage);
-            pageMs = millisecondsSince(start);
-            pageDone = true;
-        });
-        // Give the page a head start into the server.
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const auto start = Clock::now();
-        const bool answered = large.get(*simple, "/charge_rules/berth_section_price", {{"berthSectionCode", "CL0001"}});
-        const double ms = millisecondsSince(start);
-        const bool overlapped = !pageDone;
-        slow.join();
-        if (!answered) {
-            std::fprintf(report(), "the simple GET failed\n");
-            return 1;
+            const bool answered = during.quick(*quickClient);
+            quick.push_back(millisecondsSince(start));
+            overlaps += slowDone ? 0 : 1;
+            slowCall.join();
+            if (!answered || !slowOk) {
+                std::fprintf(report(), "%s: a call failed\n", during.name);
+                return 1;
+            }
+            slow.push_back(slowMs);
         }
-        if (overlapped)
-            during.push_back(ms);
-        pages.push_back(pageMs);
-    }
-    if (during.empty()) {
-        std::printf("\nthe slowest page (%.1f ms) ended before every simple GET: no overlap measured\n",
-                    spreadOf(pages).median);
-    } else {
-        const Spread d = spreadOf(during);
-        std::printf("\nsimple GET during the slowest page (%.1f ms, %zu overlaps): %.2f ms [%.2f %.2f %.2f %.2f] "
+        const Spread d = spreadOf(quick);
+        std::printf("\n%s (%.1f ms; %zu calls, %d came back before it ended): %.2f ms [%.2f %.2f %.2f %.2f] "
                     "(limit %.0f ms) %s\n",
-                    spreadOf(pages).median, during.size(), d.median, d.low, d.q1, d.q3, d.high, kDuringLimitMs,
-                    d.median <= kDuringLimitMs ? "ok" : "MISSED");
+                    during.name, spreadOf(slow).median, quick.size(), overlaps, d.median, d.low, d.q1, d.q3, d.high,
+                    kDuringLimitMs, d.median <= kDuringLimitMs ? "ok" : "MISSED");
         missed |= d.median > kDuringLimitMs;
+    }
+    // A deep page of the finished list as the app reaches it, each page after the one before it ("load more"):
+    // row 240,000 of the large server's list against its first page, asked in alternation (median ratio under 2).
+    constexpr double kDeepLimit = 2.0;
+    constexpr int kDeepPage = 240000 / 20;
+    const auto finishedPage = [&](httplib::Client& via, int number) {
+        return large.get(via, "/traacom/orderlist",
+                         {{"usercode", kUserCode}, {"start", std::to_string(number)}, {"length", "20"}, {"draw", "1"}});
+    };
+    {
+        auto walker = large.client();
+        const auto walkStart = Clock::now();
+        for (int number = 0; number < kDeepPage; ++number) {
+            if (!finishedPage(*walker, number)) {
+                std::fprintf(report(), "the finished list failed at page %d\n", number);
+                return 1;
+            }
+        }
+        std::vector<double> deep;
+        std::vector<double> first;
+        std::vector<double> ratios;
+        for (int rep = 0; rep < repetitions; ++rep) {
+            const auto timed = [&](int number) {
+                const auto start = Clock::now();
+                return finishedPage(*walker, number) ? millisecondsSince(start) : -1.0;
+            };
+            const double a = rep % 2 ? timed(0) : -2;
+            const double b = timed(kDeepPage);
+            const double c = rep % 2 ? a : timed(0);
+            if (b < 0 || c < 0) {
+                std::fprintf(report(), "a finished page failed\n");
+                return 1;
+            }
+            deep.push_back(b);
+            first.push_back(c);
+            ratios.push_back(b / c);
+        }
+        const Spread r = spreadOf(ratios);
+        std::printf("\nfinished list, page %d of 20 (row %d) after the page before it: %.3f ms against %.3f ms for the "
+                    "first page (%.1f s to walk to it); ratio %.2f [%.2f %.2f %.2f %.2f] (limit %.1f) %s\n",
+                    kDeepPage, kDeepPage * 20, spreadOf(deep).median, spreadOf(first).median,
+                    millisecondsSince(walkStart) / 1000, r.median, r.low, r.q1, r.q3, r.high, kDeepLimit,
+                    r.median <= kDeepLimit ? "ok" : "MISSED");
+        missed |= r.median > kDeepLimit;
     }
     std::printf("load average at the end: %s\n", load().constData());
     return missed ? 1 : 0;

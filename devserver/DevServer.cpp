@@ -70,11 +70,12 @@ void refuseBeforeBody(const httplib::Request& request, httplib::Response& respon
 // method that takes none (it would otherwise be read as the next request on the connection).
 bool refusedBeforeBody(const httplib::Request& request, httplib::Response& response)
 {
-    if (request.has_header("Transfer-Encoding")) {
+    // A body with neither a length nor chunks would be read until the client closes: it is refused too.
+    const bool takesBody = request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
+    if (request.has_header("Transfer-Encoding") || (takesBody && !request.has_header("Content-Length"))) {
         refuseBeforeBody(request, response, 411, QStringLiteral("请求须注明长度"));
         return true;
     }
-    const bool takesBody = request.method == "POST" || request.method == "PUT" || request.method == "PATCH";
     const std::string length = request.get_header_value("Content-Length");
     if (!takesBody && !length.empty() && length != "0") {
         refuseBeforeBody(request, response, 400, QStringLiteral("该请求不能带有内容"));

@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 
 #include <csignal>
+#include <malloc.h>
 #include <pthread.h>
 #include <thread>
 
@@ -22,6 +23,11 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    // Large buffers (a file, a page of a list) are mapped and given back when freed. Left to itself, glibc
+    // raises this bound after the first such free and then keeps the freed buffers of each worker thread in
+    // its own arena: 64 workers that each served an avatar once would hold a few of them each for good.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 
     // Tiles are drawn with Qt's painter and fonts, which want a GUI application but no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");

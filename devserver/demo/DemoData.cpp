@@ -98,6 +98,28 @@ QByteArray drawAvatar()
     return bytes;
 }
 
+// The section's demo berths that the store lacks, when it has the section.
+bool addBerths(Store& store, const Section& section)
+{
+    for (const Berth& berth : section.berths) {
+        Store::Statement write(store, "INSERT OR IGNORE INTO berths(code, section_code, entered_minutes_ago,"
+                                      " paid_minutes) SELECT ?1, ?2, ?3, ?4 WHERE EXISTS"
+                                      " (SELECT 1 FROM sections WHERE code = ?2)");
+        write.bindText(1, QString::fromUtf8(berth.code)).bindText(2, QString::fromUtf8(section.code));
+        if (berth.enteredMinutesAgo < 0)
+            write.bindNull(3);
+        else
+            write.bindInt(3, berth.enteredMinutesAgo);
+        if (berth.paidMinutes < 0)
+            write.bindNull(4);
+        else
+            write.bindInt(4, berth.paidMinutes);
+        if (!write.run())
+            return false;
+    }
+    return true;
+}
+
 bool seedLots(Store& store)
 {
     Store::Statement city(store, "INSERT INTO city(name, lat, lng) VALUES (?, ?, ?)");
@@ -133,21 +155,8 @@ bool seedLots(Store& store)
             if (!write.run())
                 return false;
         }
-        for (const Berth& berth : section.berths) {
-            Store::Statement write(store, "INSERT INTO berths(code, section_code, entered_minutes_ago, paid_minutes)"
-                                          " VALUES (?, ?, ?, ?)");
-            write.bindText(1, QString::fromUtf8(berth.code)).bindText(2, QString::fromUtf8(section.code));
-            if (berth.enteredMinutesAgo < 0)
-                write.bindNull(3);
-            else
-                write.bindInt(3, berth.enteredMinutesAgo);
-            if (berth.paidMinutes < 0)
-                write.bindNull(4);
-            else
-                write.bindInt(4, berth.paidMinutes);
-            if (!write.run())
-                return false;
-        }
+        if (!addBerths(store, section))
+            return false;
     }
     return true;
 }
@@ -168,6 +177,15 @@ bool seedUser(Store& store)
 }
 
 } // namespace
+
+bool DemoData::addMissingBerths(Store& store)
+{
+    for (const Section& section : kSections) {
+        if (!addBerths(store, section))
+            return false;
+    }
+    return true;
+}
 
 bool DemoData::install(Store& store)
 {

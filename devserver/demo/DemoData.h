@@ -14,4 +14,7 @@ public:
     static inline const QString kAvatarName = QStringLiteral("avatar_13800138000.png");
 
     static bool install(Store& store);
+    // Adds the demo berths a folder's demo lots lack (made by an earlier server), as a fresh folder has them;
+    // berths it has, and lots it does not have, are left alone.
+    static bool addMissingBerths(Store& store);
 };

@@ -2,6 +2,7 @@
 
 #include "files/Files.h"
 #include "files/ImageBytes.h"
+#include "http/AnswerBudget.h"
 #include "http/Envelope.h"
 #include "http/MultipartForm.h"
 #include "http/XToken.h"
@@ -10,6 +11,9 @@
 #include <QJsonObject>
 
 #include <httplib.h>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -85,19 +89,35 @@ bool FileRoutes::install(httplib::Server& server, Store& store)
             reply(response, "00");
         });
 
-    server.Get(R"(/xq-file-server/download\.do)",
-               [&store](const httplib::Request& request, httplib::Response& response) {
-                   auto guard = store.lock();
-                   if (XToken::verifiedAccount(store, request).isEmpty()) {
-                       response.status = 403;
-                       return reply(response, Envelope::kTokenFailed, QStringLiteral("登录已失效，请重新登录"));
-                   }
-                   const auto file = Files::get(store, QString::fromStdString(request.get_param_value("file")));
-                   if (!file) {
-                       response.status = 404;
-                       return reply(response, "06", QStringLiteral("文件不存在"));
-                   }
-                   response.set_content(file->bytes.toStdString(), file->contentType.toStdString());
-               });
+    server.Get(
+        R"(/xq-file-server/download\.do)", [&store](const httplib::Request& request, httplib::Response& response) {
+            auto guard = store.read();
+            if (XToken::verifiedAccount(store, request).isEmpty()) {
+                response.status = 403;
+                return reply(response, Envelope::kTokenFailed, QStringLiteral("登录已失效，请重新登录"));
+            }
+            const QString name = QString::fromStdString(request.get_param_value("file"));
+            const std::optional<qint64> size = Files::sizeOf(store, name);
+            if (!size) {
+                response.status = 404;
+                return reply(response, "06", QStringLiteral("文件不存在"));
+            }
+            // The bytes are held until the client has read them: only as many answers as the budget
+            // allows are held at once.
+            std::shared_ptr<const void> hold = AnswerBudget::take(*size);
+            const auto file = hold ? Files::get(store, name) : std::nullopt;
+            if (!file) {
+                response.status = 503;
+                response.set_header("Retry-After", "1");
+                return reply(response, "08", QStringLiteral("服务器繁忙，请稍后再试"));
+            }
+            auto bytes = std::make_shared<const QByteArray>(file->bytes);
+            response.set_content_provider(size_t(bytes->size()), file->contentType.toStdString(),
+                                          [bytes, hold](size_t offset, size_t length, httplib::DataSink& sink) {
+                                              const size_t left =
+                                                  size_t(bytes->size()) - std::min(offset, size_t(bytes->size()));
+                                              return sink.write(bytes->constData() + offset, std::min(length, left));
+                                          });
+        });
     return true;
 }

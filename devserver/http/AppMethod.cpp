@@ -46,3 +46,8 @@ void AppMethod::get(httplib::Server& server, ReadOnly readOnly, const char* meth
 {
     server.Get(pattern(method), wrap(readOnly.store, std::move(handler), false));
 }
+
+void AppMethod::post(httplib::Server& server, ReadOnly readOnly, const char* method, Handler handler)
+{
+    server.Post(pattern(method), wrap(readOnly.store, std::move(handler), false));
+}

@@ -13,8 +13,8 @@ struct Response;
 
 // Registers one application-server method under "/xq-app-inf". The handler gets the parameters already
 // read; a POST whose body is not a JSON object is refused before it. get() and post() run the handler as
-// the store's writer (one at a time); a GET registered with ReadOnly changes nothing and runs beside other
-// readers, on one committed state of the store, so that it never waits behind a long call.
+// the store's writer (one at a time); a method registered with ReadOnly changes nothing and runs beside
+// other readers, on one committed state of the store, so that it never waits behind a long call.
 class AppMethod
 {
 public:
@@ -30,4 +30,5 @@ public:
         Store& store;
     };
     static void get(httplib::Server& server, ReadOnly readOnly, const char* method, Handler handler);
+    static void post(httplib::Server& server, ReadOnly readOnly, const char* method, Handler handler);
 };

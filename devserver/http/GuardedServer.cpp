@@ -87,25 +87,27 @@ public:
         m_line.clear();
         m_sawLength = false;
         m_unknownBody = false;
+        m_takesBody = false;
+        m_lengthMissing = false;
         m_declaredLength = 0;
         m_bodyRead = 0;
         return true;
     }
 
     // After a request: whether the next bytes on the connection may be read as another request.
-    bool canContinue() const { return !m_failed && !m_inHead && !m_unknownBody && m_bodyRead == m_declaredLength; }
+    bool canContinue() const
+    {
+        return !m_failed && !m_inHead && !m_unknownBody && !m_lengthMissing && m_bodyRead == m_declaredLength;
+    }
     // Whether the client may still be sending what was refused: a head beyond the bounds, or a body left
     // unread.
-    bool leftUnread() const { return m_refusedHead || (!m_failed && !canContinue()); }
+    bool leftUnread() const { return m_refusedHead || (!m_failed && !m_lengthMissing && !canContinue()); }
 
     bool is_readable() const override
     {
         return m_begin != m_end || await(m_sock, POLLIN, m_inHead ? m_headDeadline : m_requestDeadline);
     }
-    bool is_writable() const override
-    {
-        return !m_failed && await(m_sock, POLLOUT, Clock::now() + std::chrono::milliseconds(GuardedServer::kWriteMs));
-    }
+    bool is_writable() const override { return !m_failed && const_cast<Connection*>(this)->awaitWritable(); }
 
     ssize_t read(char* ptr, size_t size) override
     {
@@ -120,7 +122,8 @@ public:
             m_bodyRead += n;
         if (m_failed)
             return -1;
-        if (!m_inHead && (m_unknownBody || m_bodyRead >= m_declaredLength))
+        // A request whose end is unknown stays busy until its connection ends.
+        if (!m_inHead && !m_unknownBody && !m_lengthMissing && m_bodyRead >= m_declaredLength)
             leaveReading();
         std::memcpy(ptr, m_buffer + m_begin, n);
         m_begin += n;
@@ -133,7 +136,7 @@ public:
             return -1;
         size_t sent = 0;
         while (sent < size) {
-            if (!await(m_sock, POLLOUT, Clock::now() + std::chrono::milliseconds(GuardedServer::kWriteMs)))
+            if (!awaitWritable())
                 return fail();
             const ssize_t n = ::send(m_sock, ptr + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
@@ -156,7 +159,8 @@ private:
         return -1;
     }
 
-    // The server's count of connections that wait for a request or read one (its head or its body).
+    // The server's count of busy connections: those that wait for a request or read one (its head or its
+    // body), and those blocked on writing an answer.
     void enterReading()
     {
         if (!m_countedReading)
@@ -168,6 +172,35 @@ private:
         if (m_countedReading)
             --m_readingRequests;
         m_countedReading = false;
+    }
+    bool underPressure() const { return m_readingRequests.load() >= GuardedServer::kWorkers / 2; }
+
+    // Waits until the socket takes more bytes. A client that reads nothing holds the worker like a slow
+    // reader: it counts as busy while the write is blocked, and gets the short time once the server is
+    // under pressure (checked again while it waits, so that writes blocked before the pressure end too).
+    bool awaitWritable()
+    {
+        pollfd ready{m_sock, POLLOUT, 0};
+        if (::poll(&ready, 1, 0) > 0)
+            return true;
+        const bool counted = m_countedReading;
+        enterReading();
+        const Clock::time_point blocked = Clock::now();
+        bool writable = false;
+        for (;;) {
+            const int limitMs = underPressure() ? GuardedServer::kBusyWriteMs : GuardedServer::kWriteMs;
+            const Clock::time_point deadline = blocked + std::chrono::milliseconds(limitMs);
+            if (Clock::now() >= deadline)
+                break;
+            const Clock::time_point slice = std::min(deadline, Clock::now() + std::chrono::milliseconds(100));
+            if (await(m_sock, POLLOUT, slice)) {
+                writable = true;
+                break;
+            }
+        }
+        if (!counted)
+            leaveReading();
+        return writable;
     }
 
     // Reads what the socket has, waiting until the head's or the request's deadline.
@@ -212,8 +245,14 @@ private:
             if (c != '\n')
                 continue;
             ++m_headLines;
-            if (m_line == "\r\n" && m_headLines > 1) {
+            if (m_headLines == 1) {
+                m_takesBody = m_line.starts_with("POST ") || m_line.starts_with("PUT ") || m_line.starts_with("PATCH ");
+            } else if (m_line == "\r\n") {
                 m_inHead = false;
+                // A body without a length nor chunks could only end when the client closes: it is refused
+                // (411) unread, and the connection closes after the answer. By the protocol such a request
+                // has no body, so nothing is left to drain.
+                m_lengthMissing = m_takesBody && !m_sawLength && !m_unknownBody;
             } else if (m_headLines > GuardedServer::kMaxHeaderLines + 1) {
                 refuse(431, "Request Header Fields Too Large");
                 return 0;
@@ -282,6 +321,8 @@ private:
     std::string m_line;
     bool m_sawLength = false;
     bool m_unknownBody = false;
+    bool m_takesBody = false;
+    bool m_lengthMissing = false;
     size_t m_declaredLength = 0;
     size_t m_bodyRead = 0;
 };

@@ -19,13 +19,15 @@ class GuardedServer : public httplib::Server
 public:
     // Workers serve one connection each; slow clients hold at most half of them for long (see the busy times).
     static constexpr int kWorkers = 64;
-    // While half the workers or more wait for or read requests, a new request has the shorter times.
+    // While half the workers or more are busy with slow clients (waiting for or reading a request, or blocked
+    // writing an answer the client does not read), a new request and a blocked write have the shorter times.
     static constexpr int kHeadMs = 3000; // from the first byte awaited to the head's blank line
     static constexpr int kBusyHeadMs = 500;
     static constexpr int kRequestMs = 10000; // the head and the whole body
     static constexpr int kBusyRequestMs = 1000;
     static constexpr int kIdleMs = 1000;  // between the requests of a kept-alive connection
     static constexpr int kWriteMs = 5000; // a write that makes no progress for this long fails
+    static constexpr int kBusyWriteMs = 500;
     static constexpr size_t kMaxHeadBytes = 32 * 1024;
     static constexpr int kMaxHeaderLines = 100;
     static constexpr int kMaxRequestsPerConnection = 100;

@@ -2,6 +2,7 @@
 
 #include "Console.h"
 #include "ServerClock.h"
+#include "money/Accounts.h"
 #include "store/Store.h"
 
 #include <QDateTime>
@@ -23,26 +24,32 @@ QString walletSums()
 bool Ledger::checkWallets(Store& store)
 {
     auto guard = store.lock();
-    QStringList differing;
+    // A user with movements and no wallet row has a folder from before balances were kept: his kept balance
+    // is new, not wrong. Any other difference is one.
+    QStringList lines;
     {
-        const QByteArray sql = ("SELECT s.usercode FROM (" + walletSums() +
+        const QByteArray sql = ("SELECT s.usercode, w.usercode IS NULL, s.balance FROM (" + walletSums() +
                                 ") s LEFT JOIN wallets w ON w.usercode = s.usercode WHERE w.usercode IS NULL OR"
                                 " w.balance_fen != s.balance OR w.spent_fen != s.spent OR"
                                 " w.payments != s.payments"
-                                " UNION SELECT usercode FROM wallets w WHERE NOT EXISTS"
+                                " UNION SELECT usercode, 0, 0 FROM wallets w WHERE NOT EXISTS"
                                 " (SELECT 1 FROM movements m WHERE m.usercode = w.usercode)")
                                    .toUtf8();
         Store::Statement row(store, sql.constData());
         if (!row.ok())
             return false;
-        while (row.next())
-            differing.append(row.text(0));
+        while (row.next()) {
+            lines.append(row.integer(1) ? QStringLiteral("ledger: a new kept balance for %1 from its movements: %2")
+                                              .arg(row.text(0), Accounts::yuanText(row.integer(2)))
+                                        : QStringLiteral("ledger: the wallet of %1 differs from its movements; set to "
+                                                         "their sum")
+                                              .arg(row.text(0)));
+        }
     }
-    if (differing.isEmpty())
+    if (lines.isEmpty())
         return true;
-    for (const QString& usercode : std::as_const(differing))
-        Console::error(
-            QStringLiteral("ledger: the wallet of %1 differs from its movements; set to their sum").arg(usercode));
+    for (const QString& line : std::as_const(lines))
+        Console::error(line);
     Transaction transaction(store);
     const QByteArray refill =
         ("INSERT INTO wallets(usercode, balance_fen, spent_fen, payments) " + walletSums()).toUtf8();

@@ -2,6 +2,7 @@
 
 #include "http/AppMethod.h"
 #include "http/Envelope.h"
+#include "http/RateLimit.h"
 #include "http/XToken.h"
 #include "money/ArrearsRoutes.h"
 #include "parking/Orders.h"
@@ -12,11 +13,14 @@
 
 #include <httplib.h>
 
+#include <memory>
+
 namespace {
 
 constexpr int kMaxPage = 1000000;
 
-void recordList(Store& store, const RequestParams& params, const httplib::Request& request, httplib::Response& response)
+void recordList(Store& store, RateLimit& searches, const RequestParams& params, const httplib::Request& request,
+                httplib::Response& response)
 {
     const QString usercode = params.value(QStringLiteral("usercode"));
     const QString plate = params.value(QStringLiteral("plate"));
@@ -31,6 +35,9 @@ void recordList(Store& store, const RequestParams& params, const httplib::Reques
     const QString caller = XToken::verifiedAccount(store, request);
     if (caller.isEmpty())
         return Envelope::tokenFailure(response);
+    // Anyone's plate or number may be searched, so one account may not search without end.
+    if (!searches.admit(caller))
+        return Envelope::failure(response, Envelope::kRefused, QStringLiteral("查询过于频繁，请稍后再试"));
 
     const bool byPlate = !plate.isEmpty();
     const QString key = byPlate ? plate : usercode;
@@ -56,10 +63,13 @@ void recordList(Store& store, const RequestParams& params, const httplib::Reques
         if (!order)
             continue;
         QJsonObject row = ArrearsRoutes::orderRecord(store, *order);
-        row.insert(QStringLiteral("userid"), userid);
-        // A plate seen on the street must not give its owner's phone number: another person's rows carry
-        // none (the payer names them by the searched code; "userid" tells own rows from others').
-        if (order->usercode != caller)
+        // A plate seen on the street must not lead to its owner: another person's rows carry neither his
+        // number nor his id (which would tie a plate to a number searched apart). They carry what the payer
+        // needs, the stay and its amount; he names them by the searched code. The caller's own rows carry his
+        // id, by which the page tells them apart.
+        if (order->usercode == caller)
+            row.insert(QStringLiteral("userid"), userid);
+        else
             row.remove(QStringLiteral("usercode"));
         rows.append(row);
     }
@@ -70,9 +80,11 @@ void recordList(Store& store, const RequestParams& params, const httplib::Reques
 
 bool ArrearsListRoutes::install(httplib::Server& server, Store& store)
 {
-    AppMethod::get(server, AppMethod::ReadOnly{store}, "/traarrears/recordlist",
-                   [&store](const RequestParams& params, const httplib::Request& request, httplib::Response& response) {
-                       recordList(store, params, request, response);
-                   });
+    auto searches = std::make_shared<RateLimit>(kSearchBurst, kSearchEveryMs);
+    AppMethod::get(
+        server, AppMethod::ReadOnly{store}, "/traarrears/recordlist",
+        [&store, searches](const RequestParams& params, const httplib::Request& request, httplib::Response& response) {
+            recordList(store, *searches, params, request, response);
+        });
     return true;
 }

@@ -143,7 +143,7 @@ bool CityLots::install(httplib::Server& server, Store& store)
 {
     if (!store.seedOnce(QStringLiteral("city-lots"), seedCity))
         return false;
-    AppMethod::post(server, store, "/sys_section/get_list",
+    AppMethod::post(server, AppMethod::ReadOnly{store}, "/sys_section/get_list",
                     [&store](const RequestParams& params, const auto&, auto& response) {
                         double lat = 0;
                         double lng = 0;

@@ -15,6 +15,12 @@
 
 #include <httplib.h>
 
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
 namespace {
 
 constexpr int kMaxPageLength = 1000;
@@ -86,26 +92,64 @@ int paymentStatus(const QString& kind, int applytype)
     return applytype == Orders::kPostPay ? 1 : 4; // arrears
 }
 
-// The user's payments for orders, newest first (the ledger's payment index read backwards).
+// A row's place in a list read newest first: its time, then its id.
+struct RowKey
+{
+    qint64 at = 0;
+    qint64 id = 0;
+    bool operator==(const RowKey&) const = default;
+};
+
+// Where a page of the finished list begins in each of the two lists it merges (none: that list is done),
+// and the state of the whole list it was found in.
+struct FinishedCursor
+{
+    std::optional<RowKey> payment;
+    std::optional<RowKey> past;
+    qint64 total = 0;
+    std::optional<RowKey> newestPayment;
+    std::optional<RowKey> newestPast;
+};
+
+// A list's rows newest first by time, then id: from the start, or from a row on (?2 its time, ?3 its id). The
+// rows from a row on are those of its time up to its id, then those before its time, each part a search on
+// the list's index (one condition on both columns would search by the time alone, and a thousand rows of one
+// second would be stepped over one by one).
+QByteArray newestFirst(const QString& select, const char* at, const char* id, int atColumn, int idColumn, bool fromRow)
+{
+    if (!fromRow)
+        return (select + QStringLiteral(" ORDER BY %1 DESC, %2 DESC").arg(QLatin1String(at), QLatin1String(id)))
+            .toUtf8();
+    return (select + QStringLiteral(" AND %1 = ?2 AND %2 <= ?3 UNION ALL ").arg(QLatin1String(at), QLatin1String(id)) +
+            select +
+            QStringLiteral(" AND %1 < ?2 ORDER BY %2 DESC, %3 DESC").arg(QLatin1String(at)).arg(atColumn).arg(idColumn))
+        .toUtf8();
+}
+
+// The user's payments for orders, newest first (the ledger's payment index read backwards), from the row
+// `from` on when it is given.
 class PaymentRows
 {
 public:
-    PaymentRows(Store& store, const QString& usercode)
-        : m_sql(QStringLiteral("SELECT m.at, m.kind, m.amount_fen, o.applytype, o.usercode, o.plate, o.berth_code,"
-                               " o.ocode, o.entered_at, o.left_at, o.prepaid_minutes, s.name, s.address"
-                               " FROM movements m JOIN orders o ON o.id = m.order_id"
-                               " LEFT JOIN sections s ON s.code = o.section_code"
-                               " WHERE m.usercode = ? AND %1 ORDER BY m.at DESC, m.id DESC")
-                    .arg(QLatin1String(Ledger::kPaymentTerms))
-                    .toUtf8())
+    PaymentRows(Store& store, const QString& usercode, std::optional<RowKey> from = std::nullopt)
+        : m_sql(newestFirst(QStringLiteral("SELECT m.at, m.kind, m.amount_fen, o.applytype, o.usercode, o.plate,"
+                                           " o.berth_code, o.ocode, o.entered_at, o.left_at, o.prepaid_minutes, s.name,"
+                                           " s.address, m.id FROM movements m JOIN orders o ON o.id = m.order_id"
+                                           " LEFT JOIN sections s ON s.code = o.section_code"
+                                           " WHERE m.usercode = ?1 AND %1")
+                                .arg(QLatin1String(Ledger::kPaymentTerms)),
+                            "m.at", "m.id", 1, 14, from.has_value()))
         , m_row(store, m_sql.constData())
     {
         m_row.bindText(1, usercode);
+        if (from)
+            m_row.bindInt(2, from->at).bindInt(3, from->id);
         m_more = m_row.next();
     }
 
     bool more() const { return m_more; }
     qint64 at() const { return m_row.integer(0); }
+    std::optional<RowKey> key() const { return m_more ? std::optional(RowKey{at(), m_row.integer(13)}) : std::nullopt; }
     void skip() { m_more = m_row.next(); }
     QJsonObject take()
     {
@@ -130,23 +174,28 @@ private:
     bool m_more = false;
 };
 
-// The user's past rows of every status, newest first.
+// The user's past rows of every status, newest first, from the row `from` on when it is given.
 class HistoryRows
 {
 public:
-    HistoryRows(Store& store, const QString& usercode)
+    HistoryRows(Store& store, const QString& usercode, std::optional<RowKey> from = std::nullopt)
         : m_usercode(usercode)
-        , m_row(store, "SELECT h.id, h.status, h.price_fen, h.actual_fen, h.minutes, h.berth_code, h.plate,"
-                       " h.entered_at, h.left_at, h.recorded_at, s.name, s.address FROM order_history h"
-                       " LEFT JOIN sections s ON s.code = h.section_code WHERE h.usercode = ?"
-                       " ORDER BY h.recorded_at DESC, h.id DESC")
+        , m_sql(newestFirst(QStringLiteral("SELECT h.id, h.status, h.price_fen, h.actual_fen, h.minutes, h.berth_code,"
+                                           " h.plate, h.entered_at, h.left_at, h.recorded_at, s.name, s.address"
+                                           " FROM order_history h LEFT JOIN sections s ON s.code = h.section_code"
+                                           " WHERE h.usercode = ?1"),
+                            "h.recorded_at", "h.id", 10, 1, from.has_value()))
+        , m_row(store, m_sql.constData())
     {
         m_row.bindText(1, usercode);
+        if (from)
+            m_row.bindInt(2, from->at).bindInt(3, from->id);
         m_more = m_row.next();
     }
 
     bool more() const { return m_more; }
     qint64 at() const { return m_row.integer(9); }
+    std::optional<RowKey> key() const { return m_more ? std::optional(RowKey{at(), m_row.integer(0)}) : std::nullopt; }
     void skip() { m_more = m_row.next(); }
     QJsonObject take()
     {
@@ -165,21 +214,65 @@ public:
 
 private:
     QString m_usercode;
+    QByteArray m_sql;
     Store::Statement m_row;
     bool m_more = false;
 };
 
+// Where the next page of a finished list begins, kept as each page ends: the app asks for its pages in turn
+// ("load more"), and the next page then starts at its first row on the indexes instead of stepping over
+// every row above it. A kept place counts only while the list is as it was (the same count, the same
+// newest rows); else the page is found by its number, as before. At most kMaxKept places are kept.
+class FinishedCursors
+{
+public:
+    std::optional<FinishedCursor> find(const Page& page)
+    {
+        std::lock_guard guard(m_mutex);
+        const auto found = m_kept.find(keyOf(page));
+        return found == m_kept.end() ? std::nullopt : std::optional(found->second);
+    }
+    void keep(const Page& page, const FinishedCursor& cursor)
+    {
+        std::lock_guard guard(m_mutex);
+        if (m_kept.size() >= kMaxKept)
+            m_kept.clear();
+        m_kept[keyOf(page)] = cursor;
+    }
+
+private:
+    static constexpr size_t kMaxKept = 4096;
+    static std::string keyOf(const Page& page)
+    {
+        return QStringLiteral("%1/%2/%3").arg(page.usercode).arg(page.length).arg(page.number).toStdString();
+    }
+
+    std::mutex m_mutex;
+    std::map<std::string, FinishedCursor> m_kept;
+};
+
 // One page of the payments and the past rows together, newest first (at one time, past rows first), read
-// from both in order: a page costs its own rows and those before it, whatever the history holds after it.
-void finishedPage(Store& store, const RequestParams& params, const Page& page, httplib::Response& response)
+// from both in order: a page costs its own rows, and, unless it follows the page before it, those above it.
+void finishedPage(Store& store, FinishedCursors& cursors, const RequestParams& params, const Page& page,
+                  httplib::Response& response)
 {
     Store::Statement history(store, "SELECT COUNT(*) FROM order_history WHERE usercode = ?");
     history.bindText(1, page.usercode);
-    const qint64 total = Ledger::spent(store, page.usercode).payments + (history.next() ? history.integer(0) : 0);
-    PaymentRows payments(store, page.usercode);
-    HistoryRows past(store, page.usercode);
+    FinishedCursor now;
+    now.total = Ledger::spent(store, page.usercode).payments + (history.next() ? history.integer(0) : 0);
+    now.newestPayment = PaymentRows(store, page.usercode).key();
+    now.newestPast = HistoryRows(store, page.usercode).key();
+    std::optional<FinishedCursor> kept = cursors.find(page);
+    if (kept &&
+        (kept->total != now.total || kept->newestPayment != now.newestPayment || kept->newestPast != now.newestPast))
+        kept.reset();
+    // A list the page before read to its end is asked for no one's rows.
+    const bool paymentsDone = kept && !kept->payment;
+    const bool pastDone = kept && !kept->past;
+    PaymentRows payments(store, paymentsDone ? QStringLiteral("") : page.usercode, kept ? kept->payment : std::nullopt);
+    HistoryRows past(store, pastDone ? QStringLiteral("") : page.usercode, kept ? kept->past : std::nullopt);
     QJsonArray rows;
-    const qint64 from = firstRow(page);
+    const qint64 from = kept ? 0 : firstRow(page);
     for (qint64 index = 0; index < from + page.length && (payments.more() || past.more()); ++index) {
         const bool pastFirst = past.more() && (!payments.more() || past.at() >= payments.at());
         if (index < from)
@@ -187,7 +280,12 @@ void finishedPage(Store& store, const RequestParams& params, const Page& page, h
         else
             rows.append(pastFirst ? past.take() : payments.take());
     }
-    Envelope::page(response, rows, total, params.value(QStringLiteral("draw")));
+    FinishedCursor next = now;
+    next.payment = payments.key();
+    next.past = past.key();
+    if (page.number < kMaxPage)
+        cursors.keep(Page{page.usercode, page.number + 1, page.length}, next);
+    Envelope::page(response, rows, now.total, params.value(QStringLiteral("draw")));
 }
 
 void runningPage(Store& store, const RequestParams& params, const Page& page, httplib::Response& response)
@@ -236,11 +334,13 @@ bool OrderListRoutes::install(httplib::Server& server, Store& store)
                        if (const std::optional<Page> page = readPage(store, params, request, response))
                            runningPage(store, params, *page, response);
                    });
-    AppMethod::get(server, AppMethod::ReadOnly{store}, "/traacom/orderlist",
-                   [&store](const RequestParams& params, const httplib::Request& request, httplib::Response& response) {
-                       if (const std::optional<Page> page = readPage(store, params, request, response))
-                           finishedPage(store, params, *page, response);
-                   });
+    auto cursors = std::make_shared<FinishedCursors>();
+    AppMethod::get(
+        server, AppMethod::ReadOnly{store}, "/traacom/orderlist",
+        [&store, cursors](const RequestParams& params, const httplib::Request& request, httplib::Response& response) {
+            if (const std::optional<Page> page = readPage(store, params, request, response))
+                finishedPage(store, *cursors, params, *page, response);
+        });
     AppMethod::get(server, AppMethod::ReadOnly{store}, "/consume/total",
                    [&store](const RequestParams& params, const httplib::Request& request, httplib::Response& response) {
                        consumeTotal(store, params, request, response);

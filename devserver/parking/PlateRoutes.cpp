@@ -15,7 +15,7 @@
 bool PlateRoutes::install(httplib::Server& server, Store& store)
 {
     AppMethod::get(
-        server, store, "/plate/list",
+        server, AppMethod::ReadOnly{store}, "/plate/list",
         [&store](const RequestParams& params, const httplib::Request& request, httplib::Response& response) {
             const QString usercode = params.value(QStringLiteral("userCode"));
             if (!XToken::admitsUser(store, request, response, usercode))

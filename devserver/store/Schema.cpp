@@ -1,5 +1,6 @@
 #include "store/Schema.h"
 
+#include "demo/DemoData.h"
 #include "money/Ledger.h"
 #include "store/Store.h"
 
@@ -149,10 +150,25 @@ bool first(Store& store)
            addColumn(store, QStringLiteral("berths"), QStringLiteral("arrived_at"), QStringLiteral("INTEGER"));
 }
 
+// A lot's berths and rules are read by its section on every nearby call: by index, not by a scan each.
+bool sectionIndexes(Store& store)
+{
+    return store.exec(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS berths_section ON berths(section_code);"
+                       "CREATE INDEX IF NOT EXISTS charge_rules_section ON charge_rules(section_code, ord);"));
+}
+
+// Data folders made before the demo lots had all of today's berths get the ones they lack; the berths they
+// have keep their state.
+bool missingDemoBerths(Store& store)
+{
+    return DemoData::addMissingBerths(store);
+}
+
 // Migration n is at index n - 1; a new one is added at the end, never changed once shipped.
 const std::vector<std::function<bool(Store&)>>& migrations()
 {
-    static const std::vector<std::function<bool(Store&)>> all{first};
+    static const std::vector<std::function<bool(Store&)>> all{first, sectionIndexes, missingDemoBerths};
     return all;
 }
 

@@ -306,6 +306,12 @@ qint64 Store::lastInsertId() const
     return sqlite3_last_insert_rowid(m_writer->db);
 }
 
+void Store::releaseCache()
+{
+    if (Connection* connection = current())
+        sqlite3_db_release_memory(connection->db);
+}
+
 void Store::logError(sqlite3* db, const QString& what) const
 {
     Console::error(QStringLiteral("sqlite: %1: %2").arg(what, QString::fromUtf8(sqlite3_errmsg(db))));

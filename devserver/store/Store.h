@@ -65,6 +65,9 @@ public:
     // The seed runs inside a transaction, so a failed seed leaves nothing behind.
     bool seedOnce(const QString& name, const std::function<bool(Store&)>& seed);
     qint64 lastInsertId() const;
+    // Frees what the page cache of this thread's connection holds unused: after a read of a large blob, so
+    // that no connection keeps a copy of it (each reader has a cache of its own).
+    void releaseCache();
 
     // A prepared statement on the thread's connection (without an access, it takes the writer for its
     // life); parameters are numbered from 1, columns from 0.

@@ -188,17 +188,50 @@ TEST_F(DevServerTest, APlateSearchGivesNoPhoneNumberOfAnother)
         const QJsonArray rows = list(key, value, stranger);
         ASSERT_FALSE(rows.isEmpty()) << key;
         for (const QJsonValue& row : rows) {
-            EXPECT_FALSE(row.toObject().contains(QStringLiteral("usercode"))) << key;
+            // Nothing that names the owner: a plate and a number found to share a user id would tie them.
+            for (const char* field : {"usercode", "userid"})
+                EXPECT_FALSE(row.toObject().contains(QLatin1String(field))) << key << " " << field;
             EXPECT_FALSE(QJsonDocument(row.toObject()).toJson().contains(owner.toUtf8())) << key;
             // What the proxy page shows and pays by stays.
-            for (const char* field : {"plate", "arrearprice", "arrearsorderid", "sectionname", "userid"})
+            for (const char* field : {"plate", "arrearprice", "arrearsorderid", "sectionname", "berthstarttime"})
                 EXPECT_TRUE(row.toObject().contains(QLatin1String(field))) << field;
         }
     }
-    // The owner's own rows keep his number (his own payment names it).
+    // The owner's own rows keep his number (his own payment names it) and his id (the page searches again
+    // after paying his own).
     const QJsonArray mine = list("usercode", owner.toStdString(), own);
     ASSERT_FALSE(mine.isEmpty());
     EXPECT_EQ(mine.first()[QStringLiteral("usercode")].toString(), owner);
+    EXPECT_EQ(mine.first()[QStringLiteral("userid")].toInteger(), 10001);
+}
+
+TEST_F(DevServerTest, ArrearsSearchesOfOneAccountAreRateLimited)
+{
+    const auto searcher =
+        xToken(QString::fromLatin1(kDemoPhone), login(QString::fromLatin1(kDemoPhone), DemoData::kPassword));
+    const auto search = [&](const httplib::Headers& headers) {
+        return get("/traarrears/recordlist", {{"plate", "澜A12345"}, {"draw", "0"}, {"start", "0"}, {"length", "10"}},
+                   headers);
+    };
+    QJsonObject refused;
+    int answered = 0;
+    for (; answered < 300; ++answered) {
+        const QJsonObject answer = search(searcher);
+        if (!isSuccess(answer)) {
+            refused = answer;
+            break;
+        }
+    }
+    EXPECT_LT(answered, 300) << "a search every few milliseconds was never refused";
+    EXPECT_GE(answered, 20) << "a person's searches were refused";
+    EXPECT_EQ(refused.value(QStringLiteral("resultMsg")).toString(), QStringLiteral("查询过于频繁，请稍后再试"));
+
+    // Another account is not held back by the first.
+    EXPECT_SUCCESS(get("/user/send/register_identifying_code", {{"phoneNum", "13900005555"}, {"type", "0"}}));
+    EXPECT_SUCCESS(
+        post("/user/register",
+             {{"usercode", "13900005555"}, {"pwd", "abc123"}, {"msgpwd", server.takeSmsCode("13900005555")}}));
+    EXPECT_SUCCESS(search(xToken(QStringLiteral("13900005555"), login(QStringLiteral("13900005555"), "abc123"))));
 }
 
 TEST_F(DevServerTest, AvatarsNeedASessionAndNamesOfTheirOwnAndAreCapped)

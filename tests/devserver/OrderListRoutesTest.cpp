@@ -3,6 +3,7 @@
 #include "DevServerClient.h"
 
 #include "demo/DemoData.h"
+#include "support/DevLedger.h"
 
 #include <QJsonArray>
 #include <QSet>
@@ -61,6 +62,55 @@ TEST_F(OrderListRoutesTest, FinishedOrdersPageByPageNumber)
     EXPECT_EQ(data(totals).value(QStringLiteral("consume")).toString(),
               QString::asprintf("%lld.%02lld", paidFen / 100, paidFen % 100));
     EXPECT_EQ(data(totals).value(QStringLiteral("sum")).toString(), QStringLiteral("88.50"));
+}
+
+TEST_F(OrderListRoutesTest, PagesAskedInTurnAreThePagesByNumber)
+{
+    const auto rowsOf = [&](int start, int length) {
+        return data(page("/traacom/orderlist", std::to_string(start), std::to_string(length)))
+            .value(QStringLiteral("aaData"))
+            .toArray();
+    };
+    const auto slice = [](const QJsonArray& rows, int from, int count) {
+        QJsonArray part;
+        for (int i = from; i < qMin(from + count, int(rows.size())); ++i)
+            part.append(rows.at(i));
+        return part;
+    };
+    {
+        // A payment among the past rows, at the time of one of them: the two lists merge.
+        testsupport::DevLedger db(server.databasePath());
+        ASSERT_TRUE(db.exec(
+            QStringLiteral(
+                "INSERT INTO movements(usercode, amount_fen, kind, order_id, at) SELECT '%1', -100, 'prebuy', id,"
+                " (SELECT recorded_at FROM order_history ORDER BY recorded_at DESC LIMIT 1 OFFSET 10)"
+                " FROM orders WHERE ocode = 'DEMO-AR-1'")
+                .arg(kUser)));
+    }
+    const QJsonArray whole = rowsOf(0, 1000);
+    ASSERT_EQ(whole.size(), 49);
+    QJsonArray inTurn;
+    for (int number = 0; number <= 7; ++number) {
+        for (const QJsonValue& row : rowsOf(number, 7))
+            inTurn.append(row);
+    }
+    EXPECT_EQ(inTurn, whole);
+    EXPECT_EQ(rowsOf(2, 7), slice(whole, 14, 7)) << "a page asked again";
+
+    // A row that comes between two pages moves the later ones down, as pages by number do.
+    {
+        testsupport::DevLedger db(server.databasePath());
+        ASSERT_TRUE(db.exec(QStringLiteral("INSERT INTO order_history(usercode, status, price_fen, actual_fen, minutes,"
+                                           " berth_code, section_code, plate, entered_at, left_at, recorded_at)"
+                                           " SELECT '%1', 1, 300, 300, 60, '100101', 'CL0001', '澜A12345',"
+                                           " MAX(recorded_at), MAX(recorded_at) + 1, MAX(recorded_at) + 1"
+                                           " FROM order_history")
+                                .arg(kUser)));
+    }
+    const QJsonArray grown = rowsOf(0, 1000);
+    ASSERT_EQ(grown.size(), 50);
+    EXPECT_EQ(rowsOf(3, 7), slice(grown, 21, 7));
+    EXPECT_EQ(rowsOf(7, 7), slice(grown, 49, 7));
 }
 
 TEST_F(OrderListRoutesTest, BadPagesAndForeignTokensAreRefused)

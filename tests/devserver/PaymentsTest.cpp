@@ -568,6 +568,26 @@ TEST_F(PaymentsTest, AWalletThatDiffersFromTheLedgerIsSetToItsSumAtStart)
         << server.log().toStdString();
 }
 
+TEST_F(PaymentsTest, AKeptBalanceAnUpgradeMakesIsSaidPlainly)
+{
+    const qint64 sum = ledgerSum();
+    server.stop();
+    {
+        // A folder from before the store kept balances beside the movements.
+        testsupport::DevLedger writer(server.databasePath());
+        ASSERT_TRUE(writer.exec(QStringLiteral("DELETE FROM wallets")));
+    }
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    connectClient();
+    EXPECT_EQ(shownBalance(), sum);
+    EXPECT_FALSE(server.log().contains(QStringLiteral("differs"))) << server.log().toStdString();
+    EXPECT_TRUE(server.log().contains(QStringLiteral("ledger: a new kept balance for %1 from its movements: %2.%3")
+                                          .arg(kUser)
+                                          .arg(sum / 100)
+                                          .arg(sum % 100, 2, 10, QLatin1Char('0'))))
+        << server.log().toStdString();
+}
+
 TEST_F(PaymentsTest, AKilledServerKeepsEveryAnsweredPayment)
 {
     qint64 expected = shownBalance();

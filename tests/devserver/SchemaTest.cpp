@@ -92,6 +92,64 @@ TEST(DevServerSchema, AnUnversionedStoreOpensWithItsRows)
     }
 }
 
+TEST(DevServerSchema, AnEarlierDemoGetsTheBerthsItLacked)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("devserver.db"));
+    {
+        // The demo lots as an earlier server made them: two berths of today's demo were not there yet, and one
+        // was empty that has a car today.
+        Store old;
+        QString error;
+        ASSERT_TRUE(old.open(path, &error)) << error.toStdString();
+        ASSERT_TRUE(old.exec(unversionedTables(true) +
+                             QStringLiteral("INSERT INTO seeds VALUES ('demo-lots');"
+                                            "INSERT INTO sections VALUES ('CL0001', 'n', 'a', 0, 0, 'p', 'f', 2);"
+                                            "INSERT INTO sections VALUES ('CL0003', 'n', 'a', 0, 0, 'p', 'f', 3);"
+                                            "INSERT INTO berths(code, section_code, entered_minutes_ago) VALUES"
+                                            " ('100101', 'CL0001', 25), ('100103', 'CL0001', NULL),"
+                                            " ('100301', 'CL0003', 60);")));
+    }
+    Store store;
+    QString error;
+    ASSERT_TRUE(store.open(path, &error)) << error.toStdString();
+    ASSERT_TRUE(Schema::migrate(store, &error)) << error.toStdString();
+    struct Case
+    {
+        const char* sql;
+        qint64 expected;
+    };
+    const Case cases[] = {
+        {"SELECT COUNT(*) FROM berths WHERE code IN ('100107', '100108') AND section_code = 'CL0001'"
+         " AND entered_minutes_ago IS NULL",
+         2},
+        {"SELECT entered_minutes_ago FROM berths WHERE code = '100305' AND section_code = 'CL0003'", 5},
+        {"SELECT entered_minutes_ago FROM berths WHERE code = '100306' AND section_code = 'CL0003'", 240},
+        // What the folder has stays as it is; a lot it does not have gets no berths.
+        {"SELECT COALESCE(entered_minutes_ago, -1) FROM berths WHERE code = '100103'", -1},
+        {"SELECT entered_minutes_ago FROM berths WHERE code = '100101'", 25},
+        {"SELECT COUNT(*) FROM berths WHERE section_code IN ('CL0002', 'CL0004')", 0},
+        {"SELECT COUNT(*) FROM berths WHERE section_code IN ('CL0001', 'CL0003')", 8 + 6},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(number(store, c.sql), c.expected) << c.sql;
+}
+
+TEST_F(NewStore, FindsASectionsBerthsAndRulesByIndex)
+{
+    ASSERT_TRUE(Schema::migrate(store, &error)) << error.toStdString();
+    for (const char* table : {"berths", "charge_rules"}) {
+        const QByteArray plan =
+            QByteArray("EXPLAIN QUERY PLAN SELECT COUNT(*) FROM ") + table + " WHERE section_code = ?";
+        Store::Statement row(store, plan.constData());
+        QString steps;
+        while (row.next())
+            steps += row.text(3) + QLatin1Char(';');
+        EXPECT_TRUE(steps.contains(QStringLiteral("USING")) && steps.contains(QStringLiteral("INDEX")))
+            << table << ": " << steps.toStdString();
+    }
+}
+
 TEST_F(NewStore, ReachesTheLatestVersion)
 {
     ASSERT_TRUE(Schema::migrate(store, &error)) << error.toStdString();

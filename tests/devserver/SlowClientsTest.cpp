@@ -2,13 +2,19 @@
 // and a refused request whose body hides another. Each must cost the server little and leave others served.
 #include "DevServerClient.h"
 
+#include "demo/DemoData.h"
+#include "files/FileRoutes.h"
 #include "http/GuardedServer.h"
 
+#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <atomic>
+#include <memory>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -178,6 +184,65 @@ TEST_F(DevServerTest, SlowBodiesDoNotStallOthers)
 {
     const Drips drips(server.port(), GuardedServer::kWorkers + 16, Drips::kBody, " ");
     answeredAtOnce(server.port());
+}
+
+TEST_F(DevServerTest, ABodyWithoutLengthIsRefusedAtOnce)
+{
+    // Neither a length nor chunks: the body could only end when the client closes, so it is never waited for.
+    for (const char* method : {"POST", "PUT", "PATCH"}) {
+        RawConnection connection(server.port());
+        connection.send(QByteArray(method) +
+                        " /xq-app-inf/user/login HTTP/1.1\r\nHost: x\r\nContent-Type: application/json\r\n\r\n");
+        EXPECT_TRUE(connection.readUntilClosed(3000)) << method << ": the connection stayed open";
+        EXPECT_TRUE(connection.received().startsWith("HTTP/1.1 411"))
+            << method << ": " << connection.received().left(200).data();
+    }
+
+    // More of them than the server has workers, each sending nothing more: the others are still served.
+    std::vector<std::unique_ptr<RawConnection>> silent;
+    for (int i = 0; i < GuardedServer::kWorkers + 16; ++i) {
+        silent.push_back(std::make_unique<RawConnection>(server.port()));
+        silent.back()->send("POST /xq-app-inf/user/login HTTP/1.1\r\nHost: x\r\n\r\n");
+    }
+    answeredAtOnce(server.port());
+}
+
+TEST_F(DevServerTest, AnswersNobodyReadsNeitherStallOthersNorFillMemory)
+{
+    // An avatar near the largest the file server keeps: noise, so that it does not compress.
+    QImage image(800, 800, QImage::Format_RGB888);
+    QRandomGenerator noise(7);
+    for (int y = 0; y < image.height(); ++y)
+        noise.fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), image.bytesPerLine() / 4);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    ASSERT_GT(png.size(), 1800 * 1024);
+    ASSERT_LT(png.size(), FileRoutes::kMaxImageBytes);
+    const QString token = login(DemoData::kUser, DemoData::kPassword);
+    const httplib::Headers signature = xToken(DemoData::kUser, token);
+    const httplib::MultipartFormDataItems items{{"file", png.toStdString(), "13800138000_big.png", "image/png"}};
+    const QJsonObject uploaded = parse(client->Post("/xq-file-server/upload.do", signature, items));
+    ASSERT_EQ(uploaded.value(QStringLiteral("code")).toString(), QStringLiteral("00"));
+
+    // Twice as many connections as workers, each asking for it twenty times over and reading nothing.
+    QByteArray download = "GET /xq-file-server/download.do?file=13800138000_big.png HTTP/1.1\r\nHost: x\r\n";
+    for (const auto& [name, value] : signature)
+        download += QByteArray::fromStdString(name + ": " + value + "\r\n");
+    download += "\r\n";
+    const qint64 peakBefore = memoryKiB(server.processId(), "VmHWM");
+    ASSERT_GT(peakBefore, 0);
+    std::vector<std::unique_ptr<RawConnection>> deaf;
+    for (int i = 0; i < GuardedServer::kWorkers * 2; ++i) {
+        deaf.push_back(std::make_unique<RawConnection>(server.port()));
+        deaf.back()->send(download.repeated(20));
+    }
+    answeredAtOnce(server.port());
+#ifndef __SANITIZE_ADDRESS__ // the sanitizer's allocator keeps what is freed for a while, by design
+    const qint64 peakAfter = memoryKiB(server.processId(), "VmHWM");
+    EXPECT_LT(peakAfter - peakBefore, 100 * 1024) << peakBefore << " KiB before, " << peakAfter << " KiB after";
+#endif
 }
 
 TEST_F(DevServerTest, HeaderFloodsAreRefusedUnread)

@@ -249,12 +249,15 @@ TEST_F(ArrearsRoadTest, ListsAnyonesArrearsAndPaysThemOnlyAsOwed)
     ASSERT_EQ(second.value(QStringLiteral("aaData")).toArray().size(), 1);
     const QJsonObject oldest = second.value(QStringLiteral("aaData")).toArray().at(0).toObject();
     EXPECT_EQ(oldest.value(QStringLiteral("berthcode")).toString(), QStringLiteral("100103"));
-    EXPECT_EQ(oldest.value(QStringLiteral("userid")), page(QStringLiteral("plate"), kOtherPlate, 0, 10)
-                                                          .value(QStringLiteral("aaData"))
-                                                          .toArray()
-                                                          .at(0)
-                                                          .toObject()
-                                                          .value(QStringLiteral("userid")));
+    // The same stays by plate, and neither search says whose they are.
+    const QJsonArray byPlate =
+        page(QStringLiteral("plate"), kOtherPlate, 0, 10).value(QStringLiteral("aaData")).toArray();
+    EXPECT_EQ(byPlate.size(), 3);
+    EXPECT_EQ(byPlate.last().toObject().value(QStringLiteral("arrearsorderid")),
+              oldest.value(QStringLiteral("arrearsorderid")));
+    for (const QJsonValue& row : byPlate)
+        EXPECT_FALSE(row.toObject().contains(QStringLiteral("userid")));
+    EXPECT_FALSE(oldest.contains(QStringLiteral("userid")));
     EXPECT_EQ(page(QStringLiteral("usercode"), kDemoPhone, 0, 10).value(QStringLiteral("iTotalRecords")).toInt(), 0);
     for (const QJsonObject& bad : {QJsonObject{{QStringLiteral("start"), "0"}, {QStringLiteral("length"), "10"}},
                                    QJsonObject{{QStringLiteral("usercode"), kOtherPhone},
