@@ -83,7 +83,9 @@ int paymentStatus(const QString& kind, int applytype)
         return 3;
     if (kind == QLatin1String(Ledger::kDeduction))
         return 5;
-    return applytype == Orders::kPostPay ? 1 : 4; // arrears
+    // Arrears: a pre-buy's overtime; the fee of a post-paid stay, or of an automatic-deduction one the wallet
+    // did not pay, is the stay's own fee paid afterwards.
+    return applytype == Orders::kPreBuy ? 4 : 1;
 }
 
 // The user's payments for orders, newest first (the ledger's payment index read backwards).
@@ -92,7 +94,7 @@ class PaymentRows
 public:
     PaymentRows(Store& store, const QString& usercode)
         : m_sql(QStringLiteral("SELECT m.at, m.kind, m.amount_fen, o.applytype, o.usercode, o.plate, o.berth_code,"
-                               " o.ocode, o.entered_at, o.left_at, o.prepaid_minutes, s.name, s.address"
+                               " o.ocode, o.entered_at, o.left_at, m.minutes, s.name, s.address"
                                " FROM movements m JOIN orders o ON o.id = m.order_id"
                                " LEFT JOIN sections s ON s.code = o.section_code"
                                " WHERE m.usercode = ? AND %1 ORDER BY m.at DESC, m.id DESC")

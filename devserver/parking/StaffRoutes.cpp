@@ -72,7 +72,8 @@ QString StaffRoutes::leave(Store& store, const QString& berthCode, qint64 leftAt
         // Only while the account's automatic deduction is on; otherwise the fee is owed.
         if (order->applytype == Orders::kAutoDeduction && owed > 0 &&
             Accounts::wallet(store, order->usercode).autoDeduct) {
-            const Ledger::Debit debit = Ledger::debit(store, order->usercode, owed, Ledger::kDeduction, order->id);
+            const Ledger::Debit debit =
+                Ledger::debit(store, order->usercode, owed, Ledger::kDeduction, order->id, Orders::owedMinutes(*order));
             if (debit == Ledger::Debit::Done) {
                 order->paidFen += owed;
                 owed = 0;
