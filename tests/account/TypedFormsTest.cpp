@@ -12,6 +12,7 @@
 #include "account/LMRegisterViewController.h"
 #include "personal/LMPersonalAccountViewController.h"
 #include "services/LMLocalDataSet.h"
+#include "support/Screenshots.h"
 #include "wallet/LMPersonalSetPassViewController.h"
 #include "wallet/LMPersonalUpdatePassViewController.h"
 
@@ -178,6 +179,8 @@ TEST_F(TypedFormsTest, TabBetweenFieldsKeepsEachTextInItsField)
     for (const auto& open : forms()) {
         const Form form = open();
         typeAll(form);
+        testsupport::Screenshots::save(window.get(),
+                                       QStringLiteral("typed_") + QString::fromLatin1(form.name).replace(u' ', u'_'));
         for (qsizetype i = 0; i < form.fields.size(); ++i)
             EXPECT_EQ(form.fields.at(i)->text().toStdString(), form.typed.at(i).toStdString())
                 << form.name << " field " << i;

@@ -95,6 +95,7 @@ TEST_F(QuickParkTest, ALookupWithoutAnAnswerSaysSoAndKeepsWhatIsShown)
         screen->berthTextField()->clear();
         typeBerth(QStringLiteral("100104"));
         ASSERT_TRUE(waitForToast(QString::fromUtf8(text)));
+        testsupport::Screenshots::save(window.get(), QStringLiteral("quick_park_lookup_unanswered"));
         testsupport::spin(50);
         EXPECT_EQ(alert(), nullptr);
         EXPECT_EQ(screen->berthTextField()->text(), QStringLiteral("100104"));
