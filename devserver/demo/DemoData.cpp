@@ -173,6 +173,8 @@ bool seedUser(Store& store)
     wallet.balanceFen = 8850;
     wallet.passwordFree = true;
     wallet.passwordFreeLimitFen = 2000;
+    // Quick park's automatic payment pays from the wallet, as its page promises.
+    wallet.autoDeduct = true;
     return Accounts::setWallet(store, DemoData::kUser, wallet);
 }
 

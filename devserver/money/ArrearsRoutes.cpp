@@ -123,7 +123,7 @@ void payArrears(Store& store, const RequestParams& params, const httplib::Reques
 
     Ledger::Transaction transaction(store);
     for (Orders::Order& order : orders) {
-        switch (Ledger::debit(store, payer, order.arrearsFen, Ledger::kArrears, order.id)) {
+        switch (Ledger::debit(store, payer, order.arrearsFen, Ledger::kArrears, order.id, Orders::owedMinutes(order))) {
         case Ledger::Debit::Done:
             break;
         case Ledger::Debit::Insufficient:
@@ -198,7 +198,7 @@ void renew(Store& store, const RequestParams& params, const httplib::Request& re
 
     Ledger::Transaction transaction(store);
     if (*actual > 0) {
-        switch (Ledger::debit(store, payer, *actual, Ledger::kRenewal, order->id)) {
+        switch (Ledger::debit(store, payer, *actual, Ledger::kRenewal, order->id, *minutes)) {
         case Ledger::Debit::Done:
             break;
         case Ledger::Debit::Insufficient:

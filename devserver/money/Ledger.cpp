@@ -87,18 +87,20 @@ QList<Ledger::Movement> Ledger::movements(Store& store, const QString& usercode)
 
 namespace {
 
-bool insertMovement(Store& store, const QString& usercode, qint64 signedFen, const char* kind, qint64 orderId)
+bool insertMovement(Store& store, const QString& usercode, qint64 signedFen, const char* kind, qint64 orderId,
+                    qint64 minutes = 0)
 {
-    Store::Statement write(store, "INSERT INTO movements(usercode, amount_fen, kind, order_id, at)"
-                                  " VALUES (?, ?, ?, ?, ?)");
+    Store::Statement write(store, "INSERT INTO movements(usercode, amount_fen, kind, order_id, at, minutes)"
+                                  " VALUES (?, ?, ?, ?, ?, ?)");
     write.bindText(1, usercode).bindInt(2, signedFen).bindText(3, QString::fromLatin1(kind)).bindInt(4, orderId);
-    write.bindInt(5, ServerClock::nowSecs());
+    write.bindInt(5, ServerClock::nowSecs()).bindInt(6, minutes);
     return write.run();
 }
 
 } // namespace
 
-Ledger::Debit Ledger::debit(Store& store, const QString& usercode, qint64 fen, const char* kind, qint64 orderId)
+Ledger::Debit Ledger::debit(Store& store, const QString& usercode, qint64 fen, const char* kind, qint64 orderId,
+                            qint64 minutes)
 {
     auto guard = store.lock();
     if (fen <= 0 || usercode.isEmpty())
@@ -113,7 +115,7 @@ Ledger::Debit Ledger::debit(Store& store, const QString& usercode, qint64 fen, c
     }
     if (balance(store, usercode) < fen)
         return Debit::Insufficient;
-    return insertMovement(store, usercode, -fen, kind, orderId) ? Debit::Done : Debit::Failed;
+    return insertMovement(store, usercode, -fen, kind, orderId, minutes) ? Debit::Done : Debit::Failed;
 }
 
 bool Ledger::credit(Store& store, const QString& usercode, qint64 fen, const char* kind, qint64 orderId)

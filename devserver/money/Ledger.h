@@ -71,8 +71,10 @@ public:
 
     enum class Debit { Done, Insufficient, AlreadyPaid, Failed };
     // Takes fen (> 0) from the balance; refuses when the balance is short or the order already carries a
-    // payment of a once-only kind. Call inside a Transaction.
-    static Debit debit(Store& store, const QString& usercode, qint64 fen, const char* kind, qint64 orderId = 0);
+    // payment of a once-only kind. minutes: the parking time the payment is for, as the history shows it.
+    // Call inside a Transaction.
+    static Debit debit(Store& store, const QString& usercode, qint64 fen, const char* kind, qint64 orderId = 0,
+                       qint64 minutes = 0);
     // Adds fen (> 0). Call inside a Transaction.
     static bool credit(Store& store, const QString& usercode, qint64 fen, const char* kind, qint64 orderId = 0);
 

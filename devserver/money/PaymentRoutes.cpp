@@ -140,7 +140,7 @@ void prebuy(Store& store, const RequestParams& params, const httplib::Request& r
     if (order.id == 0)
         return Envelope::failure(response, Envelope::kServerError, QStringLiteral("系统繁忙，请稍后再试"));
     if (*actual > 0) {
-        switch (Ledger::debit(store, usercode, *actual, Ledger::kPreBuy, order.id)) {
+        switch (Ledger::debit(store, usercode, *actual, Ledger::kPreBuy, order.id, *minutes)) {
         case Ledger::Debit::Done:
             break;
         case Ledger::Debit::Insufficient:

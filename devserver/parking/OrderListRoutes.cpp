@@ -89,7 +89,9 @@ int paymentStatus(const QString& kind, int applytype)
         return 3;
     if (kind == QLatin1String(Ledger::kDeduction))
         return 5;
-    return applytype == Orders::kPostPay ? 1 : 4; // arrears
+    // Arrears: a pre-buy's overtime; the fee of a post-paid stay, or of an automatic-deduction one the wallet
+    // did not pay, is the stay's own fee paid afterwards.
+    return applytype == Orders::kPreBuy ? 4 : 1;
 }
 
 // A row's place in a list read newest first: its time, then its id.
@@ -133,7 +135,7 @@ class PaymentRows
 public:
     PaymentRows(Store& store, const QString& usercode, std::optional<RowKey> from = std::nullopt)
         : m_sql(newestFirst(QStringLiteral("SELECT m.at, m.kind, m.amount_fen, o.applytype, o.usercode, o.plate,"
-                                           " o.berth_code, o.ocode, o.entered_at, o.left_at, o.prepaid_minutes, s.name,"
+                                           " o.berth_code, o.ocode, o.entered_at, o.left_at, m.minutes, s.name,"
                                            " s.address, m.id FROM movements m JOIN orders o ON o.id = m.order_id"
                                            " LEFT JOIN sections s ON s.code = o.section_code"
                                            " WHERE m.usercode = ?1 AND %1")

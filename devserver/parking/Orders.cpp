@@ -66,6 +66,12 @@ std::optional<qint64> Orders::boughtMinutes(const QString& text, qint64 maxMinut
     return minutes;
 }
 
+qint64 Orders::owedMinutes(const Order& order)
+{
+    const qint64 from = order.applytype == kPreBuy && order.paidUntil > 0 ? order.paidUntil : order.enteredAt;
+    return order.leftAt > from ? (order.leftAt - from) / 60 : 0;
+}
+
 std::optional<Orders::Order> Orders::running(Store& store, const QString& berthCode)
 {
     return first(store, "WHERE berth_code = ? AND status = 0",

@@ -45,6 +45,9 @@ public:
     // "applyactualduration" of a pre-buy or renewal: whole hours in minutes, digits only, at most
     // maxMinutes; none otherwise.
     static std::optional<qint64> boughtMinutes(const QString& text, qint64 maxMinutes);
+    // The minutes a finished stay's own fee pays for: the overtime past the bought time of a pre-buy, the
+    // whole stay otherwise.
+    static qint64 owedMinutes(const Order& order);
 
     // The order running on the berth, if any.
     static std::optional<Order> running(Store& store, const QString& berthCode);

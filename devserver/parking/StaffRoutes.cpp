@@ -72,7 +72,8 @@ QString StaffRoutes::leave(Store& store, const QString& berthCode, qint64 leftAt
         // Only while the account's automatic deduction is on; otherwise the fee is owed.
         if (order->applytype == Orders::kAutoDeduction && owed > 0 &&
             Accounts::wallet(store, order->usercode).autoDeduct) {
-            const Ledger::Debit debit = Ledger::debit(store, order->usercode, owed, Ledger::kDeduction, order->id);
+            const Ledger::Debit debit =
+                Ledger::debit(store, order->usercode, owed, Ledger::kDeduction, order->id, Orders::owedMinutes(*order));
             if (debit == Ledger::Debit::Done) {
                 order->paidFen += owed;
                 owed = 0;
@@ -150,5 +151,20 @@ void StaffRoutes::install(httplib::Server& server, Store& store)
             response,
             QJsonObject{{QStringLiteral("overageprice"), Accounts::yuanText(Ledger::balance(store, usercode))}},
             QStringLiteral("充值成功"));
+    });
+    // A user's automatic deduction, switched by the staff: the app has no screen that switches it.
+    route(server, store, "/wallet/auto", [&store](const RequestParams& params, httplib::Response& response) {
+        const QString usercode = params.value(QStringLiteral("userCode"));
+        const QString on = params.value(QStringLiteral("on"));
+        if (usercode.isEmpty() || (on != QLatin1String("0") && on != QLatin1String("1")))
+            return Envelope::badParams(response);
+        if (!Users::exists(store, usercode))
+            return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("该手机号尚未注册"));
+        Accounts::Wallet wallet = Accounts::wallet(store, usercode);
+        wallet.autoDeduct = on == QLatin1String("1");
+        if (!Accounts::setWallet(store, usercode, wallet))
+            return Envelope::failure(response, Envelope::kServerError, QStringLiteral("系统繁忙，请稍后再试"));
+        Envelope::success(response, QJsonValue::Null,
+                          wallet.autoDeduct ? QStringLiteral("开启自动扣费成功") : QStringLiteral("关闭自动扣费成功"));
     });
 }

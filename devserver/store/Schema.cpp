@@ -165,10 +165,30 @@ bool missingDemoBerths(Store& store)
     return DemoData::addMissingBerths(store);
 }
 
+// Each payment keeps the parking minutes it paid for, so that the history shows its own and not its order's
+// total. Payments made before: a pre-buy never renewed bought its order's minutes; arrears and a deduction
+// paid the overtime past the bought time of a pre-buy, or the whole stay; a renewal, or a pre-buy that was
+// renewed, cannot be told apart from them and keep 0.
+bool movementMinutes(Store& store)
+{
+    return addColumn(store, QStringLiteral("movements"), QStringLiteral("minutes"),
+                     QStringLiteral("INTEGER NOT NULL DEFAULT 0")) &&
+           store.exec(QStringLiteral(
+               "UPDATE movements SET minutes = COALESCE((SELECT o.prepaid_minutes FROM orders o"
+               "  WHERE o.id = movements.order_id), 0)"
+               " WHERE kind = 'prebuy' AND NOT EXISTS (SELECT 1 FROM movements r"
+               "  WHERE r.order_id = movements.order_id AND r.kind = 'renewal');"
+               "UPDATE movements SET minutes = COALESCE((SELECT MAX(0, (o.left_at - CASE WHEN o.applytype = 0"
+               "  AND o.paid_until > 0 THEN o.paid_until ELSE o.entered_at END) / 60) FROM orders o"
+               "  WHERE o.id = movements.order_id AND o.left_at > 0), 0)"
+               " WHERE kind IN ('arrears', 'deduction');"));
+}
+
 // Migration n is at index n - 1; a new one is added at the end, never changed once shipped.
 const std::vector<std::function<bool(Store&)>>& migrations()
 {
-    static const std::vector<std::function<bool(Store&)>> all{first, sectionIndexes, missingDemoBerths};
+    static const std::vector<std::function<bool(Store&)>> all{first, sectionIndexes, missingDemoBerths,
+                                                              movementMinutes};
     return all;
 }
 

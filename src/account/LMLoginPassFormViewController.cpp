@@ -46,13 +46,11 @@ void LMLoginPassFormViewController::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
-void LMLoginPassFormViewController::setFormFields(std::initializer_list<QLineEdit*> fields)
+void LMLoginPassFormViewController::setFormFields(std::initializer_list<QLineEdit*> fields, QAbstractButton* submit)
 {
-    for (QLineEdit* edit : fields) {
+    for (QLineEdit* edit : fields)
         m_formFields.append(edit);
-        connect(edit, &QLineEdit::returnPressed, this, &LMLoginPassFormViewController::allResignFirstResponder);
-    }
-    LMAccountScreens::chainTab(QList<QLineEdit*>(fields));
+    LMAccountScreens::chainTab(QList<QLineEdit*>(fields), submit);
 }
 
 void LMLoginPassFormViewController::allResignFirstResponder()

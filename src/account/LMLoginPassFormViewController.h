@@ -10,6 +10,8 @@
 #include "services/LMPendingRequest.h"
 #include "ui/LMNaviBaseViewController.h"
 
+class QAbstractButton;
+
 // The form the login-password change and reset screens share: their title on the grey body with the
 // bar shown, fields as wide as the view less a margin either side, the keyboard closed by a tap on the
 // body or by return, and the fields emptied whenever the screen is covered or closed.
@@ -32,8 +34,8 @@ protected:
 
     // Makes the screen's views; called once by viewDidLoad, with the margins measured.
     virtual void createForm() = 0;
-    // The fields return closes the keyboard in and goOrigionalAction empties.
-    void setFormFields(std::initializer_list<QLineEdit*> fields);
+    // The fields goOrigionalAction empties, in their Tab order; Enter submits with the button.
+    void setFormFields(std::initializer_list<QLineEdit*> fields, QAbstractButton* submit);
     void showToast(const QString& text);
 
     LMPendingRequest m_submit; // the submission under way: further taps are ignored

@@ -147,19 +147,9 @@ void LMLoginViewController::createContent()
     m_passTextfield->setObjectName(QStringLiteral("passTextfield"));
 
     m_textFieldMutArray = {m_userTextfield->textField(), m_codeTextfield->textField(), m_passTextfield->textField()};
-    LMAccountScreens::chainTab(
-        {m_userTextfield->textField(), m_codeTextfield->textField(), m_passTextfield->textField()});
     for (const QPointer<QLineEdit>& field : m_textFieldMutArray) {
         QLineEdit* edit = field.data();
         connect(edit, &QLineEdit::textEdited, this, [this, edit] { textFieldChangeTextAction(edit); });
-        // Enter in the last field of the form logs in, as the button does; in another it closes the keyboard.
-        connect(edit, &QLineEdit::returnPressed, this, [this, edit] {
-            QLineEdit* last = (m_selectIndex == 1 ? m_passTextfield : m_codeTextfield)->textField();
-            if (edit == last)
-                m_loginBtn->click();
-            else
-                touchViewAction();
-        });
     }
 
     m_codeBtn = m_codeTextfield->codeButton();
@@ -171,6 +161,9 @@ void LMLoginViewController::createContent()
     m_loginBtn->setObjectName(QStringLiteral("loginBtn"));
     m_loginBtn->setGeometry(QRectF(m_leftWidth, m_contentY + 10 * m_scaleWidth, rowWidth, m_loginBtnHeight).toRect());
     connect(m_loginBtn, &QPushButton::clicked, this, &LMLoginViewController::loginBtnAction);
+    // Enter logs in, as the button does, from the last shown field or from a filled form.
+    LMAccountScreens::chainTab(
+        {m_userTextfield->textField(), m_codeTextfield->textField(), m_passTextfield->textField()}, m_loginBtn);
 
     const double linkGap = (longerSide < 568 ? 10 : 40) * m_scaleWidth;
     m_serverBtn =
@@ -256,13 +249,13 @@ void LMLoginViewController::textFieldChangeTextAction(QLineEdit* field)
     case PhoneTag:
         if (text.size() >= 11) {
             field->setText(text.left(11));
-            (m_selectIndex == 1 ? m_passTextfield : m_codeTextfield)->textField()->setFocus();
+            LMAccountScreens::moveOn(field, (m_selectIndex == 1 ? m_passTextfield : m_codeTextfield)->textField());
         }
         break;
     case CodeTag:
         if (text.size() >= 4) {
             field->setText(text.left(4));
-            field->clearFocus();
+            LMAccountScreens::moveOn(field, nullptr);
         }
         break;
     case PasswordTag:

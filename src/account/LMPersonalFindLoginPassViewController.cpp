@@ -51,7 +51,8 @@ void LMPersonalFindLoginPassViewController::createForm()
     connect(m_button_getLoginPass, &QPushButton::clicked, this,
             &LMPersonalFindLoginPassViewController::btnGetLoginYZPassAction);
 
-    m_textField_setLoginPass = LMAccountScreens::roundedField(QStringLiteral("请设置登录密码"), true, true, this);
+    // Any character, as the change screen takes it: letters typed here are part of the password.
+    m_textField_setLoginPass = LMAccountScreens::roundedField(QStringLiteral("请设置登录密码"), true, false, this);
     m_textField_setLoginPass->setObjectName(QStringLiteral("textField_setLoginPass"));
     m_textField_setLoginPass->setGeometry(QRectF(m_leftWidth, 90 * h, m_textFieldWidth, m_textFieldHeight).toRect());
 
@@ -59,7 +60,6 @@ void LMPersonalFindLoginPassViewController::createForm()
             &LMPersonalFindLoginPassViewController::loginYZtextDidChange);
     connect(m_textField_setLoginPass, &QLineEdit::textEdited, this,
             &LMPersonalFindLoginPassViewController::setLoginPassTextDidChange);
-    setFormFields({m_textField_loginPassWord, m_textField_setLoginPass});
 
     m_button_finishLoginPass = LMAccountScreens::blueButton(QStringLiteral("完 成"),
                                                             tool.fontsCustomWithSize(w * std::floor(15 * h), 0), this);
@@ -67,6 +67,7 @@ void LMPersonalFindLoginPassViewController::createForm()
     m_button_finishLoginPass->setGeometry(QRectF(m_leftWidth, 150 * h, m_textFieldWidth, m_textFieldHeight).toRect());
     connect(m_button_finishLoginPass, &QPushButton::clicked, this,
             &LMPersonalFindLoginPassViewController::btnFinishFindLoginAction);
+    setFormFields({m_textField_loginPassWord, m_textField_setLoginPass}, m_button_finishLoginPass);
 }
 
 void LMPersonalFindLoginPassViewController::loginYZtextDidChange()
@@ -75,7 +76,7 @@ void LMPersonalFindLoginPassViewController::loginYZtextDidChange()
     if (text.size() < 4)
         return;
     m_textField_loginPassWord->setText(text.left(4));
-    m_textField_setLoginPass->setFocus();
+    LMAccountScreens::moveOn(m_textField_loginPassWord, m_textField_setLoginPass);
 }
 
 void LMPersonalFindLoginPassViewController::setLoginPassTextDidChange()
@@ -84,7 +85,7 @@ void LMPersonalFindLoginPassViewController::setLoginPassTextDidChange()
     if (text.size() < 12)
         return;
     m_textField_setLoginPass->setText(text.left(12));
-    allResignFirstResponder();
+    LMAccountScreens::moveOn(m_textField_setLoginPass, nullptr);
 }
 
 void LMPersonalFindLoginPassViewController::btnGetLoginYZPassAction()

@@ -67,7 +67,6 @@ void LMPersonalUpdateLoginPassViewController::createForm()
             [this] { passTextDidChange(m_textField_newLoginPass, m_textField_againNewLoginPass); });
     connect(m_textField_againNewLoginPass, &QLineEdit::textEdited, this,
             [this] { passTextDidChange(m_textField_againNewLoginPass, nullptr); });
-    setFormFields({m_textField_originalLoginPass, m_textField_newLoginPass, m_textField_againNewLoginPass});
 
     m_loginContentY += 15 * h;
     auto* link = new QPushButton(QStringLiteral("忘记密码？"), this);
@@ -87,6 +86,8 @@ void LMPersonalUpdateLoginPassViewController::createForm()
         QRectF(m_leftWidth, m_loginContentY, m_textFieldWidth, m_textFieldHeight).toRect());
     connect(m_button_submitLoginPass, &QPushButton::clicked, this,
             &LMPersonalUpdateLoginPassViewController::btnSubmitLoginPassAction);
+    setFormFields({m_textField_originalLoginPass, m_textField_newLoginPass, m_textField_againNewLoginPass},
+                  m_button_submitLoginPass);
 }
 
 void LMPersonalUpdateLoginPassViewController::passTextDidChange(QLineEdit* field, QLineEdit* next)
@@ -94,10 +95,7 @@ void LMPersonalUpdateLoginPassViewController::passTextDidChange(QLineEdit* field
     if (field->text().size() < 12)
         return;
     field->setText(field->text().left(12));
-    if (next)
-        next->setFocus();
-    else
-        field->clearFocus();
+    LMAccountScreens::moveOn(field, next);
 }
 
 void LMPersonalUpdateLoginPassViewController::findLoginPass()

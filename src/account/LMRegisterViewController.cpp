@@ -79,14 +79,10 @@ void LMRegisterViewController::viewDidLoad()
     m_codeField->setObjectName(QStringLiteral("codeField"));
 
     m_textFieldMutArray = {m_phoneField->textField(), m_passField->textField(), m_codeField->textField()};
-    LMAccountScreens::chainTab({m_phoneField->textField(), m_passField->textField(), m_codeField->textField()});
     for (const QPointer<QLineEdit>& field : m_textFieldMutArray) {
         QLineEdit* edit = field.data();
         connect(edit, &QLineEdit::textEdited, this, [this, edit] { textFieldChangeTextAction(edit); });
-        connect(edit, &QLineEdit::returnPressed, this, [this] { LMAccountScreens::closeKeyboard(this); });
     }
-    // Enter in the last field (the code) registers, as the button does.
-    connect(m_codeField->textField(), &QLineEdit::returnPressed, this, [this] { m_registerBtn->click(); });
 
     m_codeBtn = m_codeField->codeButton();
     m_countdown = new LMCodeCountdown(m_codeBtn, this);
@@ -98,6 +94,9 @@ void LMRegisterViewController::viewDidLoad()
     m_registerBtn->setObjectName(QStringLiteral("registerBtn"));
     m_registerBtn->setGeometry(QRectF(20 * w, y, boxWidth, kBoxHeight).toRect());
     connect(m_registerBtn, &QPushButton::clicked, this, &LMRegisterViewController::regBtnAction);
+    // Enter registers, as the button does, from the last field (the code) or from a filled form.
+    LMAccountScreens::chainTab({m_phoneField->textField(), m_passField->textField(), m_codeField->textField()},
+                               m_registerBtn);
     const double registerBottom = y + kBoxHeight;
 
     const double boxX = S / 2 - 110;
@@ -167,13 +166,13 @@ void LMRegisterViewController::textFieldChangeTextAction(QLineEdit* field)
     case PhoneTag:
         if (text.size() >= 11) {
             field->setText(text.left(11));
-            m_passField->textField()->setFocus();
+            LMAccountScreens::moveOn(field, m_passField->textField());
         }
         break;
     case PasswordTag:
         if (text.size() >= 12) {
             field->setText(text.left(12));
-            m_codeField->textField()->setFocus();
+            LMAccountScreens::moveOn(field, m_codeField->textField());
         }
         break;
     case CodeTag:

@@ -238,6 +238,20 @@ void LMProxySuppViewController::didTapButton(const QString& text, int tag)
     }
 }
 
+void LMProxySuppViewController::didTapBackspace(int tag)
+{
+    // The slot before the red line is cleared and the line goes back to it; the province has none before it.
+    if (tag <= kFirstKey || tag > kLastKey || !m_paymentView)
+        return;
+    const int cleared = tag - 1;
+    plateButton(cleared)->setText(QString());
+    m_plateArray[cleared - kFirstKey].clear();
+    setTransition(cleared, false);
+    m_paymentView->setButtonTag(cleared);
+    if (cleared == kFirstKey)
+        m_paymentView->showOther(false);
+}
+
 void LMProxySuppViewController::didCloseKeyboards()
 {
     if (m_paymentView) {

@@ -36,6 +36,7 @@ public:
     void didTapButton(const QString& text, int tag) override;
     // Escape or a click beside the plate keyboards closed them; a password sheet is left as it is.
     void didCloseKeyboards() override;
+    void didTapBackspace(int tag) override;
     void hideKeyboard();
     void done();
     void requestList(int page, int pagesize);

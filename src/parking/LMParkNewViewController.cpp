@@ -214,7 +214,14 @@ void LMParkNewViewController::requestRule()
             setLayout(hourCount());
             findHour();
         },
-        [this](const QString&) { showAlert(QStringLiteral("您输入的泊位号不存在")); });
+        [this](const QString& explain) {
+            // Only the server's refusal says the berth does not exist; a lookup that got no answer leaves
+            // the berth and prices shown as they were and says what went wrong.
+            if (LMServerDataRequest::failureIsRefusal())
+                showAlert(QStringLiteral("您输入的泊位号不存在"));
+            else
+                toast(explain, 50);
+        });
 }
 
 void LMParkNewViewController::showAlert(const QString& message)

@@ -12,6 +12,8 @@
 #include <QThread>
 #include <QUrl>
 
+#include <utility>
+
 #include "platform/Clock.h"
 #include "platform/Config.h"
 #include "platform/HttpClient.h"
@@ -120,6 +122,9 @@ LMServerDataRequest::Envelope failure(int code, const QString& explain)
     return envelope;
 }
 
+// Whether the failure callback running now is the server's refusal (see failureIsRefusal).
+thread_local bool t_refusal = false;
+
 void deliver(const LMServerDataRequest::Envelope& envelope, const LMRequestCompletedBlock& completed,
              const LMRequestFailedBlock& failed)
 {
@@ -127,7 +132,9 @@ void deliver(const LMServerDataRequest::Envelope& envelope, const LMRequestCompl
         if (completed)
             completed(envelope.result.data, envelope.result.code, envelope.result.explain);
     } else if (failed) {
+        const bool outer = std::exchange(t_refusal, envelope.refused);
         failed(envelope.result.explain);
+        t_refusal = outer;
     }
 }
 
@@ -291,9 +298,11 @@ LMServerDataRequest::Envelope LMServerDataRequest::readEnvelope(bool answered, c
         envelope.result.explain = ValueText::text(object.value(QStringLiteral("resultMsg")));
         envelope.result.data = object.value(QStringLiteral("data"));
     } else if (ValueText::text(code) == QLatin1String("100002")) {
+        envelope.refused = true;
         envelope.result.code = ValueText::intValue(code);
         envelope.result.explain = ValueText::text(object.value(QStringLiteral("msg")));
     } else if (object.contains(QStringLiteral("resultCode"))) {
+        envelope.refused = true;
         envelope.result.code = ValueText::intValue(resultCode);
         envelope.result.explain = ValueText::text(object.value(QStringLiteral("resultMsg")));
     } else if (sender == Sender::ApplicationServer) {
@@ -304,6 +313,11 @@ LMServerDataRequest::Envelope LMServerDataRequest::readEnvelope(bool answered, c
         envelope.result.data = object;
     }
     return envelope;
+}
+
+bool LMServerDataRequest::failureIsRefusal()
+{
+    return t_refusal;
 }
 
 LMPendingRequest LMServerDataRequest::downloadImageWithXToken(const QString& xtoken, const QString& url,

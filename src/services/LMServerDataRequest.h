@@ -66,10 +66,16 @@ public:
     struct Envelope
     {
         bool completed = false; // which callback runs
+        bool refused = false;   // a failure the server answered in its envelope, not one of the request layer
         LMResult result;
     };
     enum class Sender { PaymentServer, ApplicationServer };
     static Envelope readEnvelope(bool answered, const QByteArray& body, Sender sender = Sender::PaymentServer);
+
+    // Inside a failure callback of this client: whether the server refused (its envelope with a failure
+    // code), as against a request that got no answer or none that reads. A screen that judges an input
+    // by the answer gives its verdict on a refusal only. False outside a failure callback.
+    static bool failureIsRefusal();
 
 private:
     LMServerDataRequest() = default;

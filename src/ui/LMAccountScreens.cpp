@@ -1,5 +1,6 @@
 #include "ui/LMAccountScreens.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include "platform/Animation.h"
+#include "platform/Config.h"
 #include "platform/NotificationCenter.h"
 #include "platform/SoftKeyboard.h"
 #include "platform/Transition.h"
@@ -21,12 +23,16 @@
 
 namespace {
 
-// Watches the fields of one form for Tab and Shift+Tab; a child of the first field.
+// The property that marks a field the focus moved to by itself because the field before it filled up.
+constexpr char kMovedOn[] = "chenglanFocusMovedOn";
+
+// Watches the fields of one form for Tab, Shift+Tab and Enter; a child of the first field.
 class TabChain : public QObject
 {
 public:
-    TabChain(const QList<QLineEdit*>& fields)
+    TabChain(const QList<QLineEdit*>& fields, QAbstractButton* submit)
         : QObject(fields.first())
+        , m_submit(submit)
     {
         for (QLineEdit* field : fields) {
             m_fields.append(field);
@@ -37,39 +43,83 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::FocusOut) {
+            watched->setProperty(kMovedOn, QVariant());
+            return false;
+        }
         if (event->type() != QEvent::KeyPress)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
         const bool backward =
             key->key() == Qt::Key_Backtab || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        // A Tab right after the focus moved here by itself is the user's own move to this field: it
+        // stays, so the next keys land where the user means them to.
+        const bool movedOn = watched->property(kMovedOn).toBool();
+        watched->setProperty(kMovedOn, QVariant());
+        if (enter && m_submit)
+            return submitOnEnter(watched);
         if (!forward && !backward)
             return false;
-        const qsizetype count = m_fields.size();
-        qsizetype at = 0;
-        while (at < count && m_fields.at(at) != watched)
-            ++at;
-        for (qsizetype step = 1; step < count; ++step) {
-            QLineEdit* next = m_fields.at(((forward ? at + step : at - step) % count + count) % count);
-            if (next && next->isVisible() && next->isEnabled()) {
-                next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-                next->selectAll();
-                break;
-            }
+        if (movedOn && forward)
+            return true;
+        const QList<QLineEdit*> shown = shownFields();
+        const qsizetype count = shown.size();
+        const qsizetype at = shown.indexOf(watched);
+        if (at >= 0 && count > 1) {
+            QLineEdit* next = shown.at(((forward ? at + 1 : at - 1) % count + count) % count);
+            next->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            next->selectAll();
         }
         return true;
     }
 
 private:
+    QList<QLineEdit*> shownFields() const
+    {
+        QList<QLineEdit*> shown;
+        for (const QPointer<QLineEdit>& field : m_fields) {
+            if (field && field->isVisible() && field->isEnabled())
+                shown.append(field);
+        }
+        return shown;
+    }
+    // Enter in the last field submits as the button does (its checks say what is missing); in another
+    // field it submits a complete form and otherwise leaves the focus where it is.
+    bool submitOnEnter(QObject* watched)
+    {
+        const QList<QLineEdit*> shown = shownFields();
+        const bool complete =
+            std::all_of(shown.cbegin(), shown.cend(), [](const QLineEdit* field) { return !field->text().isEmpty(); });
+        if (m_submit && m_submit->isEnabled() && (complete || (!shown.isEmpty() && shown.last() == watched)))
+            m_submit->click();
+        return true;
+    }
+
     QList<QPointer<QLineEdit>> m_fields;
+    QPointer<QAbstractButton> m_submit;
 };
 
 } // namespace
 
-void LMAccountScreens::chainTab(const QList<QLineEdit*>& fields)
+void LMAccountScreens::chainTab(const QList<QLineEdit*>& fields, QAbstractButton* submit)
 {
     if (!fields.isEmpty())
-        new TabChain(fields);
+        new TabChain(fields, submit);
+}
+
+void LMAccountScreens::moveOn(QLineEdit* full, QLineEdit* next)
+{
+    if (next) {
+        next->setFocus(Qt::OtherFocusReason);
+        next->setProperty(kMovedOn, true);
+        return;
+    }
+    // The played keyboard closes once the form is filled; the desktop keyboard keeps the field, so that
+    // Enter still reaches it.
+    if (platform::Config::shared().softKeyboard())
+        full->clearFocus();
 }
 
 void LMAccountScreens::setBackground(QWidget* view, const QString& hexColor)

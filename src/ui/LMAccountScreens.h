@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+class QAbstractButton;
 class QWidget;
 
 // Small pieces the login, registration and login-password screens build themselves from.
@@ -38,8 +39,13 @@ public:
     // The phone's number pad: digits only.
     static void useNumberPad(QLineEdit* field);
     // Tab and Shift+Tab move between the form's shown fields, in this order and round (the fields take the
-    // focus by a tap only, so the window's own focus chain passes them by).
-    static void chainTab(const QList<QLineEdit*>& fields);
+    // focus by a tap only, so the window's own focus chain passes them by). With a submit button, Enter in
+    // the last shown field, or in any field of a form with every shown field filled, clicks it; otherwise
+    // Enter leaves the focus where it is.
+    static void chainTab(const QList<QLineEdit*>& fields, QAbstractButton* submit = nullptr);
+    // The move of a field that has filled up: the focus goes on to the next field, and the user's Tab
+    // right after it does not move it again; after the last field the played keyboard closes.
+    static void moveOn(QLineEdit* full, QLineEdit* next);
     // Takes the focus from whichever field of the view has it, so the keyboard closes.
     static void closeKeyboard(QWidget* view);
 

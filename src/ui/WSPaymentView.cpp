@@ -288,6 +288,11 @@ bool WSPaymentView::plateKey(const QKeyEvent* key)
         closeKeyboards();
         return true;
     }
+    if (key->key() == Qt::Key_Backspace) {
+        if (WSPaymentViewDelegate* delegate = m_delegate.get())
+            delegate->didTapBackspace(m_buttonTag);
+        return true;
+    }
     const QString text = key->text().toUpper();
     const bool plateCharacter =
         text.size() == 1 && ((text.at(0) >= u'A' && text.at(0) <= u'Z') || text.at(0).isDigit());

@@ -19,6 +19,8 @@ public:
         Q_UNUSED(text);
         Q_UNUSED(tag);
     }
+    // Backspace on the plate keyboards, with the sheet's field tag at that moment.
+    virtual void didTapBackspace(int tag) { Q_UNUSED(tag); }
     // The sixth digit of the payment password was typed. button is always null; the sheet stays up.
     virtual void didTappedConfirmButton(QAbstractButton* button, const QString& paymentPassword)
     {

@@ -133,7 +133,7 @@ void LMPersonalFindPassViewController::codeTextDidChange()
     if (text.size() > kCodeLength)
         return m_textField_payPassWord->setText(text.left(kCodeLength)); // comes back here with four
     if (text.size() == kCodeLength)
-        m_textField_setPayPass->setFocus();
+        LMAccountScreens::moveOn(m_textField_payPassWord, m_textField_setPayPass);
 }
 
 void LMPersonalFindPassViewController::passwordTextDidChange()

@@ -89,10 +89,7 @@ void LMPersonalSetPassBase::passTextDidChange(int index)
         return;
     if (field->text().size() > passwordLength)
         field->setText(field->text().left(passwordLength));
-    if (QLineEdit* next = m_fields.value(index + 1))
-        next->setFocus(Qt::OtherFocusReason);
-    else
-        field->clearFocus();
+    LMAccountScreens::moveOn(field, m_fields.value(index + 1));
 }
 
 void LMPersonalSetPassBase::resignFields()

@@ -35,7 +35,7 @@ void LMPersonalSetPassViewController::viewDidLoad()
     m_contentY = 150;
     m_button_finish = addButton(QStringLiteral("button_finish"), QStringLiteral("完 成"), m_contentY);
     connect(m_button_finish, &QPushButton::clicked, this, &LMPersonalSetPassViewController::finishBtnAction);
-    LMAccountScreens::chainTab({m_textField_setPayPass, m_textField_confirmPayPass});
+    LMAccountScreens::chainTab({m_textField_setPayPass, m_textField_confirmPayPass}, m_button_finish);
 }
 
 void LMPersonalSetPassViewController::finishBtnAction()

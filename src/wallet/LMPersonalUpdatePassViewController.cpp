@@ -40,7 +40,8 @@ void LMPersonalUpdatePassViewController::viewDidLoad()
     m_button_submitPayPass = addButton(QStringLiteral("button_submitPayPass"), QStringLiteral("提 交"), m_payContentY);
     connect(m_button_submitPayPass, &QPushButton::clicked, this,
             &LMPersonalUpdatePassViewController::btnSubmitPayPassAction);
-    LMAccountScreens::chainTab({m_textField_originalPayPass, m_textField_newPayPass, m_textField_againNewPayPass});
+    LMAccountScreens::chainTab({m_textField_originalPayPass, m_textField_newPayPass, m_textField_againNewPayPass},
+                               m_button_submitPayPass);
 }
 
 void LMPersonalUpdatePassViewController::btnSubmitPayPassAction()

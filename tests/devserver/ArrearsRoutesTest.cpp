@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
 
 namespace {
@@ -72,6 +73,21 @@ protected:
                                               {"arrearsorderids", ids},
                                               {"price", price},
                                               {"paypassword", password}});
+    }
+    // Two hours bought on 100301, whose car came in at entry: 6 + 4.
+    QJsonObject prebuyTwoHours(qint64 entry)
+    {
+        return pay("/prepay/prebuy", {{"plate", "澜A12345"},
+                                      {"phonenumber", kUser},
+                                      {"berthcode", "100301"},
+                                      {"actualprice", "10.00"},
+                                      {"applyactualduration", "120"},
+                                      {"applyprice", "10.00"},
+                                      {"prebuyLeaveTime", timeText(entry + 7200)},
+                                      {"startCharge", timeText(entry)},
+                                      {"payPsw", kPayPassword},
+                                      {"paysource", "0"},
+                                      {"isFreePsw", "1"}});
     }
     QJsonObject renew(const QJsonObject& order, const QString& leaveTime, const QString& amount,
                       const QString& password = kPayPassword, int hours = 1)
@@ -186,17 +202,7 @@ TEST_F(ArrearsRoutesTest, RenewalPaysTheTariffOfTheHoursGainedOnceAndOnlyForARun
                                 .toString();
     const qint64 entry = now - now % 60 - 3600;
     ASSERT_EQ(entered, timeText(entry));
-    const QJsonObject bought = pay("/prepay/prebuy", {{"plate", "澜A12345"},
-                                                      {"phonenumber", kUser},
-                                                      {"berthcode", "100301"},
-                                                      {"actualprice", "10.00"},
-                                                      {"applyactualduration", "120"},
-                                                      {"applyprice", "10.00"},
-                                                      {"prebuyLeaveTime", timeText(entry + 7200)},
-                                                      {"startCharge", entered},
-                                                      {"payPsw", kPayPassword},
-                                                      {"paysource", "0"},
-                                                      {"isFreePsw", "1"}});
+    const QJsonObject bought = prebuyTwoHours(entry);
     ASSERT_TRUE(isSuccess(bought));
     const QJsonObject order = data(bought);
     ASSERT_EQ(paidUntil(QStringLiteral("100301")), timeText(entry + 7200));
@@ -273,6 +279,81 @@ TEST_F(ArrearsRoutesTest, RenewalPaysTheTariffOfTheHoursGainedOnceAndOnlyForARun
     EXPECT_EQ(message(renew(postPaid, timeText(now + 5 * 3600), QStringLiteral("4.00"))),
               QStringLiteral("该订单不能续费"));
     EXPECT_EQ(balance(), before - 800);
+}
+
+// Each payment of the history is one row with the minutes that payment paid for and the kind of what it
+// paid: the pre-buy its own two hours after two renewals, each renewal its hour, overtime what ran past
+// the paid time; a post-paid or an automatic-deduction stay's fee, paid afterwards or deducted, its stay.
+TEST_F(ArrearsRoutesTest, HistoryRowsCarryEachPaymentsOwnMinutesAndKind)
+{
+    const qint64 entry = now - now % 60 - 3600; // the car on 100301 came in at 09:00
+    const QJsonObject bought = data(prebuyTwoHours(entry));
+    ASSERT_FALSE(bought.isEmpty());
+    ASSERT_TRUE(isSuccess(renew(bought, timeText(entry + 3 * 3600), QStringLiteral("4.00"))));
+    ASSERT_TRUE(isSuccess(renew(bought, timeText(entry + 4 * 3600), QStringLiteral("4.00"))));
+    // Half an hour past the four paid: the fifth hour is owed.
+    ASSERT_TRUE(isSuccess(
+        staff("/dev/berth/leave", {{"berthCode", "100301"}, {"leaveTime", timeText(entry + 4 * 3600 + 1800)}})));
+    ASSERT_TRUE(isSuccess(payArrears(bought.value(QStringLiteral("recordid")), QStringLiteral("4.00"), QString())));
+
+    // A post-paid stay and an automatic-deduction one with the deduction off owe their fee; with it on
+    // the fee is deducted when the car leaves.
+    const auto stay = [&](const char* method, const char* berth, qint64 minutes) {
+        const QJsonObject started =
+            data(pay(method, {{"phoneNumber", kUser}, {"plate", "澜A12345"}, {"berthCode", berth}}));
+        EXPECT_TRUE(
+            isSuccess(staff("/dev/berth/leave", {{"berthCode", berth}, {"leaveTime", timeText(now + minutes * 60)}})));
+        return started;
+    };
+    EXPECT_SUCCESS(get("/overage/close_auto_charging", {{"userCode", kUser.toStdString()}}, xToken(kUser, token)));
+    const QJsonObject postPaid = stay("/post/pay", "100302", 119);
+    const QJsonObject autoOff = stay("/auto/deduction", "100304", 59);
+    ASSERT_TRUE(isSuccess(payArrears(postPaid.value(QStringLiteral("recordid")), QStringLiteral("10.00"), QString())));
+    ASSERT_TRUE(isSuccess(payArrears(autoOff.value(QStringLiteral("recordid")), QStringLiteral("6.00"), QString())));
+    EXPECT_SUCCESS(get("/overage/set_auto_charging", {{"userCode", kUser.toStdString()}}, xToken(kUser, token)));
+    const QJsonObject autoOn = stay("/auto/deduction", "100107", 90);
+
+    struct Row
+    {
+        QString ocode;
+        int status;
+        int minutes;
+        QString paid;
+    };
+    const QString prebuy = bought.value(QStringLiteral("ocode")).toString();
+    const QList<Row> expected = {
+        {autoOn.value(QStringLiteral("ocode")).toString(), 5, 90, "8.00"},
+        {autoOff.value(QStringLiteral("ocode")).toString(), 1, 59, "6.00"},
+        {postPaid.value(QStringLiteral("ocode")).toString(), 1, 119, "10.00"},
+        {prebuy, 4, 30, "4.00"},
+        {prebuy, 3, 60, "4.00"},
+        {prebuy, 3, 60, "4.00"},
+        {prebuy, 0, 120, "10.00"},
+    };
+    const QJsonArray rows =
+        data(get("/traacom/orderlist",
+                 {{"usercode", kUser.toStdString()}, {"draw", "0"}, {"start", "0"}, {"length", "100"}},
+                 xToken(kUser, token)))
+            .value(QStringLiteral("aaData"))
+            .toArray();
+    QList<Row> ours;
+    for (const QJsonValue& row : rows) {
+        for (const Row& want : expected) {
+            if (row[QStringLiteral("ocode")].toString() == want.ocode) {
+                ours.append({want.ocode, row[QStringLiteral("status")].toInt(),
+                             row[QStringLiteral("prepaytimelength")].toInt(),
+                             row[QStringLiteral("actualprice")].toString()});
+                break;
+            }
+        }
+    }
+    ASSERT_EQ(ours.size(), expected.size());
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(ours.at(i).ocode, expected.at(i).ocode) << i;
+        EXPECT_EQ(ours.at(i).status, expected.at(i).status) << i;
+        EXPECT_EQ(ours.at(i).minutes, expected.at(i).minutes) << i;
+        EXPECT_EQ(ours.at(i).paid, expected.at(i).paid) << i;
+    }
 }
 
 TEST(ArrearsPriceText, GroupedYuanReadsOnlyTheGroupedForm)

@@ -1,6 +1,8 @@
 // Automatic deduction switched on and off against the real server.
 #include "DevServerClient.h"
 
+#include <QJsonDocument>
+
 namespace {
 
 constexpr const char* kUser = "13800138000";
@@ -33,16 +35,17 @@ protected:
 
 TEST_F(AutoChargingTest, EachCallLeavesTheFlagAsAskedAndTheMoneyAlone)
 {
-    ASSERT_EQ(state(), QStringLiteral("0|0|88.50"));
+    // The demo user starts with it on.
+    ASSERT_EQ(state(), QStringLiteral("1|1|88.50"));
     struct Step
     {
         const char* method;
         const char* after;
     };
     const Step steps[] = {
-        {"/overage/set_auto_charging", "1|1|88.50"},   {"/overage/set_auto_charging", "1|1|88.50"}, // again: still on
-        {"/overage/close_auto_charging", "0|0|88.50"}, {"/overage/close_auto_charging", "0|0|88.50"},
-        {"/overage/set_auto_charging", "1|1|88.50"},
+        {"/overage/close_auto_charging", "0|0|88.50"}, {"/overage/close_auto_charging", "0|0|88.50"}, // still off
+        {"/overage/set_auto_charging", "1|1|88.50"},   {"/overage/set_auto_charging", "1|1|88.50"},
+        {"/overage/close_auto_charging", "0|0|88.50"},
     };
     for (const Step& step : steps) {
         EXPECT_SUCCESS(get(step.method, {{"userCode", kUser}}, header)) << step.method;
@@ -57,5 +60,27 @@ TEST_F(AutoChargingTest, OnlyTheOwnerWithAProvedAccountSwitches)
         EXPECT_TOKEN_FAILURE(get(method, {{"userCode", "13900009999"}}, header)) << method << ": another account";
         EXPECT_TOKEN_FAILURE(get(method, {}, header)) << method << ": no account";
     }
+    EXPECT_EQ(state(), QStringLiteral("1|1|88.50"));
+}
+
+// Staff switch a user's automatic deduction without his token, to try either road of the demo; the
+// switch takes "0" or "1" and a registered user only.
+TEST_F(AutoChargingTest, StaffSwitchTheDemoUsersDeduction)
+{
+    const auto answer = [&](const QJsonObject& body) {
+        return parse(client->Post("/dev/wallet/auto", server.staffHeaders(),
+                                  QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json"))
+            .value(QStringLiteral("resultMsg"))
+            .toString();
+    };
+    EXPECT_EQ(answer({{"userCode", kUser}, {"on", "0"}}), QStringLiteral("关闭自动扣费成功"));
     EXPECT_EQ(state(), QStringLiteral("0|0|88.50"));
+    EXPECT_EQ(answer({{"userCode", kUser}, {"on", "1"}}), QStringLiteral("开启自动扣费成功"));
+    EXPECT_EQ(state(), QStringLiteral("1|1|88.50"));
+    for (const QJsonObject& bad : {QJsonObject{{"userCode", kUser}, {"on", "off"}}, QJsonObject{{"userCode", kUser}},
+                                   QJsonObject{{"on", "0"}}}) {
+        EXPECT_EQ(answer(bad), QStringLiteral("请求参数错误"));
+    }
+    EXPECT_EQ(answer({{"userCode", "13900009999"}, {"on", "0"}}), QStringLiteral("该手机号尚未注册"));
+    EXPECT_EQ(state(), QStringLiteral("1|1|88.50"));
 }

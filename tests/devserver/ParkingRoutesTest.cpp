@@ -158,7 +158,7 @@ TEST_F(DevServerTest, BalanceAndPasswordFreeStateOfTheDemoUser)
     EXPECT_EQ(balance.value(QStringLiteral("data")).toObject(), QJsonObject({{"usercode", "13800138000"},
                                                                              {"overageprice", "88.50"},
                                                                              {"islock", "0"},
-                                                                             {"isauto", "0"},
+                                                                             {"isauto", "1"},
                                                                              {"isfreesecret", "1"},
                                                                              {"freesecretvalue", "20.00"}}));
 
@@ -166,7 +166,7 @@ TEST_F(DevServerTest, BalanceAndPasswordFreeStateOfTheDemoUser)
     EXPECT_SUCCESS(state);
     EXPECT_EQ(
         state.value(QStringLiteral("data")).toObject(),
-        QJsonObject({{"userCode", "13800138000"}, {"isFreePassword", "1"}, {"freeMoney", "20"}, {"isAuto", "0"}}));
+        QJsonObject({{"userCode", "13800138000"}, {"isFreePassword", "1"}, {"freeMoney", "20"}, {"isAuto", "1"}}));
 
     // The user's money is his own.
     EXPECT_TOKEN_FAILURE(get("/overage/detail_money", {{"userCode", "13800138000"}}));

@@ -377,14 +377,14 @@ TEST_F(PaymentsTest, ADeparturesFeeHonoursTheFreeTimeAndEachDaysCap)
 
 TEST_F(PaymentsTest, AutomaticDeductionTakesNothingWhileSwitchedOff)
 {
-    // The demo user's switch starts off, and is switched off again after being on.
+    // The demo user's switch starts on; switched off it takes nothing, and on again it takes the fee.
     const qint64 start = shownBalance();
-    for (const char* route : {"", "/overage/set_auto_charging", "/overage/close_auto_charging"}) {
+    for (const char* route : {"", "/overage/close_auto_charging", "/overage/set_auto_charging"}) {
         SCOPED_TRACE(route);
         if (*route) {
             ASSERT_SUCCESS(get(route, {{"userCode", kUser.toStdString()}}, xToken(kUser, token)));
         }
-        const bool on = QByteArray(route) == "/overage/set_auto_charging";
+        const bool on = QByteArray(route) != "/overage/close_auto_charging";
         ASSERT_SUCCESS(startStay("/auto/deduction", QStringLiteral("100304")));
         ASSERT_SUCCESS(leave(QStringLiteral("100304"), orderOn(QStringLiteral("100304")).value(4).toLongLong() + 60));
         const QStringList ended = orderOn(QStringLiteral("100304"));
@@ -392,8 +392,8 @@ TEST_F(PaymentsTest, AutomaticDeductionTakesNothingWhileSwitchedOff)
         EXPECT_EQ(ended.value(2), on ? QStringLiteral("600") : QStringLiteral("0"));
         EXPECT_EQ(ended.value(3), on ? QStringLiteral("0") : QStringLiteral("600"));
     }
-    EXPECT_EQ(shownBalance(), start - 600);
-    EXPECT_EQ(ledgerSum(), start - 600);
+    EXPECT_EQ(shownBalance(), start - 1200);
+    EXPECT_EQ(ledgerSum(), start - 1200);
 }
 
 TEST_F(PaymentsTest, AStayIsNotStartedOnAnotherUsersPlate)

@@ -44,6 +44,16 @@ QString unversionedTables(bool withLaterColumns)
              withLaterColumns ? QStringLiteral(", 400") : QString());
 }
 
+// A store at path as a server without a schema version left it: these statements run on it.
+void writeOldStore(const QString& path, const QString& sql)
+{
+    Store old;
+    QString error;
+    ASSERT_TRUE(old.open(path, &error)) << error.toStdString();
+    ASSERT_TRUE(old.exec(sql));
+    ASSERT_EQ(number(old, "PRAGMA user_version"), 0);
+}
+
 // A new store, open and not yet migrated.
 class NewStore : public ::testing::Test
 {
@@ -66,13 +76,7 @@ TEST(DevServerSchema, AnUnversionedStoreOpensWithItsRows)
         SCOPED_TRACE(withLaterColumns ? "with the later columns" : "without the later columns");
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("devserver.db"));
-        {
-            Store old;
-            QString error;
-            ASSERT_TRUE(old.open(path, &error)) << error.toStdString();
-            ASSERT_TRUE(old.exec(unversionedTables(withLaterColumns)));
-            ASSERT_EQ(number(old, "PRAGMA user_version"), 0);
-        }
+        ASSERT_NO_FATAL_FAILURE(writeOldStore(path, unversionedTables(withLaterColumns)));
         Store store;
         QString error;
         ASSERT_TRUE(store.open(path, &error)) << error.toStdString();
@@ -169,4 +173,46 @@ TEST_F(NewStore, OfALaterServerIsRefusedUntouched)
         << error.toStdString();
     EXPECT_EQ(number(store, "PRAGMA user_version"), later);
     EXPECT_EQ(number(store, "SELECT COUNT(*) FROM sqlite_master"), tablesBefore);
+}
+
+// Payments made before each kept its own minutes get them from their orders where the order tells them: a
+// pre-buy never renewed its order's minutes, arrears the overtime of a pre-buy or the whole post-paid stay;
+// a renewed pre-buy and its renewals cannot be told apart and keep 0.
+TEST(DevServerSchema, EarlierPaymentsTakeTheirMinutesFromTheirOrders)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("devserver.db"));
+    ASSERT_NO_FATAL_FAILURE(writeOldStore(
+        path,
+        unversionedTables(true) +
+            QStringLiteral(
+                "CREATE TABLE movements(id INTEGER PRIMARY KEY, usercode TEXT NOT NULL, amount_fen INTEGER NOT NULL,"
+                " kind TEXT NOT NULL, order_id INTEGER NOT NULL DEFAULT 0, at INTEGER NOT NULL);"
+                "CREATE TABLE orders(id INTEGER PRIMARY KEY, ocode TEXT NOT NULL UNIQUE, usercode TEXT NOT NULL,"
+                " berth_code TEXT NOT NULL, section_code TEXT NOT NULL, plate TEXT NOT NULL, applytype INTEGER NOT "
+                "NULL,"
+                " status INTEGER NOT NULL, entered_at INTEGER NOT NULL, left_at INTEGER NOT NULL DEFAULT 0,"
+                " paid_until INTEGER NOT NULL DEFAULT 0, prepaid_minutes INTEGER NOT NULL DEFAULT 0,"
+                " paid_fen INTEGER NOT NULL DEFAULT 0, arrears_fen INTEGER NOT NULL DEFAULT 0,"
+                " start_charge TEXT NOT NULL DEFAULT '', created_at INTEGER NOT NULL);"
+                // 1: two hours bought, left half an hour late; 2: bought and renewed; 3: post-paid for 119 minutes.
+                "INSERT INTO orders(id, ocode, usercode, berth_code, section_code, plate, applytype, status, "
+                "entered_at,"
+                " left_at, paid_until, prepaid_minutes, created_at) VALUES"
+                " (1, 'A', 'u', 'b1', 'S1', 'p', 0, 5, 0, 9000, 7200, 120, 0),"
+                " (2, 'B', 'u', 'b2', 'S1', 'p', 0, 5, 0, 10800, 10800, 180, 0),"
+                " (3, 'C', 'u', 'b3', 'S1', 'p', 2, 5, 0, 7140, 0, 0, 0);"
+                "INSERT INTO movements(id, usercode, amount_fen, kind, order_id, at) VALUES"
+                " (1, 'u', 10000, 'recharge', 0, 0), (2, 'u', -1000, 'prebuy', 1, 1), (3, 'u', -400, 'arrears', 1, 2),"
+                " (4, 'u', -1000, 'prebuy', 2, 3), (5, 'u', -400, 'renewal', 2, 4), (6, 'u', -1000, 'arrears', 3, "
+                "5);")));
+    Store store;
+    QString error;
+    ASSERT_TRUE(store.open(path, &error)) << error.toStdString();
+    ASSERT_TRUE(Schema::migrate(store, &error)) << error.toStdString();
+    QList<qint64> minutes;
+    Store::Statement rows(store, "SELECT minutes FROM movements ORDER BY id");
+    while (rows.next())
+        minutes.append(rows.integer(0));
+    EXPECT_EQ(minutes, (QList<qint64>{0, 120, 30, 0, 0, 119}));
 }

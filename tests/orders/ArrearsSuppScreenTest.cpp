@@ -122,6 +122,17 @@ protected:
         tap(proxy->menu()->menuBtn());
         tap(proxy->menu()->menuTableView()->findChild<QPushButton*>(QStringLiteral("MenuCell1")));
     }
+    // 代理补交 by plate, its plate keys up at the slot of that tag.
+    void openProxyPlateKeys(int tag)
+    {
+        open();
+        container->segmentSelect(1);
+        ASSERT_TRUE(waitUntil([&] { return container->headerSegment()->selectedSegmentIndex() == 1; }));
+        choosePlate();
+        server.clearRequests();
+        tap(proxy->plateButton(tag));
+        ASSERT_TRUE(waitUntil([&] { return proxy->paymentView() && proxy->paymentView()->isShowing(); }));
+    }
     // Keys of the plate keyboards, as the sheet reports them.
     void plateKeys(const QStringList& keys)
     {
@@ -433,13 +444,7 @@ TEST_F(ArrearsSuppTest, PlateKeysSearchOnTheSeventhCharacter)
 // and digits with the focus on nothing; Escape closes them, not the screen, and the next key tapped opens them.
 TEST_F(ArrearsSuppTest, DesktopKeysFillTheProxyPlateAndEscapeClosesOnlyTheKeys)
 {
-    open();
-    container->segmentSelect(1);
-    ASSERT_TRUE(waitUntil([&] { return container->headerSegment()->selectedSegmentIndex() == 1; }));
-    choosePlate();
-    server.clearRequests();
-    tap(proxy->plateButton(2003));
-    ASSERT_TRUE(waitUntil([&] { return proxy->paymentView() && proxy->paymentView()->isShowing(); }));
+    ASSERT_NO_FATAL_FAILURE(openProxyPlateKeys(2003));
     if (QWidget* focus = window->focusWidget())
         focus->clearFocus();
     QTest::keyClick(window.get(), Qt::Key_Escape);
@@ -459,6 +464,38 @@ TEST_F(ArrearsSuppTest, DesktopKeysFillTheProxyPlateAndEscapeClosesOnlyTheKeys)
     EXPECT_EQ(queryValue(requests("/traarrears/recordlist").constLast(), QStringLiteral("plate")),
               QStringLiteral("澜AB8K61"));
     EXPECT_EQ(proxy->paymentView(), nullptr);
+}
+
+// Backspace clears the slot before the red line and takes the line there, so a wrong character is typed
+// again in its place; before the province there is nothing to clear.
+TEST_F(ArrearsSuppTest, BackspaceClearsTheProxyPlateSlotBeforeTheCursor)
+{
+    ASSERT_NO_FATAL_FAILURE(openProxyPlateKeys(2002));
+    for (const Qt::Key typed : {Qt::Key_B, Qt::Key_9}) {
+        QTest::keyClick(window.get(), typed);
+        testsupport::turnEventLoop();
+    }
+    QTest::keyClick(window.get(), Qt::Key_Backspace);
+    EXPECT_EQ(proxy->plateButton(2003)->text(), QString());
+    EXPECT_EQ(proxy->paymentView()->buttonTag(), 2003);
+    EXPECT_EQ(proxy->plateLine(3003)->styleSheet(), QStringLiteral("background: red;"));
+    for (const Qt::Key typed : {Qt::Key_8, Qt::Key_K, Qt::Key_6, Qt::Key_1})
+        QTest::keyClick(window.get(), typed);
+    ASSERT_TRUE(waitUntil([&] { return count("/traarrears/recordlist") == 1; }));
+    EXPECT_EQ(queryValue(requests("/traarrears/recordlist").constLast(), QStringLiteral("plate")),
+              QStringLiteral("澜AB8K61"));
+
+    // Back over the letter to the province, and no further.
+    tap(proxy->plateButton(2002));
+    ASSERT_TRUE(waitUntil([&] { return proxy->paymentView() && proxy->paymentView()->isShowing(); }));
+    QTest::keyClick(window.get(), Qt::Key_Backspace);
+    QTest::keyClick(window.get(), Qt::Key_Backspace);
+    QTest::keyClick(window.get(), Qt::Key_Backspace);
+    EXPECT_EQ(proxy->plateButton(2000)->text(), QString());
+    EXPECT_EQ(proxy->plateButton(2001)->text(), QString());
+    EXPECT_EQ(proxy->plateButton(2002)->text(), QStringLiteral("B"));
+    EXPECT_EQ(proxy->paymentView()->buttonTag(), 2000);
+    EXPECT_EQ(proxy->plateLine(3000)->styleSheet(), QStringLiteral("background: red;"));
 }
 
 TEST_F(ArrearsSuppTest, ProxyPaymentsSendTheKindOfTheirOwnSearch)

@@ -136,6 +136,9 @@ TEST_F(ParkingListsRoadTest, PreBoughtStayRenewedFromTheListAndHistoryPagedWithT
     ASSERT_TRUE(waitUntil([&] { return history->arrayData().size() == 20; }, 10000));
     EXPECT_EQ(history->arrayData().at(0).kindText(), QStringLiteral("续费清单"));
     EXPECT_EQ(history->arrayData().at(1).kindText(), QStringLiteral("正常清单"));
+    // Each shows the hours it paid for, not the order's three.
+    EXPECT_EQ(history->arrayData().at(0).durationLine().toStdString(), "泊车收费时长: 1.00小时");
+    EXPECT_EQ(history->arrayData().at(1).durationLine().toStdString(), "泊车收费时长: 2.00小时");
     ASSERT_TRUE(waitUntil([&] { return !history->label_MebOverage()->text().contains(">0.0<"); }, 10000));
     testsupport::Screenshots::save(&window, QStringLiteral("parking_lists_road_history"));
     for (int size : {40, 50}) {

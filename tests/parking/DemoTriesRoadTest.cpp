@@ -91,6 +91,11 @@ protected:
 TEST_P(DemoTriesRoadTest, EveryTryOfTheReadmeHoldsAtThisHour)
 {
     const QString text = readme();
+    // The screens by the names the app shows.
+    for (const char* shown : {"快速泊车", "附近车位"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << shown;
+    for (const char* other : {"快速停车", "附近停车"})
+        EXPECT_FALSE(text.contains(QString::fromUtf8(other))) << other;
     LMMainViewController* menu = logIn();
     ASSERT_NE(menu, nullptr);
 
@@ -146,10 +151,10 @@ TEST_P(DemoTriesRoadTest, EveryTryOfTheReadmeHoldsAtThisHour)
         const char* berth;
         int tag;
     } unpaid[] = {
-        {"100103", LMParkNewViewController::PostPayTag}, {"100105", LMParkNewViewController::AutoDeductionTag},
-        {"100202", LMParkNewViewController::PostPayTag}, {"100204", LMParkNewViewController::AutoDeductionTag},
-        {"100402", LMParkNewViewController::PostPayTag}, {"100404", LMParkNewViewController::PostPayTag},
-        {"100301", LMParkNewViewController::PostPayTag}};
+        {"100103", LMParkNewViewController::PostPayTag},       {"100104", LMParkNewViewController::PostPayTag},
+        {"100105", LMParkNewViewController::AutoDeductionTag}, {"100202", LMParkNewViewController::PostPayTag},
+        {"100204", LMParkNewViewController::AutoDeductionTag}, {"100402", LMParkNewViewController::PostPayTag},
+        {"100404", LMParkNewViewController::PostPayTag},       {"100301", LMParkNewViewController::PostPayTag}};
     for (const auto& c : unpaid) {
         SCOPED_TRACE(c.berth);
         EXPECT_TRUE(text.contains(QStringLiteral("| ") + QString::fromLatin1(c.berth)) ||
@@ -173,7 +178,8 @@ TEST_P(DemoTriesRoadTest, EveryTryOfTheReadmeHoldsAtThisHour)
     }
 
     // The commands: a car onto an empty berth makes it payable; the leaves; the credit; the reply.
-    for (const char* path : {"/dev/berth/arrive", "/dev/berth/leave", "/dev/ledger/credit", "/ops/complain/reply"})
+    for (const char* path :
+         {"/dev/berth/arrive", "/dev/berth/leave", "/dev/ledger/credit", "/dev/wallet/auto", "/ops/complain/reply"})
         EXPECT_TRUE(text.contains(QStringLiteral("http://127.0.0.1:8360") + QLatin1String(path))) << path;
     devserver.staff("/dev/berth/arrive", {{QStringLiteral("berthCode"), QStringLiteral("100302")}});
     LMParkNewViewController* park = openWithBerth(menu, QStringLiteral("100302"));
@@ -182,7 +188,23 @@ TEST_P(DemoTriesRoadTest, EveryTryOfTheReadmeHoldsAtThisHour)
     navigation()->popViewController(false);
     ASSERT_EQ(waitForTop<LMMainViewController>(), menu);
 
-    devserver.staff("/dev/berth/leave", {{QStringLiteral("berthCode"), QStringLiteral("100104")}});
+    // 100104's car, in 10 minutes ago, leaves within 中心广场's 15 free minutes and owes nothing; 100105's, in
+    // 20 minutes ago, is charged its first hour, taken from the wallet as the demo user's automatic deduction
+    // is on: 5.00 by day, 1.00 in the evening.
+    EXPECT_TRUE(text.contains(QStringLiteral("100104 leaves now")));
+    EXPECT_TRUE(text.contains(QStringLiteral("it owes nothing")));
+    EXPECT_TRUE(text.contains(QStringLiteral("5.00 by day (08:00–19:59), 1.00 in the evening")));
+    const qint64 before =
+        ledger->number(QStringLiteral("SELECT balance_fen FROM wallets WHERE usercode = '13800138000'"));
+    for (const char* berth : {"100104", "100105"})
+        devserver.staff("/dev/berth/leave", {{QStringLiteral("berthCode"), QString::fromLatin1(berth)}});
+    const qint64 firstHour = GetParam().hour() < 18 ? 500 : 100;
+    EXPECT_EQ(ledger->number(QStringLiteral("SELECT arrears_fen + paid_fen FROM orders WHERE berth_code = '100104'")),
+              0);
+    EXPECT_EQ(ledger->number(QStringLiteral("SELECT arrears_fen FROM orders WHERE berth_code = '100105'")), 0);
+    EXPECT_EQ(ledger->number(QStringLiteral("SELECT paid_fen FROM orders WHERE berth_code = '100105'")), firstHour);
+    EXPECT_EQ(ledger->number(QStringLiteral("SELECT balance_fen FROM wallets WHERE usercode = '13800138000'")),
+              before - firstHour);
     // 2 hours bought on 100305, leaving 3 hours on: the third and fourth hours, 8.00.
     EXPECT_TRUE(text.contains(QStringLiteral("owes the third and fourth hours: 8.00")));
     devserver.staff("/dev/berth/leave", {{QStringLiteral("berthCode"), QStringLiteral("100305")},

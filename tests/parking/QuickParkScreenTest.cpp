@@ -47,7 +47,6 @@ TEST_F(QuickParkTest, BerthAnswersThatCannotBePricedRaiseAnAlertThatEmptiesTheFi
     };
     const Case cases[] = {
         {"failed query", failure(QStringLiteral("泊位号不存在")), "您输入的泊位号不存在"},
-        {"no answer", ScriptedAnswer::close(), "您输入的泊位号不存在"},
         {"entry time missing", success(berthData("100103", QJsonValue::Undefined, {})),
          "驶入时间异常，请重新输入泊位号"},
         {"entry time null", success(berthData("100103", QJsonValue::Null, {})), "驶入时间异常，请重新输入泊位号"},
@@ -72,6 +71,37 @@ TEST_F(QuickParkTest, BerthAnswersThatCannotBePricedRaiseAnAlertThatEmptiesTheFi
         // The field no longer holds a berth: the rules link says so.
         tap(child("viewChargingRules"));
         EXPECT_EQ(lastToast(), QStringLiteral("请正确输入泊位号"));
+    }
+}
+
+// A lookup that got no answer, or none that reads, is no verdict on the berth: the request layer's text
+// says what went wrong, and the berth, its price and the amount shown stay; only the server's refusal
+// says the berth does not exist.
+TEST_F(QuickParkTest, ALookupWithoutAnAnswerSaysSoAndKeepsWhatIsShown)
+{
+    const std::pair<ScriptedAnswer, const char*> cases[] = {
+        {ScriptedAnswer::close(), "服务器连接错误"},
+        {ScriptedAnswer::html(), "http请求的结果数据json转换失败"},
+    };
+    open();
+    typePricedBerth();
+    tapTag(LMParkNewViewController::PreBuyTag);
+    const QString amount = amountShown();
+    const QString price = label("label_price")->text();
+    for (const auto& [answer, text] : cases) {
+        SCOPED_TRACE(text);
+        server.setAnswer(appPath("/charge_rules/berth_price"), answer);
+        platform::Toast::clearRecentTexts();
+        screen->berthTextField()->clear();
+        typeBerth(QStringLiteral("100104"));
+        ASSERT_TRUE(waitForToast(QString::fromUtf8(text)));
+        testsupport::Screenshots::save(window.get(), QStringLiteral("quick_park_lookup_unanswered"));
+        testsupport::spin(50);
+        EXPECT_EQ(alert(), nullptr);
+        EXPECT_EQ(screen->berthTextField()->text(), QStringLiteral("100104"));
+        EXPECT_EQ(screen->berth()->berthcode.toString(), QStringLiteral("100101"));
+        EXPECT_EQ(amountShown(), amount);
+        EXPECT_EQ(label("label_price")->text(), price);
     }
 }
 

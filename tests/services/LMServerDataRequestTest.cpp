@@ -157,6 +157,8 @@ TEST_F(RequestTest, EnvelopeDecidesWhateverTheHttpStatus)
             const auto verdict = LMServerDataRequest::readEnvelope(true, row.body);
             EXPECT_EQ(verdict.completed, row.completed) << label;
             EXPECT_EQ(verdict.result.code, row.code) << label;
+            // A failure the server wrote is its refusal; a body that does not read is none.
+            EXPECT_EQ(verdict.refused, !row.completed && row.code != 3020012) << label;
         }
     }
 
@@ -178,6 +180,8 @@ TEST_F(RequestTest, EnvelopeDecidesWhateverTheHttpStatus)
     EXPECT_EQ(closed.failedCalls, 1);
     EXPECT_EQ(closed.explain, QStringLiteral("服务器连接错误"));
     EXPECT_EQ(LMServerDataRequest::readEnvelope(false, "{}").result.code, 1);
+    EXPECT_FALSE(LMServerDataRequest::readEnvelope(false, "{}").refused);
+    EXPECT_FALSE(LMServerDataRequest::failureIsRefusal()) << "outside a failure callback";
 }
 
 TEST_F(RequestTest, AddressesAndGetEncoding)
