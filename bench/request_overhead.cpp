@@ -12,8 +12,8 @@
 // loopback request is mostly waiting to be scheduled, which no client code causes. Every repetition gives
 // one ratio of each (client over bare); the program prints the median ratios, their spread (lowest,
 // quartiles, highest) and the median cost per request of each side. It also times the header stamping alone
-// over many calls, the part of the client's own work that reads the stored login. Build it in the release
-// preset:
+// over many calls, the part of the client's own work that reads the stored login. Target: the median CPU
+// ratio at most 1.05. Build it in the release preset:
 //   cmake --preset release && cmake --build --preset release --target bench_request_overhead
 //   build/release/bench/bench_request_overhead [repetitions] [batch]
 #include <QCoreApplication>
@@ -201,6 +201,7 @@ int main(int argc, char** argv)
                     benchstats::percentile(series.ratio, 1.0));
     };
     print("cpu ", cpu);
+    std::printf("target: cpu ratio median at most 1.05\n");
     print("wall", wall);
     return 0;
 }
