@@ -1,4 +1,4 @@
 #pragma once
 
-#include "ui/PagedList.h"
 #include "../orders/Arrears.h"
+#include "ui/PagedList.h"
