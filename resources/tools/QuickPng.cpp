@@ -46,47 +46,33 @@ void appendChunk(QByteArray& out, const char* type, const QByteArray& data)
 // The scanlines of a straight (not premultiplied) ARGB32 image as R, G, B, A bytes, each row unfiltered
 // (filter type None): decoding them costs only the inflating. The bundle's pictures are drawn artwork, whose
 // flat and repeating runs deflate well without a filter (smaller, here, than with a general writer's filters).
-// Without alpha, R, G, B bytes only.
-QByteArray unfilteredRows(const QImage& straight, bool alpha)
+QByteArray unfilteredRows(const QImage& straight)
 {
-    const int channels = alpha ? 4 : 3;
     QByteArray out;
-    out.reserve((qsizetype(straight.width()) * channels + 1) * straight.height());
+    out.reserve((qsizetype(straight.width()) * 4 + 1) * straight.height());
     for (int y = 0; y < straight.height(); ++y) {
         out.append('\0');
         const auto* pixels = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
         for (int x = 0; x < straight.width(); ++x) {
             const char rgba[4] = {char(qRed(pixels[x])), char(qGreen(pixels[x])), char(qBlue(pixels[x])),
                                   char(qAlpha(pixels[x]))};
-            out.append(rgba, channels);
+            out.append(rgba, 4);
         }
     }
     return out;
 }
 
-bool opaque(const QImage& straight)
-{
-    for (int y = 0; y < straight.height(); ++y) {
-        const auto* pixels = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
-        for (int x = 0; x < straight.width(); ++x) {
-            if (qAlpha(pixels[x]) != 255)
-                return false;
-        }
-    }
-    return true;
-}
+} // namespace
 
-bool writePng(const QImage& image, const QString& path, QString* error, int compression, bool keepOpaqueAlpha)
+bool write(const QImage& image, const QString& path, QString* error)
 {
     const QImage straight = image.convertToFormat(QImage::Format_ARGB32); // what a PNG holds: no premultiplying
-    const bool alpha = keepOpaqueAlpha || !opaque(straight);
 
     QByteArray png("\x89PNG\r\n\x1a\n", 8);
     QByteArray header;
     appendBigEndian(header, static_cast<quint32>(image.width()));
     appendBigEndian(header, static_cast<quint32>(image.height()));
-    // 8 bits, RGBA (6) or RGB (2), deflate, adaptive filtering, not interlaced
-    header.append(alpha ? "\x08\x06\x00\x00\x00" : "\x08\x02\x00\x00\x00", 5);
+    header.append("\x08\x06\x00\x00\x00", 5); // 8 bits, RGBA, deflate, adaptive filtering, not interlaced
     appendChunk(png, "IHDR", header);
     if (image.dotsPerMeterX() > 0 && image.dotsPerMeterY() > 0) {
         QByteArray physical;
@@ -96,7 +82,7 @@ bool writePng(const QImage& image, const QString& path, QString* error, int comp
         appendChunk(png, "pHYs", physical);
     }
     // qCompress gives a zlib stream after four bytes of its own (the length before compression).
-    appendChunk(png, "IDAT", qCompress(unfilteredRows(straight, alpha), compression).mid(4));
+    appendChunk(png, "IDAT", qCompress(unfilteredRows(straight), 9).mid(4));
     appendChunk(png, "IEND", QByteArray());
 
     QSaveFile file(path);
@@ -111,18 +97,6 @@ bool writePng(const QImage& image, const QString& path, QString* error, int comp
         return false;
     }
     return true;
-}
-
-} // namespace
-
-bool write(const QImage& image, const QString& path, QString* error)
-{
-    return writePng(image, path, error, 9, true);
-}
-
-bool writeForQuickRead(const QImage& image, const QString& path, QString* error)
-{
-    return writePng(image, path, error, 0, false);
 }
 
 } // namespace quickpng

@@ -11,9 +11,4 @@ namespace quickpng {
 // compared pixel for pixel: false (with `error` set) when it cannot be written or anything differs.
 bool write(const QImage& image, const QString& path, QString* error);
 
-// The same for a picture a first screen waits for at one pixel a point: the rows are stored, not compressed
-// (inflating them would be most of the reading left), and an opaque picture has no alpha channel, which
-// would have to be premultiplied after reading. A larger file, read in a fraction of the time.
-bool writeForQuickRead(const QImage& image, const QString& path, QString* error);
-
 } // namespace quickpng

@@ -144,9 +144,7 @@ int main(int argc, char** argv)
         if (!QDir().mkpath(QFileInfo(path).absolutePath()))
             return fail(QStringLiteral("cannot make the folder of %1").arg(path));
         QString error;
-        const bool written = pixelsPerPoint == 1.0 ? quickpng::writeForQuickRead(image, path, &error)
-                                                   : quickpng::write(image, path, &error);
-        return written || fail(error);
+        return quickpng::write(image, path, &error) || fail(error);
     };
     for (const Entry& entry : entries) {
         if (!drawAndWrite(entry, 2.0, out.filePath(entry.name + QStringLiteral(".png"))))
