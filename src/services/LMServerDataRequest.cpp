@@ -141,6 +141,38 @@ platform::HttpClient::Handler unwrap(const QString& address, LMRequestCompletedB
     };
 }
 
+// The application server's address, parsed once for as long as the server stays the same: a request's address
+// is it with the method's path added and the query set, and only those two are parsed for each request. Any
+// other address (a prepay address, a method that carries its own query) is parsed whole. Main thread only.
+QUrl requestAddress(const QString& address, const QByteArray& query)
+{
+    static struct
+    {
+        QString server;
+        QString text;
+        QUrl url;
+        QString path;
+    } base;
+    const QString server = platform::Config::shared().appServer();
+    if (base.text.isNull() || server != base.server) {
+        base.server = server;
+        base.text = LMServerDataRequest::baseAddress();
+        base.url = QUrl(base.text, QUrl::StrictMode);
+        base.path = base.url.path(QUrl::FullyEncoded);
+    }
+    const QStringView method = QStringView(address).sliced(std::min(address.size(), base.text.size()));
+    const bool underBase = address.startsWith(base.text) && method.startsWith(u'/') && !method.contains(u'?') &&
+                           !method.contains(u'#') && base.url.isValid() && !base.url.hasQuery() &&
+                           !base.url.hasFragment();
+    if (!underBase)
+        return QUrl(query.isEmpty() ? address : address + u'?' + QLatin1String(query), QUrl::StrictMode);
+    QUrl url = base.url;
+    url.setPath(QString(base.path).append(method), QUrl::StrictMode);
+    if (!query.isEmpty())
+        url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    return url;
+}
+
 bool onMainThread()
 {
     const QCoreApplication* app = QCoreApplication::instance();
@@ -219,10 +251,9 @@ void LMServerDataRequest::GET(const QString& address, const QJsonObject& params,
                               LMRequestFailedBlock failed, QObject* context)
 {
     setHttpToken();
-    // Strict: the query is already encoded and must go out as it is. Read as text, as its encoded form
-    // would be.
-    const QUrl url(params.isEmpty() ? address : address + u'?' + QLatin1String(queryString(params)), QUrl::StrictMode);
-    platform::HttpClient::shared().get(url, unwrap(address, std::move(completed), std::move(failed)), context);
+    // Strict: the query is already encoded and must go out as it is.
+    platform::HttpClient::shared().get(requestAddress(address, params.isEmpty() ? QByteArray() : queryString(params)),
+                                       unwrap(address, std::move(completed), std::move(failed)), context);
 }
 
 void LMServerDataRequest::POST(const QString& address, const QJsonObject& params, LMRequestCompletedBlock completed,
