@@ -1,7 +1,7 @@
 // What the request client adds to one loopback request: the same GET through LMServerDataRequest (token
 // header from the stored login, address, query, envelope) and through a bare QNetworkAccessManager that
 // sends the same bytes (the same address and a fixed X-Token header of the same length) and reads the
-// body, both against one in-process server that answers the same envelope.
+// envelope of the answer the same way, both against one in-process server that answers the same envelope.
 //
 // Method: both sides run in this one process, one request at a time, each waiting for its answer in an
 // event loop. After a warm-up of both sides (connections open, caches and allocators warm), each
@@ -12,13 +12,15 @@
 // loopback request is mostly waiting to be scheduled, which no client code causes. Every repetition gives
 // one ratio of each (client over bare); the program prints the median ratios, their spread (lowest,
 // quartiles, highest) and the median cost per request of each side. It also times the header stamping alone
-// over many calls, the part of the client's own work that reads the stored login. Build it in the release
-// preset:
+// over many calls, the part of the client's own work that reads the stored login. Target: the median CPU
+// ratio at most 1.05. Build it in the release preset:
 //   cmake --preset release && cmake --build --preset release --target bench_request_overhead
 //   build/release/bench/bench_request_overhead [repetitions] [batch]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -47,9 +49,11 @@ const QString kToken = QStringLiteral("0123456789abcdef");
 // One request through the client; false when it did not complete.
 bool throughClient(QEventLoop& loop)
 {
+    // The caller's parameters, made once as the bare side's request is: what is timed is the client's work.
+    static const QJsonObject params{{QStringLiteral("usercode"), kAccount}};
     bool ok = false;
     const LMPendingRequest pending = LMServerDataRequest::shared().requestWithMethod(
-        QStringLiteral("/user/detail"), {{QStringLiteral("usercode"), kAccount}}, LMRequestTypeGET,
+        QStringLiteral("/user/detail"), params, LMRequestTypeGET,
         [&](const QJsonValue& data, int, const QString&) {
             ok = data.isObject();
             loop.quit();
@@ -59,13 +63,17 @@ bool throughClient(QEventLoop& loop)
     return ok;
 }
 
-// The same request through a bare manager.
+// The same request through a bare manager, its answer read as any caller of the server must read it: the
+// envelope parsed, its result code checked and its data taken.
 bool throughManager(QNetworkAccessManager& manager, const QNetworkRequest& request, QEventLoop& loop)
 {
     QNetworkReply* reply = manager.get(request);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     loop.exec();
-    const bool ok = !reply->readAll().isEmpty();
+    const QJsonObject envelope = QJsonDocument::fromJson(reply->readAll()).object();
+    const bool ok = envelope.value(QLatin1String("resultCode")).toString() == QLatin1String("000000") &&
+                    !envelope.value(QLatin1String("resultMsg")).toString().isNull() &&
+                    envelope.value(QLatin1String("data")).isObject();
     reply->deleteLater();
     return ok;
 }
@@ -193,6 +201,7 @@ int main(int argc, char** argv)
                     benchstats::percentile(series.ratio, 1.0));
     };
     print("cpu ", cpu);
+    std::printf("target: cpu ratio median at most 1.05\n");
     print("wall", wall);
     return 0;
 }

@@ -87,7 +87,7 @@ for name in empty-window "${cases[@]}"; do
     if [ "$name" != empty-window ]; then
         paste "$work/$name.times" "$work/empty-window.times" | awk '{ print $1 / $2 }' >"$work/$name.ratios"
         r=$(quantile "$work/$name.ratios" 0.5)
-        line+=$(printf '   %.2f x [%.2f-%.2f] (%.2f-%.2f)  target at most 2' "$r" \
+        line+=$(printf '   %.2f x [%.2f-%.2f] (%.2f-%.2f)  target at most 1.5' "$r" \
             "$(quantile "$work/$name.ratios" 0.25)" "$(quantile "$work/$name.ratios" 0.75)" \
             "$(quantile "$work/$name.ratios" 0)" "$(quantile "$work/$name.ratios" 1)")
     fi

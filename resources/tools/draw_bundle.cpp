@@ -1,5 +1,6 @@
 // Draws the image bundle "tavl": every image of the list, at twice its point size, as
-// <out>/<folder>/<name>.png. Fails (exit 1) rather than write a picture with missing glyphs.
+// <out>/<folder>/<name>.png; the first screens' pictures also at one pixel a point, as
+// <out>/1x/<folder>/<name>.png. Fails (exit 1) rather than write a picture with missing glyphs.
 //   draw_bundle <images.txt> <svg folder> <out folder>
 #include "Artwork.h"
 #include "QuickPng.h"
@@ -18,8 +19,6 @@
 #include <cstdio>
 
 namespace {
-
-constexpr double pixelsPerPoint = 2.0;
 
 struct Entry
 {
@@ -79,7 +78,16 @@ bool checkFont()
     return true;
 }
 
-bool draw(const Entry& entry, const QString& svgFolder, QImage& image)
+// The pictures of the first screens: a screen of one pixel a point shows them from a copy drawn for it, as
+// decoding the larger picture and scaling it down would hold up the first frame.
+bool drawnAlsoAtOnePixelAPoint(const Entry& entry)
+{
+    static const QStringList kinds = {QStringLiteral("guide"), QStringLiteral("menu"), QStringLiteral("login"),
+                                      QStringLiteral("logo")};
+    return kinds.contains(entry.kind);
+}
+
+bool draw(const Entry& entry, const QString& svgFolder, double pixelsPerPoint, QImage& image)
 {
     const QSize pixels = (entry.points * pixelsPerPoint).toSize();
     image = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
@@ -129,20 +137,21 @@ int main(int argc, char** argv)
     if (!readList(args.at(1), entries) || !checkFont())
         return 1;
     const QDir out(args.at(3));
-    for (const Entry& entry : entries) {
+    const auto drawAndWrite = [&](const Entry& entry, double pixelsPerPoint, const QString& path) {
         QImage image;
-        if (!draw(entry, args.at(2), image))
-            return 1;
-        const QString path = out.filePath(entry.name + QStringLiteral(".png"));
-        if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-            fail(QStringLiteral("cannot make the folder of %1").arg(path));
-            return 1;
-        }
+        if (!draw(entry, args.at(2), pixelsPerPoint, image))
+            return false;
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+            return fail(QStringLiteral("cannot make the folder of %1").arg(path));
         QString error;
-        if (!quickpng::write(image, path, &error)) {
-            fail(error);
+        return quickpng::write(image, path, &error) || fail(error);
+    };
+    for (const Entry& entry : entries) {
+        if (!drawAndWrite(entry, 2.0, out.filePath(entry.name + QStringLiteral(".png"))))
             return 1;
-        }
+        if (drawnAlsoAtOnePixelAPoint(entry) &&
+            !drawAndWrite(entry, 1.0, out.filePath(QStringLiteral("1x/") + entry.name + QStringLiteral(".png"))))
+            return 1;
     }
     return 0;
 }

@@ -16,6 +16,9 @@ void AppFont::install()
 {
     QFont font = QApplication::font();
     font.setFamilies({family()});
+    // Drawn as a phone draws text, unhinted: hinting would run FreeType's auto-hinter, which surveys every
+    // character of the CJK font before the first glyph, a few milliseconds of the first frame.
+    font.setHintingPreference(QFont::PreferNoHinting);
     QApplication::setFont(font);
     // Screens that ask for the system font by name get its Latin glyphs and our hanzi.
     const QString system = QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();

@@ -3,12 +3,12 @@
 #include <QList>
 #include <QPointer>
 
-#include "orders/ListPageRequest.h"
 #include "orders/OrderCardCell.h"
 #include "platform/ViewTag.h"
 #include "services/LMDevice.h"
 #include "services/LMTool.h"
 #include "ui/LMNaviBaseViewController.h"
+#include "ui/ListPageRequest.h"
 #include "ui/PagedRows.h"
 #include "ui/PullTableView.h"
 

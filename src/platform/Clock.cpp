@@ -12,6 +12,7 @@ struct ClockState
     QDateTime fixed;
     QTimeZone zone;
     bool zoneSet = false;
+    quint64 revision = 0;
     // Looking the system zone up costs microseconds per call; the device's zone is read once.
     QTimeZone system = QTimeZone::systemTimeZone();
 };
@@ -33,6 +34,20 @@ QDateTime Clock::now()
     return base.toTimeZone(zone);
 }
 
+qint64 Clock::secsSinceEpoch()
+{
+    ClockState& s = state();
+    QMutexLocker lock(&s.mutex);
+    return s.fixed.isValid() ? s.fixed.toSecsSinceEpoch() : QDateTime::currentSecsSinceEpoch();
+}
+
+quint64 Clock::revision()
+{
+    ClockState& s = state();
+    QMutexLocker lock(&s.mutex);
+    return s.revision;
+}
+
 QTimeZone Clock::timeZone()
 {
     ClockState& s = state();
@@ -45,6 +60,7 @@ void Clock::setNow(const QDateTime& fixed)
     ClockState& s = state();
     QMutexLocker lock(&s.mutex);
     s.fixed = fixed;
+    ++s.revision;
 }
 
 void Clock::setTimeZone(const QTimeZone& zone)
@@ -53,6 +69,7 @@ void Clock::setTimeZone(const QTimeZone& zone)
     QMutexLocker lock(&s.mutex);
     s.zone = zone;
     s.zoneSet = zone.isValid();
+    ++s.revision;
 }
 
 void Clock::reset()
@@ -61,6 +78,7 @@ void Clock::reset()
     QMutexLocker lock(&s.mutex);
     s.fixed = QDateTime();
     s.zoneSet = false;
+    ++s.revision;
 }
 
 } // namespace platform

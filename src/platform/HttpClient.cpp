@@ -41,12 +41,18 @@ bool HttpClient::isAnswer(const QNetworkReply* reply)
 
 QNetworkRequest HttpClient::prepared(const QUrl& url)
 {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    // A redirect is an answer like any other: Qt drops the body of a reply it means to follow, even
-    // when there is no location to follow.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Made once: each request starts as a copy, which shares the attributes instead of setting them again.
+    static const QNetworkRequest prototype = [] {
+        QNetworkRequest request;
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        // A redirect is an answer like any other: Qt drops the body of a reply it means to follow, even
+        // when there is no location to follow.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        return request;
+    }();
+    QNetworkRequest request(prototype);
+    request.setUrl(url);
     return request;
 }
 
@@ -192,7 +198,7 @@ void HttpClient::end(QNetworkReply* reply, const HttpReply& result)
         return;
     Exchange exchange = std::move(found->second);
     m_exchanges.erase(found);
-    reply->disconnect(this);
+    // Its finished signal may still come (an abort sends it): it finds no exchange and does nothing.
     if (!reply->isFinished())
         reply->abort();
     reply->deleteLater();

@@ -17,6 +17,19 @@ QPointer<QFrame>& hud()
     return current;
 }
 
+// The holds on the shown indicator; a dismiss starts a new round, so that older holds no longer count.
+struct Holds
+{
+    ProgressHUD::Hold round = 0;
+    int count = 0;
+};
+
+Holds& holds()
+{
+    static Holds current;
+    return current;
+}
+
 QFrame* makeHud(QWidget* window)
 {
     auto* frame = new QFrame(window);
@@ -78,8 +91,26 @@ void ProgressHUD::showWithStatus(const QString& text)
     place(current);
 }
 
+ProgressHUD::Hold ProgressHUD::hold()
+{
+    show();
+    ++holds().count;
+    return holds().round;
+}
+
+void ProgressHUD::release(Hold hold)
+{
+    Holds& current = holds();
+    if (hold != current.round || current.count == 0)
+        return;
+    if (--current.count == 0)
+        dismiss();
+}
+
 void ProgressHUD::dismiss()
 {
+    ++holds().round;
+    holds().count = 0;
     QPointer<QFrame>& current = hud();
     if (!current)
         return;

@@ -5,8 +5,7 @@
 #include <QElapsedTimer>
 #include <QtEndian>
 
-#include <espeak-ng/speak_lib.h>
-
+#include "platform/EspeakLibrary.h"
 #include "platform/WholeFile.h"
 
 #include <cmath>
@@ -158,10 +157,11 @@ void SpeechEngine::post(std::function<void()> job)
 
 void SpeechEngine::run()
 {
-    const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+    const EspeakLibrary* espeak = EspeakLibrary::open();
+    const int rate = espeak ? espeak->initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT) : -1;
     m_engineRate = rate > 0 ? rate : -1;
     if (rate > 0)
-        espeak_SetSynthCallback(collect);
+        espeak->setSynthCallback(collect);
     for (;;) {
         std::function<void()> job;
         {
@@ -184,17 +184,18 @@ SpeechResult SpeechEngine::render(const QString& text, const SpeechSettings& set
         result.error = SpeechResult::EngineFailed;
         return result;
     }
+    const EspeakLibrary& espeak = *EspeakLibrary::open(); // a rate means the engine started
     QElapsedTimer timer;
     timer.start();
-    if (espeak_SetVoiceByName(settings.voice.constData()) != EE_OK)
-        espeak_SetVoiceByName(SpeechSettings().voice.constData());
-    espeak_SetParameter(espeakRATE, settings.wordsPerMinute, 0);
-    espeak_SetParameter(espeakVOLUME, settings.volume, 0);
+    if (espeak.setVoiceByName(settings.voice.constData()) != EE_OK)
+        espeak.setVoiceByName(SpeechSettings().voice.constData());
+    espeak.setParameter(espeakRATE, settings.wordsPerMinute, 0);
+    espeak.setParameter(espeakVOLUME, settings.volume, 0);
     std::vector<int16_t> raw;
     Rendering rendering{&raw, [this, id] { return cancelled(id); }};
     g_rendering = &rendering;
     const QByteArray utf8 = text.toUtf8();
-    const espeak_ERROR status = espeak_Synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+    const espeak_ERROR status = espeak.synth(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
                                              espeakCHARS_UTF8, nullptr, nullptr);
     g_rendering = nullptr;
     *sound = resampled(raw, engineRate, result.sampleRate);
@@ -239,11 +240,12 @@ QByteArray SpeechEngine::phonemes(const QString& text, const QByteArray& voice)
     std::promise<QByteArray> answer;
     post([this, &answer, text, voice] {
         QByteArray out;
-        if (m_engineRate.load() > 0 && espeak_SetVoiceByName(voice.constData()) == EE_OK) {
+        const EspeakLibrary* espeak = m_engineRate.load() > 0 ? EspeakLibrary::open() : nullptr;
+        if (espeak && espeak->setVoiceByName(voice.constData()) == EE_OK) {
             const QByteArray utf8 = text.toUtf8();
             const void* at = utf8.constData();
             while (at && *static_cast<const char*>(at)) {
-                const char* part = espeak_TextToPhonemes(&at, espeakCHARS_UTF8, 0);
+                const char* part = espeak->textToPhonemes(&at, espeakCHARS_UTF8, 0);
                 if (!part)
                     break;
                 out += QByteArray(part) + ' ';

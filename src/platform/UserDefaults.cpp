@@ -135,6 +135,7 @@ void UserDefaults::syncWithDataFolder() const
         return;
     m_path = path;
     m_values = QJsonObject();
+    ++m_revision;
     QFile file(path);
     if (!file.exists())
         return;
@@ -306,6 +307,7 @@ bool UserDefaults::remove(const QString& key)
     if (!m_values.contains(key))
         return true;
     m_values.remove(key);
+    ++m_revision;
     return changed();
 }
 
@@ -314,7 +316,15 @@ bool UserDefaults::store(const QString& key, Kind kind, const QJsonValue& value)
     QMutexLocker lock(&m_mutex);
     syncWithDataFolder();
     m_values.insert(key, QJsonObject{{kKind, kindName(kind)}, {kValue, value}});
+    ++m_revision;
     return changed();
+}
+
+quint64 UserDefaults::revision() const
+{
+    QMutexLocker lock(&m_mutex);
+    syncWithDataFolder();
+    return m_revision;
 }
 
 bool UserDefaults::changed()

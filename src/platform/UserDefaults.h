@@ -42,6 +42,10 @@ public:
     // The file of the current data folder.
     static QString filePath();
 
+    // Moves on with every change of what the store holds (a write, a removal, another data folder), so that
+    // a reader keeping something derived from it knows when to read again.
+    quint64 revision() const;
+
     // While a batch lives, changes stay in memory (readers see them at once) and the file is written
     // once as the outermost batch ends: one save, and one wait for the disk, for a run of changes. The
     // setters return true meanwhile; a failed save at the end is logged and reported by end().
@@ -79,6 +83,7 @@ private:
     bool m_dirty = false; // a change waits for the end of the batch
     mutable QString m_path;
     mutable QJsonObject m_values; // key -> {"kind": ..., "value": ...}
+    mutable quint64 m_revision = 0;
 };
 
 } // namespace platform

@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/Config.h"
 #include "platform/HttpClient.h"
+#include "platform/UserDefaults.h"
 #include "platform/WholeFile.h"
 #include "services/LMLocalDataGet.h"
 #include "services/LMLocalDataKeys.h"
@@ -32,9 +33,10 @@ Q_LOGGING_CATEGORY(lcRequest, "chenglan.request", QtWarningMsg)
 const QByteArray kXToken = QByteArrayLiteral("X-Token");
 
 // The stored login as the token header needs it, kept between requests: reading and parsing the stored
-// user record for every request costs more than the rest of the request's own work. The cache is keyed on
-// the stored values themselves (the account text and the record's dictionary), so any write of either -
-// a login, a logout, a switched data folder - shows in the very next header.
+// user record, and writing the local time, for every request cost more than the rest of the request's own
+// work. The header is made again when the settings store or the clock's setting has changed since, or the
+// second has moved on, so any write of the login - a login, a logout, a switched data folder - shows in the
+// very next header.
 class StoredLogin
 {
 public:
@@ -51,26 +53,27 @@ public:
     // The header for the stored login now, on the device's clock.
     Header header()
     {
-        const QDateTime now = platform::Clock::now();
-        const QString timestamp = timestampText(now);
-        const QString account = LMLocalDataGet::shared().account();
-        const QJsonObject record = LMLocalDataGet::shared().dictionaryValueWithKey(LMLocalDataKeys::userInfo);
+        const qint64 second = platform::Clock::secsSinceEpoch();
+        const quint64 clock = platform::Clock::revision();
+        const quint64 stored = platform::UserDefaults::standard().revision();
         QMutexLocker lock(&m_mutex);
-        if (!m_read || record != m_record) {
-            const std::shared_ptr<LMUserInfo> info = LMLocalDataGet::shared().userInfo();
-            m_record = record;
-            m_token = info ? info->token : QString();
-            m_read = true;
-        }
-        if (account != m_header.account || m_token != m_header.token || timestamp != m_header.timestamp ||
-            account.isNull() != m_header.account.isNull() || m_token.isNull() != m_header.token.isNull()) {
-            m_header.account = account;
-            m_header.token = m_token;
-            m_header.timestamp = timestamp;
-            m_header.signature = LMTool::sharedServer().sha1WithAccount(account, timestamp, m_token);
-            m_header.text = headerText(account, timestamp, m_token, m_header.signature);
-            m_header.bytes = m_header.text.toUtf8();
-        }
+        if (m_made && second == m_second && clock == m_clock && stored == m_stored)
+            return m_header;
+        const QDateTime now = platform::Clock::now();
+        const QString timestamp = QLocale::c().toString(now, QStringLiteral("yyyyMMddHHmmss")); // as LMDevice
+        const QString account = LMLocalDataGet::shared().account();
+        const std::shared_ptr<LMUserInfo> info = LMLocalDataGet::shared().userInfo();
+        const QString token = info ? info->token : QString();
+        m_header.account = account;
+        m_header.token = token;
+        m_header.timestamp = timestamp;
+        m_header.signature = LMTool::sharedServer().sha1WithAccount(account, timestamp, token);
+        m_header.text = headerText(account, timestamp, token, m_header.signature);
+        m_header.bytes = m_header.text.toUtf8();
+        m_made = true;
+        m_second = now.toSecsSinceEpoch();
+        m_clock = clock;
+        m_stored = stored;
         return m_header;
     }
 
@@ -90,28 +93,12 @@ public:
 private:
     static QString textOrNull(const QString& text) { return text.isNull() ? QStringLiteral("(null)") : text; }
 
-    // "yyyyMMddHHmmss" of the device's local time; written once per second and zone offset.
-    QString timestampText(const QDateTime& now)
-    {
-        const qint64 second = now.toSecsSinceEpoch();
-        const int offset = now.offsetFromUtc();
-        QMutexLocker lock(&m_mutex);
-        if (m_timestamp.isNull() || second != m_second || offset != m_offset) {
-            m_timestamp = QLocale::c().toString(now, QStringLiteral("yyyyMMddHHmmss")); // as LMDevice writes it
-            m_second = second;
-            m_offset = offset;
-        }
-        return m_timestamp;
-    }
-
     QMutex m_mutex;
-    bool m_read = false;
-    QJsonObject m_record;
-    QString m_token;
-    Header m_header;
-    QString m_timestamp;
+    bool m_made = false;
     qint64 m_second = 0;
-    int m_offset = 0;
+    quint64 m_clock = 0;
+    quint64 m_stored = 0;
+    Header m_header;
 };
 
 LMServerDataRequest::Envelope failure(int code, const QString& explain)
@@ -138,16 +125,59 @@ void deliver(const LMServerDataRequest::Envelope& envelope, const LMRequestCompl
     }
 }
 
+const QString kWxPrepayPath = QStringLiteral("/xq-wx/wx/app/prepay");
+const QString kAlipayPrepayPath = QStringLiteral("/xq-alipay/alipay/prepay");
+
+// Whether the address is one of the payment server's prepay addresses; the addresses are made only for one of
+// their lengths, which an application server's method hardly ever has.
+bool isPrepayAddress(const QString& address)
+{
+    const qsizetype server = platform::Config::shared().payServer().size();
+    return (address.size() == server + kWxPrepayPath.size() && address == LMServerDataRequest::wxPrepayAddress()) ||
+           (address.size() == server + kAlipayPrepayPath.size() &&
+            address == LMServerDataRequest::alipayPrepayAddress());
+}
+
 platform::HttpClient::Handler unwrap(const QString& address, LMRequestCompletedBlock completed,
                                      LMRequestFailedBlock failed)
 {
-    const auto sender =
-        address == LMServerDataRequest::wxPrepayAddress() || address == LMServerDataRequest::alipayPrepayAddress()
-            ? LMServerDataRequest::Sender::PaymentServer
-            : LMServerDataRequest::Sender::ApplicationServer;
+    const auto sender = isPrepayAddress(address) ? LMServerDataRequest::Sender::PaymentServer
+                                                 : LMServerDataRequest::Sender::ApplicationServer;
     return [completed = std::move(completed), failed = std::move(failed), sender](const platform::HttpReply& reply) {
         deliver(LMServerDataRequest::readEnvelope(reply.answered, reply.body, sender), completed, failed);
     };
+}
+
+// The application server's address, parsed once for as long as the server stays the same: a request's address
+// is it with the method's path added and the query set, and only those two are parsed for each request. Any
+// other address (a prepay address, a method that carries its own query) is parsed whole. Main thread only.
+QUrl requestAddress(const QString& address, const QByteArray& query)
+{
+    static struct
+    {
+        QString server;
+        QString text;
+        QUrl url;
+        QString path;
+    } base;
+    const QString server = platform::Config::shared().appServer();
+    if (base.text.isNull() || server != base.server) {
+        base.server = server;
+        base.text = LMServerDataRequest::baseAddress();
+        base.url = QUrl(base.text, QUrl::StrictMode);
+        base.path = base.url.path(QUrl::FullyEncoded);
+    }
+    const QStringView method = QStringView(address).sliced(std::min(address.size(), base.text.size()));
+    const bool underBase = address.startsWith(base.text) && method.startsWith(u'/') && !method.contains(u'?') &&
+                           !method.contains(u'#') && base.url.isValid() && !base.url.hasQuery() &&
+                           !base.url.hasFragment();
+    if (!underBase)
+        return QUrl(query.isEmpty() ? address : address + u'?' + QLatin1String(query), QUrl::StrictMode);
+    QUrl url = base.url;
+    url.setPath(QString(base.path).append(method), QUrl::StrictMode);
+    if (!query.isEmpty())
+        url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
+    return url;
 }
 
 bool onMainThread()
@@ -171,18 +201,18 @@ QString LMServerDataRequest::baseAddress()
 
 QString LMServerDataRequest::wxPrepayAddress()
 {
-    return platform::Config::shared().payServer() + QStringLiteral("/xq-wx/wx/app/prepay");
+    return platform::Config::shared().payServer() + kWxPrepayPath;
 }
 
 QString LMServerDataRequest::alipayPrepayAddress()
 {
-    return platform::Config::shared().payServer() + QStringLiteral("/xq-alipay/alipay/prepay");
+    return platform::Config::shared().payServer() + kAlipayPrepayPath;
 }
 
 QString LMServerDataRequest::fullAddress(const QString& method)
 {
     // A method path begins with "/", a prepay address with its scheme: only the latter need the comparison.
-    if (!method.startsWith(QLatin1Char('/')) && (method == wxPrepayAddress() || method == alipayPrepayAddress()))
+    if (!method.startsWith(QLatin1Char('/')) && isPrepayAddress(method))
         return method;
     return baseAddress() + method;
 }
@@ -228,11 +258,8 @@ void LMServerDataRequest::GET(const QString& address, const QJsonObject& params,
                               LMRequestFailedBlock failed, QObject* context)
 {
     setHttpToken();
-    QByteArray encoded = address.toUtf8();
-    if (!params.isEmpty())
-        encoded += '?' + queryString(params);
     // Strict: the query is already encoded and must go out as it is.
-    platform::HttpClient::shared().get(QUrl::fromEncoded(encoded, QUrl::StrictMode),
+    platform::HttpClient::shared().get(requestAddress(address, params.isEmpty() ? QByteArray() : queryString(params)),
                                        unwrap(address, std::move(completed), std::move(failed)), context);
 }
 
@@ -241,7 +268,7 @@ void LMServerDataRequest::POST(const QString& address, const QJsonObject& params
 {
     setHttpToken();
     platform::HttpClient::shared().post(
-        QUrl::fromEncoded(address.toUtf8(), QUrl::StrictMode), QJsonDocument(params).toJson(QJsonDocument::Compact),
+        QUrl(address, QUrl::StrictMode), QJsonDocument(params).toJson(QJsonDocument::Compact),
         QByteArrayLiteral("application/json"), unwrap(address, std::move(completed), std::move(failed)), context);
 }
 
@@ -290,14 +317,16 @@ LMServerDataRequest::Envelope LMServerDataRequest::readEnvelope(bool answered, c
         return failure(3020012, QStringLiteral("http请求的结果数据json转换失败"));
 
     const QJsonObject object = document.object();
-    const QJsonValue resultCode = object.value(QStringLiteral("resultCode"));
-    const QJsonValue code = object.value(QStringLiteral("code"));
+    const QJsonValue resultCode = object.value(QLatin1String("resultCode"));
     Envelope envelope;
     if (ValueText::text(resultCode) == QLatin1String("000000")) {
         envelope.completed = true;
-        envelope.result.explain = ValueText::text(object.value(QStringLiteral("resultMsg")));
-        envelope.result.data = object.value(QStringLiteral("data"));
-    } else if (ValueText::text(code) == QLatin1String("100002")) {
+        envelope.result.explain = ValueText::text(object.value(QLatin1String("resultMsg")));
+        envelope.result.data = object.value(QLatin1String("data"));
+        return envelope;
+    }
+    const QJsonValue code = object.value(QLatin1String("code"));
+    if (ValueText::text(code) == QLatin1String("100002")) {
         envelope.refused = true;
         envelope.result.code = ValueText::intValue(code);
         envelope.result.explain = ValueText::text(object.value(QStringLiteral("msg")));

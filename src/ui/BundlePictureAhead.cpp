@@ -14,6 +14,20 @@ QString bundlePath(const QString& name)
     return QStringLiteral("%1/%2.png").arg(platform::Config::shared().bundlePath(), name);
 }
 
+// The first screens' pictures are also drawn at one pixel a point; a screen of that density decodes the
+// smaller copy and scales nothing.
+QString onePixelAPointPath(const QString& name)
+{
+    return QStringLiteral("%1/1x/%2.png").arg(platform::Config::shared().bundlePath(), name);
+}
+
+QImage read(const QString& path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false); // no image plugin is loaded to guess
+    return reader.read();
+}
+
 } // namespace
 
 BundlePictureAhead::BundlePictureAhead(const QString& name)
@@ -32,11 +46,12 @@ BundlePictureAhead::BundlePictureAhead(const QString& name, const QSize& points,
     : m_ratio(points.isEmpty() ? kBundleScale : devicePixelRatio)
 {
     const QString path = bundlePath(name);
+    const QString smaller = !points.isEmpty() && devicePixelRatio <= 1.0 ? onePixelAPointPath(name) : QString();
     const QSize pixels = points.isEmpty() ? QSize() : (QSizeF(points) * devicePixelRatio).toSize();
-    m_future = QtConcurrent::run([path, pixels] {
-        QImageReader reader(path, "png");
-        reader.setAutoDetectImageFormat(false); // no image plugin is loaded to guess
-        QImage image = reader.read();
+    m_future = QtConcurrent::run([path, smaller, pixels] {
+        QImage image = smaller.isEmpty() ? QImage() : read(smaller);
+        if (image.isNull())
+            image = read(path);
         if (!image.isNull() && pixels.isValid() && image.size() != pixels)
             image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         // The form a pixmap keeps, so that handing it over on the main thread copies nothing.

@@ -16,7 +16,7 @@ public:
     BundlePictureAhead() = default;
     explicit BundlePictureAhead(const QString& name);
     // The same, scaled on the worker to fill `points` at the screen's device pixel ratio, so that the
-    // first paint draws it as it is.
+    // first paint draws it as it is; a screen of one pixel a point reads the bundle's copy drawn for it.
     BundlePictureAhead(const QString& name, const QSize& points, qreal devicePixelRatio);
 
     // The size in points of a bundle picture, read from its header alone (empty when missing or unreadable).

@@ -7,6 +7,5 @@ void RequestProgress::show(LMPendingRequest& request)
 {
     if (!request.isActive())
         return;
-    platform::ProgressHUD::show();
-    request.onEnd([] { platform::ProgressHUD::dismiss(); });
+    request.onEnd([hold = platform::ProgressHUD::hold()] { platform::ProgressHUD::release(hold); });
 }

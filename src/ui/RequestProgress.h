@@ -2,8 +2,9 @@
 
 class LMPendingRequest;
 
-// The app's progress indicator for as long as one request is under way: shown now, taken down when the
-// request ends, whichever way (its answer, a cancel, the screen that held it gone).
+// The app's progress indicator for as long as one request is under way: shown now, and taken down when the
+// request ends, whichever way (its answer, a cancel, the screen that held it gone), unless another request
+// that showed it is still under way.
 class RequestProgress
 {
 public:

@@ -11,7 +11,6 @@
 #include <QScrollArea>
 #include <QValidator>
 
-#include "orders/Order.h"
 #include "platform/Alipay.h"
 #include "platform/Config.h"
 #include "platform/NavigationController.h"
@@ -28,6 +27,7 @@
 #include "ui/RequestProgress.h"
 #include "wallet/LMAccountRechargeTableView.h"
 #include "wallet/MebOverage.h"
+#include "wallet/Order.h"
 #include "wallet/RechargeAmount.h"
 
 namespace {

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "orders/ListPageRequest.h"
 #include "platform/NavigationController.h"
 #include "platform/ViewTag.h"
 #include "services/LMDevice.h"
@@ -16,6 +15,7 @@
 #include "services/LMTool.h"
 #include "services/Money.h"
 #include "services/ValueText.h"
+#include "ui/ListPageRequest.h"
 #include "ui/PullTableView.h"
 #include "wallet/LMAccountRechargeViewController.h"
 #include "wallet/LMMyWalletCell.h"

@@ -1,5 +1,5 @@
 // The image bundle drawn at build time: every listed image is there, decodes at twice its point size
-// and shows something.
+// (the first screens' pictures at their point size too) and shows something.
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -53,6 +53,13 @@ TEST(BundleTest, EveryListedImageIsDrawnAtTwiceItsPointSize)
             continue;
         }
         EXPECT_EQ(image.size(), (listed.points * 2).toSize());
+        // The first screens' pictures come at one pixel a point too, for screens of that density.
+        const bool firstScreens = listed.kind == QLatin1String("guide") || listed.kind == QLatin1String("menu") ||
+                                  listed.kind == QLatin1String("login") || listed.kind == QLatin1String("logo");
+        if (firstScreens) {
+            EXPECT_EQ(QImage(bundle + QStringLiteral("/1x/") + listed.name + QStringLiteral(".png")).size(),
+                      listed.points.toSize());
+        }
 
         // Not blank: something visible, and more than one colour.
         const QImage argb = image.convertToFormat(QImage::Format_ARGB32);

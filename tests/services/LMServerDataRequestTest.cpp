@@ -253,6 +253,38 @@ TEST_F(RequestTest, PostSendsOneCompactJsonObjectAndPrepayAddressesGoOutWhole)
               server.url(QStringLiteral("/xq-app-inf")) + server.url(QStringLiteral("/other")));
 }
 
+// The request line carries the method's path and the query exactly as the whole address reads, however the
+// method is spelled: escaped, unescaped, with a query or a fragment of its own, or a path of dots.
+TEST_F(RequestTest, TheRequestLineIsTheWholeAddressWhateverTheMethod)
+{
+    server.setDefaultAnswer(ScriptedAnswer::json(QByteArray(R"({"resultCode":"000000"})")));
+    const QJsonObject one{{QStringLiteral("k"), QStringLiteral("v w")}};
+    const struct
+    {
+        const char* method;
+        QJsonObject params;
+        QByteArray path;
+        QByteArray query;
+    } rows[] = {
+        {"/user/detail", one, "/xq-app-inf/user/detail", "k=v%20w"},
+        {"/user/detail", {}, "/xq-app-inf/user/detail", ""},
+        {"/a%20b/c", one, "/xq-app-inf/a%20b/c", "k=v%20w"},
+        {"/停车/场", one, "/xq-app-inf/%E5%81%9C%E8%BD%A6/%E5%9C%BA", "k=v%20w"},
+        {"/search?kind=1", one, "", ""}, // a second "?": no address
+        {"/search?kind=1", {}, "/xq-app-inf/search", "kind=1"},
+        {"/page#top", {}, "/xq-app-inf/page", ""},
+        {"/a/../b/./c", one, "/xq-app-inf/b/c", "k=v%20w"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.method);
+        server.clearRequests();
+        send(QString::fromUtf8(row.method), row.params, LMRequestTypeGET);
+        EXPECT_EQ(server.requests().empty(), row.path.isEmpty()); // an empty path: nothing goes out
+        EXPECT_EQ(server.lastRequest().path, row.path);
+        EXPECT_EQ(server.lastRequest().query, row.query);
+    }
+}
+
 TEST_F(RequestTest, TokenHeaderFollowsTheStoredLogin)
 {
     server.setDefaultAnswer(ScriptedAnswer::json(QByteArray(R"({"resultCode":"000000"})")));

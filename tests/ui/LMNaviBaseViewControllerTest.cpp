@@ -266,3 +266,35 @@ TEST_F(ScreenTest, TheProgressIndicatorLastsAsLongAsItsRequest)
     }
     EXPECT_FALSE(ProgressHUD::isVisible());
 }
+
+// Several requests share the one indicator: it stays up while any of them is under way, whichever ends first
+// and however; the back action takes it down at once, and a request from before that does not count after.
+TEST_F(ScreenTest, TheProgressIndicatorStaysUpWhileAnyRequestThatShowedItIsUnderWay)
+{
+    showStack(new TitledScreen(QStringLiteral("菜单")));
+    for (const bool firstAnswered : {true, false}) {
+        SCOPED_TRACE(firstAnswered ? "the first answered" : "the first cancelled");
+        LMPendingRequest first = LMPendingRequest::begin();
+        LMPendingRequest second = LMPendingRequest::begin();
+        RequestProgress::show(first);
+        RequestProgress::show(second);
+        if (firstAnswered)
+            first.deliver([] {})();
+        else
+            first.cancel();
+        EXPECT_TRUE(ProgressHUD::isVisible());
+        second.deliver([] {})();
+        EXPECT_FALSE(ProgressHUD::isVisible());
+    }
+
+    LMPendingRequest earlier = LMPendingRequest::begin();
+    RequestProgress::show(earlier);
+    ProgressHUD::dismiss();
+    EXPECT_FALSE(ProgressHUD::isVisible());
+    LMPendingRequest later = LMPendingRequest::begin();
+    RequestProgress::show(later);
+    earlier.cancel();
+    EXPECT_TRUE(ProgressHUD::isVisible());
+    later.cancel();
+    EXPECT_FALSE(ProgressHUD::isVisible());
+}

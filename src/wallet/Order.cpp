@@ -1,4 +1,4 @@
-#include "orders/Order.h"
+#include "wallet/Order.h"
 
 #include <QByteArray>
 #include <QRandomGenerator>

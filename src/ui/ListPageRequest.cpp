@@ -1,4 +1,4 @@
-#include "orders/ListPageRequest.h"
+#include "ui/ListPageRequest.h"
 
 #include <QJsonObject>
 

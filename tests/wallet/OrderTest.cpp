@@ -11,10 +11,10 @@
 
 #include <memory>
 
-#include "orders/Order.h"
 #include "platform/Alipay.h"
 #include "platform/PaymentSheet.h"
 #include "wallet/LMAccountRechargeViewController.h"
+#include "wallet/Order.h"
 
 namespace {
 

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "ui/PagedList.h"
+#include "wallet/Recharge.h"

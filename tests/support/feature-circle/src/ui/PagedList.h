@@ -1,0 +1,3 @@
+#pragma once
+
+// Shared by both features below: no circle.

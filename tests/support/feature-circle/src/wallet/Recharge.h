@@ -1,0 +1,4 @@
+#pragma once
+
+#include "../orders/Arrears.h"
+#include "ui/PagedList.h"
