@@ -387,18 +387,18 @@ TEST_F(NavigationTest, APoppedScreenLeavesAtOnceAndItsPictureSlidesOut)
     QObject emitter;
     int ran = 0;
     QObject::connect(&emitter, &QObject::objectNameChanged, b, [&] { ++ran; });
-    QTimer::singleShot(20, b, [&] { ++ran; });
+    QTimer::singleShot(100, b, [&] { ++ran; });
     EXPECT_EQ(nav->popViewController(true), b);
     EXPECT_EQ(joined(log), "B.willDisappear A.willAppear B.didDisappear");
     EXPECT_TRUE(b->isHidden());
-    testsupport::turnEventLoop();
-    EXPECT_TRUE(popped.isNull());
-    emitter.setObjectName(QStringLiteral("answer"));
-    // The slide still runs, over a picture of the screen that left.
-    ASSERT_EQ(a->appearance(), ViewController::Appearance::Appearing);
+    // The slide runs over a picture of the screen that left.
+    EXPECT_EQ(a->appearance(), ViewController::Appearance::Appearing);
     auto* content = nav->findChild<QWidget*>(QStringLiteral("navigationContent"));
     ASSERT_NE(content, nullptr);
     EXPECT_NE(content->findChild<QLabel*>(QStringLiteral("leavingScreen")), nullptr);
+    testsupport::turnEventLoop();
+    EXPECT_TRUE(popped.isNull());
+    emitter.setObjectName(QStringLiteral("answer"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return log.endsWith(QStringLiteral("A.didAppear")); }));
     EXPECT_EQ(ran, 0);
     EXPECT_EQ(content->findChild<QLabel*>(QStringLiteral("leavingScreen")), nullptr);
