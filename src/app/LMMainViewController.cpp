@@ -215,6 +215,7 @@ void LMMainViewController::menuButtonClicked(int tag)
         qCInfo(lcSystemLog).noquote() << QStringLiteral("个人中心");
         auto* page = new LMMyPageViewController;
         page->setUserInfo(m_userInfo);
+        m_personalCentre = page;
         screen = page;
         break;
     }
@@ -233,8 +234,8 @@ void LMMainViewController::menuButtonClicked(int tag)
     default:
         return;
     }
-    if (auto* navigation = navigationController())
-        navigation->pushViewController(screen, true);
+    if (navigationController())
+        enterViewAction(screen); // only while the menu is in front: a second tap opens nothing
     else
         delete screen;
 }
@@ -280,6 +281,8 @@ void LMMainViewController::initXtoken()
             const auto stored = LMLocalDataGet::shared().userInfo();
             user->setToken(stored ? stored->token : QString());
             m_userInfo = user;
+            if (m_personalCentre)
+                m_personalCentre->setUserInfo(user);
             const QString url = LMMyPageAvatar::downloadAddress(user->userPic);
             const QString path = QStringLiteral("%1%2.png").arg(LMDevice::getStorepath(1), account);
             m_avatarDownload = LMServerDataRequest::shared().downloadImageWithXToken(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 
@@ -10,6 +11,7 @@
 #include "ui/BundlePictureAhead.h"
 #include "ui/LMNaviBaseViewController.h"
 
+class LMMyPageViewController;
 class LMUserInfo;
 
 // The home screen: a full-screen picture with six touch targets, one per main function.
@@ -57,6 +59,8 @@ private:
     float m_heightBL = 1;
     QSizeF m_reference;
     std::shared_ptr<LMUserInfo> m_userInfo;
+    // The personal centre opened from here, while it lives: a record that arrives later reaches it.
+    QPointer<LMMyPageViewController> m_personalCentre;
     BundlePictureAhead m_background;
     LMPendingRequest m_userDetail; // "/user/detail"
     LMPendingRequest m_avatarDownload;

@@ -120,6 +120,8 @@ void DMDropDownMenu::turnArrow()
 
 void DMDropDownMenu::tapAction()
 {
+    if (m_slide)
+        m_slide->complete();
     closeOtherJRView();
     if (m_isOpen) {
         close(true);
@@ -136,7 +138,7 @@ void DMDropDownMenu::tapAction()
     m_menuTableView->show();
     m_menuTableView->raise();
     QPointer<DMDropDownMenu> self = this;
-    platform::Transition::run(
+    m_slide = platform::Transition::run(
         m_menuTableView, platform::Animation::duration(kAnimationMs),
         [self, start, full](qreal t) {
             if (self && self->m_menuTableView)
@@ -151,10 +153,12 @@ void DMDropDownMenu::tapAction()
 void DMDropDownMenu::close(bool animated)
 {
     Q_UNUSED(animated);
+    if (m_slide)
+        m_slide->complete();
     m_isOpen = false;
     const QRect from = m_menuTableView->geometry();
     QPointer<DMDropDownMenu> self = this;
-    platform::Transition::run(
+    m_slide = platform::Transition::run(
         m_menuTableView, platform::Animation::duration(kAnimationMs),
         [self, from](qreal t) {
             if (self && self->m_menuTableView)

@@ -8,6 +8,10 @@
 
 #include "orders/DMDropDownMenuDelegate.h"
 
+namespace platform {
+class Transition;
+}
+
 // A bordered button that shows the chosen text and an arrow; a tap opens the list of all texts just under
 // it (drawn in the menu's parent, so that it may reach past the menu), a second tap or a choice closes it.
 // Opening one menu closes the other open menus of the same parent. The delegate is held weakly.
@@ -60,5 +64,7 @@ private:
     QStringList m_listArr;
     bool m_isOpen = false;
     int m_arrowTurns = 0;
+    // The list's running slide: a tap ends it before it starts the next, so the list matches the arrow.
+    QPointer<platform::Transition> m_slide;
     WeakDelegate::Pointer<DMDropDownMenuDelegate> m_delegate;
 };

@@ -204,6 +204,12 @@ QWidget* LMMyPageViewController::createCollectionView(double gridHeight)
     return grid;
 }
 
+void LMMyPageViewController::setUserInfo(std::shared_ptr<LMUserInfo> userInfo)
+{
+    m_userInfo = std::move(userInfo);
+    refreshHead();
+}
+
 void LMMyPageViewController::refreshHead()
 {
     if (!m_nameLabel)

@@ -20,8 +20,9 @@ class LMMyPageViewController : public LMNaviBaseViewController
 public:
     explicit LMMyPageViewController(QWidget* parent = nullptr);
 
-    // The main menu's user record (possibly null), shared with it; set before the screen is pushed.
-    void setUserInfo(std::shared_ptr<LMUserInfo> userInfo) { m_userInfo = std::move(userInfo); }
+    // The main menu's user record (possibly null), shared with it; set before the screen is pushed, and
+    // again when the record arrives while the screen is open (the head shows it then).
+    void setUserInfo(std::shared_ptr<LMUserInfo> userInfo);
     std::shared_ptr<LMUserInfo> userInfo() const { return m_userInfo; }
 
     // The grid's entries: "image" and "title" of each, in grid order.

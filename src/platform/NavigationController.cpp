@@ -1,5 +1,6 @@
 #include "platform/NavigationController.h"
 
+#include <QLabel>
 #include <QtDebug>
 
 #include "platform/Animation.h"
@@ -30,7 +31,10 @@ NavigationController::NavigationController(ViewController* rootViewController, Q
     palette.setColor(QPalette::Window, QColor(0xf7, 0xf7, 0xf7));
     m_toolbar->setPalette(palette);
     m_toolbar->hide();
-    connect(m_bar, &NavigationBar::backRequested, this, [this] { popViewController(true); });
+    connect(m_bar, &NavigationBar::backRequested, this, [this] {
+        if (!isSlidingBack())
+            popViewController(true);
+    });
     connect(&Application::shared(), &Application::statusBarChanged, this, &NavigationController::layoutContent);
     if (rootViewController)
         setViewControllers({rootViewController});
@@ -82,6 +86,8 @@ ViewController* NavigationController::childViewControllerForAppearance() const
 
 void NavigationController::pushViewController(ViewController* controller, bool animated)
 {
+    // A screen still sliding out is out of the stack once its slide ends, and can come back.
+    completeStackTransition();
     if (!controller || controller == this || controller->m_contained) {
         qWarning("platform::NavigationController: cannot push a screen that is already shown");
         return;
@@ -146,6 +152,7 @@ void NavigationController::adopt(ViewController* controller)
     controller->m_parentViewController = this;
     controller->m_navigationController = this;
     controller->m_contained = true;
+    controller->m_left = false;
     controller->setParent(m_content);
     controller->hide();
     controller->setGeometry(m_content->rect());
@@ -160,6 +167,11 @@ void NavigationController::release(ViewController* controller)
     disconnect(controller, nullptr, this, nullptr);
     if (controller->m_parentViewController == this)
         controller->leaveContainer();
+}
+
+bool NavigationController::isSlidingBack() const
+{
+    return m_stackTransition && m_slidingBack;
 }
 
 void NavigationController::completeStackTransition()
@@ -225,16 +237,40 @@ void NavigationController::changeStack(QList<ViewController*> stack, bool animat
     QPointer<ViewController> to(newTop);
     const int width = m_content->width();
     const int duration = animated && oldTop && newTop ? Animation::duration(kSlideMs) : 0;
+    // A screen that leaves the stack leaves now: the user is done with it, and nothing bound to it (an
+    // answer, a timer, a tap) may run on it while it slides. Its picture slides out in its place.
+    QPointer<QWidget> moving(oldTop);
+    if (duration > 0 && oldTop && !stack.contains(oldTop)) {
+        auto* picture = new QLabel(m_content);
+        picture->setObjectName(QStringLiteral("leavingScreen"));
+        picture->setPixmap(oldTop->grab());
+        picture->setGeometry(oldTop->geometry());
+        picture->show();
+        if (direction == Direction::Pop)
+            picture->raise();
+        else if (newTop)
+            newTop->raise();
+        moving = picture;
+        if (visible)
+            oldTop->endAppearanceTransition();
+        for (const auto& controller : removed) {
+            if (controller)
+                release(controller);
+        }
+    }
+    m_slidingBack = direction == Direction::Pop;
     m_stackTransition = Transition::run(
         this, duration,
-        [from, to, width, direction](qreal t) {
+        [moving, to, width, direction](qreal t) {
             const bool push = direction == Direction::Push;
             if (to)
                 to->move(push ? qRound((1.0 - t) * width) : -qRound((1.0 - t) * width * kParallax), 0);
-            if (from)
-                from->move(push ? -qRound(t * width * kParallax) : qRound(t * width), 0);
+            if (moving)
+                moving->move(push ? -qRound(t * width * kParallax) : qRound(t * width), 0);
         },
-        [this, from, to, visible, removed] {
+        [this, from, to, moving, visible, removed] {
+            if (moving && moving != from.data())
+                delete moving.data();
             if (from && from != to) {
                 from->hide();
                 from->move(0, 0);
@@ -249,7 +285,7 @@ void NavigationController::changeStack(QList<ViewController*> stack, bool animat
             }
             for (const auto& controller : removed) {
                 // Guarded: a lifecycle call above may already have deleted or re-pushed it.
-                if (controller && !alive().contains(controller.data()))
+                if (controller && !alive().contains(controller.data()) && controller->m_navigationController == this)
                     release(controller);
             }
         });

@@ -11,8 +11,9 @@ class NavigationBar;
 
 // A stack of screens under one navigation bar. The top screen fills the space between the bar and
 // the toolbar (each only while shown). Pushes slide in from the right, pops back out; with
-// animations off (or animated false) a change completes before the call returns. Screens that leave
-// the stack are deleted later unless an owner keeps them.
+// animations off (or animated false) a change completes before the call returns. A change made while
+// a slide runs ends that slide first. Screens that leave the stack leave at once (what slides out is
+// their picture) and are deleted later unless an owner keeps them.
 class NavigationController : public ViewController
 {
     Q_OBJECT
@@ -31,6 +32,9 @@ public:
     QList<ViewController*> popToRootViewController(bool animated);
     QList<ViewController*> popToViewController(ViewController* controller, bool animated);
     void setViewControllers(const QList<ViewController*>& controllers, bool animated = false);
+    // A pop's slide still runs: the screen coming back into view is not settled yet, and a back meant
+    // for the screen that went must not take this one too.
+    bool isSlidingBack() const;
 
     NavigationBar* navigationBar() const { return m_bar; }
     bool isNavigationBarHidden() const { return m_barHidden; }
@@ -66,6 +70,7 @@ private:
     qreal m_barShown = 1.0;
     qreal m_toolbarShown = 0.0;
     QPointer<Transition> m_stackTransition;
+    bool m_slidingBack = false;
     QPointer<Transition> m_barTransition;
     QPointer<Transition> m_toolbarTransition;
 };

@@ -3,6 +3,7 @@
 #include <QtDebug>
 
 #include "platform/Animation.h"
+#include "platform/LeavingScreenInputFilter.h"
 #include "platform/NavigationController.h"
 #include "platform/NavigationItem.h"
 #include "platform/Transition.h"
@@ -22,6 +23,7 @@ ViewController::ViewController(QWidget* parent)
     : QWidget(parent)
 {
     setAutoFillBackground(true);
+    LeavingScreenInputFilter::install();
 }
 
 ViewController::~ViewController()
@@ -179,6 +181,7 @@ void ViewController::presentViewController(ViewController* controller, bool anim
     presenter->m_presented = controller;
     controller->m_presenting = presenter;
     controller->m_contained = true;
+    controller->m_left = false;
     controller->setParent(host);
     controller->setGeometry(frame);
     controller->loadViewIfNeeded();
@@ -275,6 +278,7 @@ void ViewController::leaveContainer()
     m_parentViewController = nullptr;
     m_navigationController = nullptr;
     m_contained = false;
+    m_left = true;
     hide();
     if (m_owner)
         setParent(nullptr);

@@ -63,6 +63,9 @@ public:
     QObject* owner() const { return m_owner; }
 
     Appearance appearance() const { return m_appearance; }
+    // Going out of view (its slide still runs), or gone from its container while it still lives: the user
+    // has left it, and it takes no input.
+    bool isLeaving() const { return m_appearance == Appearance::Disappearing || m_left; }
     // Containers drive the lifecycle calls with these two; repeated calls are ignored.
     void beginAppearanceTransition(bool appearing, bool animated);
     void endAppearanceTransition();
@@ -94,6 +97,7 @@ private:
 
     bool m_viewLoaded = false;
     bool m_contained = false;
+    bool m_left = false;    // left a container and was not taken into another since
     bool m_isChild = false; // a child screen of m_parentViewController
     bool m_lastAnimated = false;
     Appearance m_appearance = Appearance::Disappeared;

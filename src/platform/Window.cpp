@@ -102,6 +102,7 @@ void Window::setRootViewController(ViewController* controller)
     m_root = controller;
     if (controller) {
         controller->m_contained = true;
+        controller->m_left = false;
         controller->setParent(m_screens);
         controller->setGeometry(m_screens->rect());
         controller->loadViewIfNeeded();

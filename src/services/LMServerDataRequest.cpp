@@ -138,6 +138,22 @@ bool isPrepayAddress(const QString& address)
             address == LMServerDataRequest::alipayPrepayAddress());
 }
 
+// A failure found before anything was sent still arrives from the event loop, as an answer does: the
+// caller has its handle first, and a callback that starts the next request on it keeps that one.
+void deliverLater(const LMServerDataRequest::Envelope& envelope, LMRequestCompletedBlock completed,
+                  LMRequestFailedBlock failed, QObject* context)
+{
+    const bool bound = context != nullptr;
+    QPointer<QObject> guard(context);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [envelope, completed = std::move(completed), failed = std::move(failed), bound, guard] {
+            if (!bound || guard)
+                deliver(envelope, completed, failed);
+        },
+        Qt::QueuedConnection);
+}
+
 platform::HttpClient::Handler unwrap(const QString& address, LMRequestCompletedBlock completed,
                                      LMRequestFailedBlock failed)
 {
@@ -366,7 +382,8 @@ void LMServerDataRequest::downloadImageWithXToken(const QString& xtoken, const Q
 {
     Q_UNUSED(xtoken);
     if (url.isNull()) {
-        deliver(failure(3020007, QStringLiteral("http请求的url为空")), completed, failed);
+        deliverLater(failure(3020007, QStringLiteral("http请求的url为空")), std::move(completed), std::move(failed),
+                     context);
         return;
     }
     // Escape what an address may not hold (spaces, other scripts); keep the reserved characters (":",
@@ -375,7 +392,7 @@ void LMServerDataRequest::downloadImageWithXToken(const QString& xtoken, const Q
     const QUrl address(url, QUrl::TolerantMode);
     if (!address.isValid() || address.host().isEmpty() ||
         (address.scheme() != QLatin1String("http") && address.scheme() != QLatin1String("https"))) {
-        deliver(failure(3020008, QStringLiteral("url转码失败")), completed, failed);
+        deliverLater(failure(3020008, QStringLiteral("url转码失败")), std::move(completed), std::move(failed), context);
         return;
     }
 

@@ -91,7 +91,7 @@ void LMNaviBaseViewController::viewDidLoad()
         back.image = LMTool::sharedServer().getImageFromTBBundleWithImageName(QStringLiteral("public/backItem"));
         back.action = [self] {
             if (self)
-                self->returnBtnAction();
+                self->backTapped();
         };
         navigationItem()->setLeftBarButtonItem(back);
         return;
@@ -140,7 +140,7 @@ void LMNaviBaseViewController::createTitleLabel()
 
     createNavibarLeftItemWithImage(
         LMTool::sharedServer().getImageFromTBBundleWithImageName(QStringLiteral("public/backItem")));
-    connect(m_leftBtn, &QPushButton::clicked, this, &LMNaviBaseViewController::returnBtnAction, Qt::UniqueConnection);
+    connect(m_leftBtn, &QPushButton::clicked, this, &LMNaviBaseViewController::backTapped, Qt::UniqueConnection);
 }
 
 void LMNaviBaseViewController::createNavibarLeftItemWithImage(const QPixmap& image)
@@ -178,8 +178,15 @@ void LMNaviBaseViewController::createNavibarLeftItemWithImage(const QPixmap& ima
 
 void LMNaviBaseViewController::enterViewAction(platform::ViewController* controller)
 {
+    platform::NavigationController* nav = navigationController();
+    const bool inFront = nav ? nav->topViewController() == this : !presentedViewController();
+    if (!inFront) {
+        if (controller && !controller->owner() && !controller->parentWidget())
+            controller->deleteLater();
+        return;
+    }
     platform::ProgressHUD::dismiss();
-    if (platform::NavigationController* nav = navigationController())
+    if (nav)
         nav->pushViewController(controller, true);
     else
         presentViewController(controller, true);
@@ -189,7 +196,7 @@ void LMNaviBaseViewController::keyPressEvent(QKeyEvent* event)
 {
     const bool hasBack = navigationItem()->hasLeftBarButtonItem() || (m_leftBtn && m_leftBtn->isVisible());
     if (event->key() == Qt::Key_Escape && hasBack) {
-        returnBtnAction();
+        backTapped();
         return;
     }
     platform::ViewController::keyPressEvent(event);
@@ -199,6 +206,13 @@ void LMNaviBaseViewController::returnBtnAction()
 {
     platform::ProgressHUD::dismiss();
     leaveScreen();
+}
+
+void LMNaviBaseViewController::backTapped()
+{
+    if (platform::NavigationController* nav = navigationController(); nav && nav->isSlidingBack())
+        return;
+    returnBtnAction();
 }
 
 void LMNaviBaseViewController::leaveScreen()

@@ -35,7 +35,8 @@ public:
     void setLeftBtn(QPushButton* button);
 
     // Opens a screen: pushed animated on this screen's navigation controller, or presented modally
-    // when there is none.
+    // when there is none. Only the screen in front opens one: on a screen that is covered, or whose push
+    // still runs, a second tap or a late call opens nothing, and the screen given goes (unless owned).
     void enterViewAction(platform::ViewController* controller);
     // Goes back: dismisses the progress indicator, then leaves (below).
     virtual void returnBtnAction();
@@ -57,6 +58,10 @@ protected:
     void createNavibarLeftItemWithImage(const QPixmap& image);
 
 private:
+    // The user's back (the bar's item, the own bar's button, Escape): returnBtnAction, unless a pop still
+    // slides, when the back was meant for the screen that is going.
+    void backTapped();
+
     bool m_showNaviBar = false;
     double m_naviBarHeight = 0;
     double m_statusHeight = 0;

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
+#include <QResizeEvent>
 
 #include <algorithm>
 
@@ -92,6 +93,23 @@ void LMPersonalFreeViewController::viewWillDisappear(bool animated)
 {
     LMNaviBaseViewController::viewWillDisappear(animated);
     LMAccountScreens::observeKeyboard(this, false, {}, {});
+}
+
+void LMPersonalFreeViewController::resizeEvent(QResizeEvent* event)
+{
+    LMNaviBaseViewController::resizeEvent(event);
+    // The screen grows while the bar above slides away: the list goes on filling it down to the bottom
+    // (or to the keyboard, which sets its height itself).
+    if (!m_keyboardIsShowing)
+        fillToBottom();
+}
+
+void LMPersonalFreeViewController::fillToBottom()
+{
+    if (!m_contentTableView)
+        return;
+    const QRect frame = m_contentTableView->geometry();
+    m_contentTableView->setGeometry(frame.x(), frame.y(), frame.width(), qMax(0, qRound(height() - m_contentY)));
 }
 
 void LMPersonalFreeViewController::createContentTableView()
@@ -414,9 +432,6 @@ void LMPersonalFreeViewController::keyboardWillHide()
 {
     if (!m_keyboardIsShowing)
         return;
-    if (m_contentTableView) {
-        const QRect frame = m_contentTableView->geometry();
-        m_contentTableView->setGeometry(frame.x(), frame.y(), frame.width(), qRound(height() - m_contentY));
-    }
+    fillToBottom();
     m_keyboardIsShowing = false;
 }

@@ -63,12 +63,15 @@ protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The custom amount's field over its cell, side margins kept.
     void placeCustomField();
 
 private:
     void createContentTableView();
+    // The list from under the title to the bottom of the screen.
+    void fillToBottom();
     void reloadTable();
     void clearChoiceTicks();
     void tickRow(const IndexPath& path);

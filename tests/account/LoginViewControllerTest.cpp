@@ -365,7 +365,9 @@ TEST_F(LoginTest, KeyboardRaisesTheToastsAndMovesTheRowsOnSmallPhones)
 
     phone()->setFocus(); // the software keyboard comes up
     ASSERT_EQ(login->keyboardHeight(), platform::SoftKeyboard::keyboardHeight);
-    // 320 x 568: the logo at two thirds of its size, 20 from the top; the rows follow it.
+    // 320 x 568: the logo at two thirds of its size, 20 from the top (once the rows have moved); the rows
+    // follow it.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return logo->geometry().top() == 20; }));
     EXPECT_EQ(logo->geometry().top(), 20);
     EXPECT_EQ(logo->width(), qRound(logoAtLoad.width() * 2.0 / 3.0));
     EXPECT_EQ(phoneBox->y(), child<QWidget>(login, "passLoginBuuton")->geometry().bottom() + 1 + 10);
@@ -381,7 +383,7 @@ TEST_F(LoginTest, KeyboardRaisesTheToastsAndMovesTheRowsOnSmallPhones)
 
     QTest::mouseClick(login, Qt::LeftButton, {}, QPoint(5, login->height() - 5)); // a tap beside the controls
     EXPECT_EQ(login->keyboardHeight(), 0) << "the tap closed the keyboard";
-    EXPECT_EQ(logo->geometry(), logoAtLoad);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return logo->geometry() == logoAtLoad; }));
     EXPECT_EQ(child<QWidget>(login, "serverBtn")->geometry(), linkAtLoad) << "the link never moves";
     testsupport::Screenshots::save(window.get(), QStringLiteral("account_login"));
 }

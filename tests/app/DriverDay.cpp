@@ -215,6 +215,9 @@ bool DriverDay::goBack()
     platform::ViewController* leaving = top();
     if (!leaving || !navigation())
         return false;
+    // A user taps back on a screen that has come into view, not while it still slides.
+    if (!waitUntil([&] { return leaving->appearance() == platform::ViewController::Appearance::Appeared; }))
+        return false;
     const int depth = int(navigation()->viewControllers().size());
     platform::NavigationBar* bar = navigation()->navigationBar();
     auto* screen = qobject_cast<LMNaviBaseViewController*>(leaving);

@@ -17,6 +17,7 @@
 #include "parking/LMParkNewViewController.h"
 #include "personal/LMMoreServerViewController.h"
 #include "personal/LMMyPageViewController.h"
+#include "platform/Animation.h"
 #include "platform/Config.h"
 #include "platform/ViewTag.h"
 #include "services/LMDevice.h"
@@ -161,7 +162,9 @@ TEST_F(MainMenu, EntryScreensShowTheirTitleOnALightBody)
         menu->menuButtonClicked(entry.tag);
         ASSERT_EQ(navigation->viewControllers().size(), 2) << entry.tag;
         auto* screen = navigation->topViewController();
-        testsupport::turnEventLoop();
+        // Once it has slid in.
+        ASSERT_TRUE(waitUntil([&] { return screen->appearance() == platform::ViewController::Appearance::Appeared; }))
+            << entry.tag;
         const QImage shot = window.grab().toImage();
         const QColor body = shot.pixelColor(shot.width() / 2, shot.height() * 3 / 4);
         EXPECT_GT(qGray(body.rgb()), 200) << entry.tag;
@@ -247,6 +250,41 @@ TEST_F(MainMenu, RefreshStoresTheUserWithTheStoredTokenAndDownloadsTheAvatar)
     auto* page = qobject_cast<LMMyPageViewController*>(navigation->topViewController());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->userInfo(), menu->userInfo());
+}
+
+// The centre opened before the record arrived gets it when it comes, and shows it.
+TEST_F(MainMenu, ThePersonalCentreOpenedBeforeTheRecordGetsItWhenItArrives)
+{
+    server.setAnswer(kDetailPath, detailAnswer(kUser).late(300));
+    show();
+    ASSERT_TRUE(waitUntil([&] { return detailRequests() == 1; }));
+    menu->menuButtonClicked(1003);
+    QPointer<LMMyPageViewController> page = qobject_cast<LMMyPageViewController*>(navigation->topViewController());
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->userInfo(), nullptr);
+
+    ASSERT_TRUE(waitUntil([&] { return menu->userInfo() != nullptr; }));
+    EXPECT_EQ(page->userInfo(), menu->userInfo());
+    EXPECT_EQ(page->nameLabel()->text(), QStringLiteral("小岚"));
+}
+
+// A quick double tap on an entry, with the slides on, opens one screen.
+TEST_F(MainMenu, ADoubleTapOnAnEntryOpensOneScreen)
+{
+    platform::Animation::setEnabled(true);
+    show();
+    for (const int tag : {1002, 1003}) {
+        SCOPED_TRACE(tag);
+        ASSERT_TRUE(waitUntil([&] { return menu->appearance() == platform::ViewController::Appearance::Appeared; }));
+        QWidget* entry = platform::viewWithTag(menu, tag);
+        ASSERT_NE(entry, nullptr);
+        QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+        QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());
+        EXPECT_EQ(navigation->viewControllers().size(), 2);
+        menu->menuButtonClicked(tag); // as a late call does, while the first screen still slides in
+        EXPECT_EQ(navigation->viewControllers().size(), 2);
+        navigation->popToRootViewController(false);
+    }
 }
 
 TEST_F(MainMenu, AnswersThatAreNotAUserChangeNothing)

@@ -213,6 +213,28 @@ TEST_F(NearbyTest, AScreenClosedWithARequestInFlightDoesNothingLater)
     EXPECT_TRUE(platform::Toast::recentTexts().isEmpty());
 }
 
+// With the slides on, the map the user has left takes no answer while it slides out: no failure toast
+// over the screen beneath.
+TEST_F(NearbyTest, AnAnswerWhileTheLeftMapSlidesOutDoesNothing)
+{
+    testsupport::FakeLocationService::setPosition(kDemo);
+    open();
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount() >= 1; }));
+    server.setAnswer(kListPath,
+                     ScriptedAnswer::json(QJsonObject{{QStringLiteral("resultCode"), QStringLiteral("100003")},
+                                                      {QStringLiteral("resultMsg"), QStringLiteral("查询失败")}})
+                         .late(100));
+    screen->requestList(kDemo);
+    platform::Animation::setEnabled(true);
+    platform::Toast::clearRecentTexts();
+    QPointer<LMNearbyPageViewController> closing = screen;
+    screen->returnBtnAction();
+    screen = nullptr;
+    testsupport::spin(500); // the answer comes while the slide runs
+    EXPECT_TRUE(closing.isNull());
+    EXPECT_TRUE(platform::Toast::recentTexts().isEmpty());
+}
+
 TEST_F(NearbyTest, BackLeavesTheProgressIndicatorAndLongPressDoesNotMoveTheMap)
 {
     testsupport::FakeLocationService::setPosition(kDemo);

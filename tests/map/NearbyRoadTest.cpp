@@ -247,10 +247,13 @@ TEST_F(NearbyRoadTest, FromACalloutToTheRulesTheRouteAndSpokenGuidance)
     for (const char* name : {"closeButton", "remainingLabel", "modeButton"}) {
         auto* part = guidance->naviDriveView()->findChild<QWidget*>(QString::fromLatin1(name));
         ASSERT_NE(part, nullptr) << name;
-        const QPoint centre = part->mapTo(&window, part->rect().center());
-        QWidget* under = window.childAt(centre);
-        EXPECT_TRUE(under == part || part->isAncestorOf(under))
-            << name << " is under " << (under ? under->objectName().toStdString() : std::string("nothing"));
+        // Once the map has slid out of view.
+        QWidget* under = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            under = window.childAt(part->mapTo(&window, part->rect().center()));
+            return under == part || part->isAncestorOf(under);
+        })) << name
+            << " is under " << (under ? under->objectName().toStdString() : std::string("nothing"));
     }
     expectTurnPanelBelowTheClock(guidance);
     ASSERT_TRUE(waitUntil([&] { return !speech.spoken->isEmpty(); }));

@@ -9,6 +9,7 @@
 
 #include "account/AccountScreenTest.h"
 #include "orders/LMArrearsSuppViewController.h"
+#include "platform/Animation.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ProgressHUD.h"
 #include "services/LMLocalDataSet.h"
@@ -609,6 +610,16 @@ struct MenuDelegate : DMDropDownMenuDelegate
     QList<int> chosen;
 };
 
+// The menu open or closed, its slide ended: the arrow turns when the list has come or gone.
+[[nodiscard]] bool settled(const DMDropDownMenu* menu, bool open)
+{
+    return testsupport::waitUntil([menu, open] {
+        return menu->isOpen() == open && menu->arrowTurns() % 2 == (open ? 1 : 0) &&
+               menu->menuTableView()->isVisible() == open &&
+               (!open || menu->menuTableView()->height() == menu->listArr().size() * DMDropDownMenu::kRowHeight);
+    });
+}
+
 } // namespace
 
 TEST_F(ArrearsSuppTest, DropDownMenuOpensChoosesAndClosesOthers)
@@ -626,33 +637,69 @@ TEST_F(ArrearsSuppTest, DropDownMenuOpensChoosesAndClosesOthers)
     EXPECT_EQ(first->curText()->text(), QStringLiteral("手机号"));
 
     tap(first->menuBtn());
-    EXPECT_TRUE(first->isOpen());
+    ASSERT_TRUE(settled(first, true));
     EXPECT_EQ(first->menuTableView()->parentWidget(), &host);
     EXPECT_EQ(first->menuTableView()->geometry(), QRect(20, 40, 100, 70));
     EXPECT_EQ(first->arrowTurns() % 2, 1);
 
     // Opening the second closes the first, its arrow turned back.
     tap(second->menuBtn());
-    EXPECT_FALSE(first->isOpen());
+    ASSERT_TRUE(settled(first, false));
+    ASSERT_TRUE(settled(second, true));
     EXPECT_FALSE(first->menuTableView()->isVisible());
     EXPECT_EQ(first->arrowTurns() % 2, 0);
     EXPECT_TRUE(second->isOpen());
 
     // A choice closes the list, shows the text and tells the delegate, also for the row shown.
     tap(second->menuTableView()->findChild<QPushButton*>(QStringLiteral("MenuCell1")));
-    EXPECT_FALSE(second->isOpen());
+    ASSERT_TRUE(settled(second, false));
     EXPECT_EQ(second->curText()->text(), QStringLiteral("车牌号"));
     tap(second->menuBtn());
+    ASSERT_TRUE(settled(second, true));
     tap(second->menuTableView()->findChild<QPushButton*>(QStringLiteral("MenuCell1")));
     EXPECT_EQ(delegate.chosen, (QList<int>{1, 1}));
-    EXPECT_EQ(second->arrowTurns() % 2, 0);
+    EXPECT_TRUE(settled(second, false));
 
     // Two taps open and close, the arrow as it was; a menu without rows shows no text.
     tap(first->menuBtn());
+    ASSERT_TRUE(settled(first, true));
     testsupport::Screenshots::save(&host, QStringLiteral("arrears_drop_down_open"));
     tap(first->menuBtn());
-    EXPECT_FALSE(first->isOpen());
-    EXPECT_EQ(first->arrowTurns() % 2, 0);
+    EXPECT_TRUE(settled(first, false));
     first->setListArray({});
     EXPECT_EQ(first->curText()->text(), QString());
+}
+
+// With the list's slide on, a tap while it still opens or closes ends that slide first: the list shown
+// always matches the arrow.
+TEST_F(ArrearsSuppTest, DropDownMenuTappedWhileItSlidesMatchesItsArrow)
+{
+    platform::Animation::setEnabled(true);
+    QWidget host;
+    host.resize(320, 300);
+    auto* menu = new DMDropDownMenu(QRect(20, 10, 100, 30), &host);
+    menu->setListArray({QStringLiteral("手机号"), QStringLiteral("车牌号")});
+    host.show();
+
+    struct Case
+    {
+        const char* name;
+        bool settleFirst; // the first tap's slide ends before the next tap
+        int taps;
+    };
+    for (const Case& c : {Case{"reopened while it closes", true, 3}, Case{"closed while it opens", false, 2},
+                          Case{"reopened while it opens and closes", false, 3}}) {
+        SCOPED_TRACE(c.name);
+        for (int i = 0; i < c.taps; ++i) {
+            tap(menu->menuBtn());
+            if (i == 0 && c.settleFirst) {
+                ASSERT_TRUE(settled(menu, true));
+            }
+        }
+        const bool open = c.taps % 2 == 1;
+        EXPECT_TRUE(settled(menu, open));
+        if (open)
+            tap(menu->menuBtn());
+        ASSERT_TRUE(settled(menu, false));
+    }
 }

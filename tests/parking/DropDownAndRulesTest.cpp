@@ -64,7 +64,9 @@ TEST_F(DropDownTest, OneDropDownAtATimeAndARowReportsItsIndexThenCloses)
     EXPECT_EQ(host->findChildren<PellTableViewSelect*>().size(), 1);
     // The background covers the whole window size; the list sits at its frame.
     EXPECT_EQ(PellTableViewSelect::current()->size(), window.size());
-    EXPECT_EQ(PellTableViewSelect::currentTable()->geometry(), QRect(10, 40, 120, 90));
+    // Once its slide has ended.
+    EXPECT_TRUE(testsupport::waitUntil(
+        [] { return PellTableViewSelect::currentTable()->geometry() == QRect(10, 40, 120, 90); }));
 
     tapRow(2);
     EXPECT_EQ(chosen, QList<qint64>{2});

@@ -1,8 +1,11 @@
 // The order detail and the renewal against a scripted server: the rows by order state, the arrears
 // payment with and without the password, the renewal's hours and price, and one payment per tap.
+#include <string_view>
+
 #include "parking/LMParkingPayViewController.h"
 #include "parking/LMPrakingInfoViewController.h"
 #include "parking/QuickParkFixture.h"
+#include "platform/Animation.h"
 #include "services/LMDevice.h"
 #include "services/LMTool.h"
 #include "support/Screenshots.h"
@@ -371,6 +374,41 @@ TEST_F(OrderScreensTest, ASecondTapPaysNothingMore)
     ASSERT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
     EXPECT_EQ(requestsTo("/overage/get_no_pay_money"), 2);
     EXPECT_EQ(requestsTo("/prepay/renew"), 1);
+}
+
+// After a payment the screen closes as it slides out: a tap on its button while it still slides pays
+// nothing more, for the arrears of a detail as for a renewal.
+TEST_F(OrderScreensTest, ATapWhileThePaidScreenSlidesOutPaysNothingMore)
+{
+    platform::Animation::setEnabled(true);
+    struct Case
+    {
+        const char* name;
+        const char* button;
+        const char* path;
+    };
+    for (const Case& c :
+         {Case{"arrears", "payButton", "/payment/arrearpayment"}, Case{"renewal", "confirmButton", "/prepay/renew"}}) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        platform::ViewController* screen = nullptr;
+        if (std::string_view(c.name) == "arrears") {
+            openDetail(order({{QStringLiteral("orderstatus"), 4}}));
+            screen = detail;
+        } else {
+            openRenewal();
+            screen = renewal;
+        }
+        ASSERT_TRUE(waitUntil([&] { return screen->appearance() == platform::ViewController::Appearance::Appeared; }));
+        QPointer<QPushButton> button = find(screen, c.button);
+        ASSERT_TRUE(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
+        if (button)
+            QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return root->appearance() == platform::ViewController::Appearance::Appeared; }));
+        EXPECT_EQ(requestsTo(c.path), 1);
+    }
 }
 
 TEST_F(OrderScreensTest, ClosedDuringThePaymentOnlyTakesTheIndicatorDown)

@@ -5,6 +5,7 @@
 #include <QChildEvent>
 
 #include "parking/QuickParkPayment.h"
+#include "platform/Animation.h"
 #include "support/Screenshots.h"
 
 using namespace quickparktest;
@@ -114,6 +115,26 @@ TEST_F(QuickParkTest, PreBuySendsElevenKeysWithTheAmountTwiceAndTheMinutes)
     ASSERT_TRUE(waitForToast(QStringLiteral("预买成功")));
     EXPECT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
     EXPECT_FALSE(platform::ProgressHUD::isVisible());
+}
+
+// With the slides on, a tap on the pay button of the screen sliding out after its pre-buy buys nothing more.
+TEST_F(QuickParkTest, ATapWhileThePaidScreenSlidesOutBuysNothingMore)
+{
+    setFreePass(freePass(QStringLiteral("1"), QStringLiteral("10")));
+    server.setAnswer(appPath("/prepay/prebuy"), success(QJsonObject{}));
+    open();
+    typePricedBerth();
+    tapTag(LMParkNewViewController::PreBuyTag);
+    platform::Animation::setEnabled(true);
+    QPointer<QWidget> pay = byTag(LMParkNewViewController::PayMoneyBtnTag);
+    tap(pay);
+    ASSERT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
+    if (pay)
+        tap(pay);
+    ASSERT_TRUE(waitUntil([&] { return root->appearance() == platform::ViewController::Appearance::Appeared; }));
+    testsupport::spin(100);
+    EXPECT_EQ(requestsTo("/prepay/prebuy"), 1);
+    EXPECT_EQ(requestsTo("/overage/get_no_pay_money"), 1);
 }
 
 TEST_F(QuickParkTest, ThePasswordFreeRuleDecidesWhetherTheSheetComesUp)

@@ -260,7 +260,7 @@ TEST_F(QuickParkTest, TheDropDownChoosesAPlateOrNone)
     QListWidget* list = PellTableViewSelect::currentTable();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->count(), 3);
-    EXPECT_EQ(list->height(), 90);
+    EXPECT_TRUE(waitUntil([&] { return list->height() == 90; })); // once its slide has ended
     EXPECT_EQ(list->y(), child("vipClick")
                              ->mapTo(screen->findChild<QWidget*>(QStringLiteral("scrollContent")),
                                      QPoint(0, child("vipClick")->height()))

@@ -7,7 +7,9 @@
 
 #include "personal/LMPersonalComplainViewController.h"
 #include "personal/PersonalScreenTest.h"
+#include "platform/Animation.h"
 #include "platform/Config.h"
+#include "platform/Toast.h"
 #include "support/Screenshots.h"
 
 using namespace personaltest;
@@ -173,6 +175,22 @@ TEST_F(ComplainTest, SpacesAreSentOnceAndSuccessCloses)
     ASSERT_TRUE(waitUntil([&] { return again->isVisible(); }));
     EXPECT_TRUE(again->contentTextView()->toPlainText().isEmpty());
     EXPECT_EQ(again->label_limitWord()->text(), QStringLiteral("0/200字  "));
+}
+
+// The form closes as it slides out: a tap on its button while it still slides files nothing more.
+TEST_F(ComplainTest, ATapWhileTheFormSlidesOutFilesNothingMore)
+{
+    platform::Animation::setEnabled(true);
+    server.setAnswer(appPath("/complain"), success(QJsonValue::Null));
+    startWith(QStringLiteral("车位被占"));
+    QPointer<QPushButton> submit = form->submitBtn();
+    tap(submit);
+    ASSERT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
+    if (submit)
+        tap(submit);
+    ASSERT_TRUE(waitUntil([&] { return root->appearance() == platform::ViewController::Appearance::Appeared; }));
+    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(platform::Toast::recentTexts().count(QStringLiteral("投诉建议提交成功！")), 1);
 }
 
 TEST_F(ComplainTest, FailureKeepsTheTextForAnotherTry)

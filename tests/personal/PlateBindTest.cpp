@@ -67,19 +67,26 @@ protected:
         return -1;
     }
     bool provinceKeysShown() const { return screen->paymentView()->plateNumberView()->x() == 0; }
-    // Taps the key of that text on the keyboard on screen.
+    // Taps the key of that text on the keyboard on screen, once that keyboard has slid into place.
     void key(const QString& text)
     {
-        ASSERT_NE(screen->paymentView(), nullptr);
-        QWidget* board = provinceKeysShown() ? static_cast<QWidget*>(screen->paymentView()->plateNumberView())
-                                             : static_cast<QWidget*>(screen->paymentView()->plateAbView());
-        for (QPushButton* button : board->findChildren<QPushButton*>()) {
-            if (button->text() == text) {
-                tap(button);
-                return;
+        QPushButton* found = nullptr;
+        const bool shown = waitUntil([&] {
+            if (!screen->paymentView())
+                return false;
+            for (QWidget* board : {static_cast<QWidget*>(screen->paymentView()->plateNumberView()),
+                                   static_cast<QWidget*>(screen->paymentView()->plateAbView())}) {
+                if (board->x() != 0)
+                    continue;
+                for (QPushButton* button : board->findChildren<QPushButton*>()) {
+                    if (button->text() == text)
+                        found = button;
+                }
             }
-        }
-        FAIL() << "no key " << text.toStdString();
+            return found != nullptr;
+        });
+        ASSERT_TRUE(shown) << "no key " << text.toStdString();
+        tap(found);
     }
     void slotTap(int index) { tap(screen->plateButtonArray().at(index)); }
     // "删除" uncovered on the row, then the alert's button.
@@ -166,7 +173,7 @@ TEST_F(PlateBindTest, SlotsFollowTheSheetAndBindingResetsThem)
         key(text);
     EXPECT_NE(screen->paymentView(), nullptr);
     key(QStringLiteral("5")); // the seventh slot closes the sheet
-    EXPECT_EQ(screen->paymentView(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return screen->paymentView() == nullptr; }));
     EXPECT_EQ(redSlot(), -1);
     EXPECT_EQ(screen->plateArray().join(QString()), QStringLiteral("澜B12345"));
 
@@ -206,7 +213,7 @@ TEST_F(PlateBindTest, DesktopKeysFillTheSlotsAndEscapeOrAClickBesideClosesTheShe
     EXPECT_EQ(redSlot(), 6);
     QTest::keyClick(window.get(), Qt::Key_8);
     EXPECT_EQ(screen->plateArray().join(QString()), QStringLiteral("澜B8K618"));
-    EXPECT_EQ(screen->paymentView(), nullptr) << "the seventh slot closes the sheet";
+    EXPECT_TRUE(waitUntil([&] { return screen->paymentView() == nullptr; })) << "the seventh slot closes the sheet";
 
     const auto closeBy = [&](const char* how) {
         if (std::string_view(how) == "Escape") {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -295,7 +297,12 @@ TEST_F(MapViewTest, WheelAndDoubleClickZoomAroundThePointer)
     EXPECT_NEAR(map->coordinateForPoint(at).latitude, under.latitude, 1e-9);
     EXPECT_NEAR(map->coordinateForPoint(at).longitude, under.longitude, 1e-9);
 
+    // The camera's move ends before each check.
+    const auto zoomReaches = [&](float zoom) {
+        return waitUntil([&] { return std::abs(map->zoomLevel() - zoom) < 1e-4f; });
+    };
     mouse(map.get(), QEvent::MouseButtonDblClick, at);
+    EXPECT_TRUE(zoomReaches(17.0f));
     EXPECT_FLOAT_EQ(map->zoomLevel(), 17.0f);
     EXPECT_NEAR(map->coordinateForPoint(at).longitude, under.longitude, 1e-9);
 
@@ -312,6 +319,7 @@ TEST_F(MapViewTest, WheelAndDoubleClickZoomAroundThePointer)
         const float zoom = map->zoomLevel();
         QKeyEvent press(QEvent::KeyPress, row.key, Qt::NoModifier);
         QCoreApplication::sendEvent(map.get(), &press);
+        EXPECT_TRUE(zoomReaches(zoom + static_cast<float>(row.zoom))) << row.key;
         const Coordinate after = map->centerCoordinate();
         EXPECT_EQ(after.longitude > before.longitude, row.east > 0) << row.key;
         EXPECT_EQ(after.longitude < before.longitude, row.east < 0) << row.key;
@@ -333,13 +341,14 @@ TEST_F(MapViewTest, TrackingFollowsTheUserUntilTheMapIsDragged)
     expectNear(map->centerCoordinate(), kCentre); // showing is not following
 
     map->setUserTrackingMode(MapView::UserTrackingModeFollowWithHeading, true);
+    EXPECT_TRUE(waitUntil([&] { return std::abs(map->centerCoordinate().latitude - there.latitude) < 1e-9; }));
     EXPECT_NEAR(map->centerCoordinate().latitude, there.latitude, 1e-9);
     EXPECT_NEAR(map->centerCoordinate().longitude, there.longitude, 1e-9);
 
     const Coordinate next{30.281, 120.161};
     FakeLocationService::setPosition(next);
     ASSERT_TRUE(waitUntil([&] { return delegate.userUpdates.size() == 2; }));
-    EXPECT_NEAR(map->centerCoordinate().latitude, next.latitude, 1e-9);
+    EXPECT_TRUE(waitUntil([&] { return std::abs(map->centerCoordinate().latitude - next.latitude) < 1e-9; }));
 
     mouse(map.get(), QEvent::MouseButtonPress, QPointF(100, 100));
     mouse(map.get(), QEvent::MouseMove, QPointF(100, 160));
@@ -351,7 +360,7 @@ TEST_F(MapViewTest, TrackingFollowsTheUserUntilTheMapIsDragged)
 
     // Centring by call, animated or not, ends where asked.
     map->setCenterCoordinate(there, true);
-    EXPECT_NEAR(map->centerCoordinate().latitude, there.latitude, 1e-9);
+    EXPECT_TRUE(waitUntil([&] { return std::abs(map->centerCoordinate().latitude - there.latitude) < 1e-9; }));
 }
 
 TEST_F(MapViewTest, HidingTheUserPositionWhileHearingOfItIsSafe)

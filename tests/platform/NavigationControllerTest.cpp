@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "RecordingScreen.h"
@@ -288,4 +291,116 @@ TEST_F(NavigationTest, AnimatedBarHideEndsHidden)
     EXPECT_TRUE(nav->isNavigationBarHidden());
     EXPECT_TRUE(testsupport::waitUntil([&] { return !nav->navigationBar()->isVisible(); }));
     EXPECT_EQ(a->mapTo(&window, QPoint(0, 0)).y(), 0);
+}
+
+namespace {
+
+// A screen with one button that counts its taps.
+struct TappableScreen
+{
+    TappableScreen(RecordingScreen* screen)
+        : screen(screen)
+        , button(new QPushButton(QStringLiteral("提交"), screen))
+    {
+        button->setGeometry(20, 100, 120, 40);
+        QObject::connect(button, &QPushButton::clicked, [this] { ++taps; });
+    }
+    // Each tap reaches the button while it lives; a popped screen may already be gone.
+    void tap()
+    {
+        if (button)
+            QTest::mouseClick(button, Qt::LeftButton);
+    }
+    RecordingScreen* screen;
+    QPointer<QPushButton> button;
+    int taps = 0;
+};
+
+} // namespace
+
+// While a slide runs, the screen going out of view takes no tap: its action does not run a second time.
+TEST_F(NavigationTest, AScreenSlidingOutOfViewTakesNoInput)
+{
+    platform::Animation::setEnabled(true);
+    TappableScreen a(screen(QStringLiteral("A")));
+    auto* nav = showStack({a.screen});
+    TappableScreen b(screen(QStringLiteral("B")));
+    QPointer<QLineEdit> field = new QLineEdit(b.screen);
+
+    // Covered by a push.
+    nav->pushViewController(b.screen, true);
+    a.tap();
+    EXPECT_EQ(a.taps, 0);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log.endsWith(QStringLiteral("B.didAppear")); }));
+    b.tap();
+    QTest::keyClicks(field, QStringLiteral("12"));
+    EXPECT_EQ(b.taps, 1);
+    EXPECT_EQ(field->text(), QStringLiteral("12"));
+
+    // Popped: neither a tap nor a key reaches it while it slides out.
+    nav->popViewController(true);
+    b.tap();
+    if (field)
+        QTest::keyClicks(field, QStringLiteral("34"));
+    EXPECT_EQ(b.taps, 1);
+    EXPECT_TRUE(!field || field->text() == QStringLiteral("12"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log.endsWith(QStringLiteral("A.didAppear")); }));
+    a.tap();
+    EXPECT_EQ(a.taps, 1);
+}
+
+// A kept screen tapped open again while it still slides out comes back: the push ends the running slide
+// first, as a pop does.
+TEST_F(NavigationTest, AKeptScreenReopensWhileItSlidesOut)
+{
+    platform::Animation::setEnabled(true);
+    auto* a = screen(QStringLiteral("A"));
+    auto* nav = showStack({a});
+    QObject owner;
+    QPointer<ViewController> kept = screen(QStringLiteral("K"));
+    kept->setOwner(&owner);
+
+    nav->pushViewController(kept, true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return kept->appearance() == ViewController::Appearance::Appeared; }));
+    nav->popViewController(true);
+    nav->pushViewController(kept, true);
+    EXPECT_EQ(nav->viewControllers(), (QList<ViewController*>{a, kept.data()}));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return kept->appearance() == ViewController::Appearance::Appeared; }));
+    EXPECT_TRUE(kept->isVisible());
+    EXPECT_EQ(kept->pos(), QPoint(0, 0));
+    EXPECT_EQ(kept->navigationController(), nav);
+}
+
+// A popped screen leaves at once: what slides out is its picture, so nothing bound to the screen (a timer,
+// a connection, an answer) runs on it after the user has left it.
+TEST_F(NavigationTest, APoppedScreenLeavesAtOnceAndItsPictureSlidesOut)
+{
+    platform::Animation::setEnabled(true);
+    auto* a = screen(QStringLiteral("A"));
+    auto* nav = showStack({a});
+    auto* b = screen(QStringLiteral("B"));
+    nav->pushViewController(b, true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log.endsWith(QStringLiteral("B.didAppear")); }));
+    log.clear();
+
+    QPointer<ViewController> popped = b;
+    QObject emitter;
+    int ran = 0;
+    QObject::connect(&emitter, &QObject::objectNameChanged, b, [&] { ++ran; });
+    QTimer::singleShot(100, b, [&] { ++ran; });
+    EXPECT_EQ(nav->popViewController(true), b);
+    EXPECT_EQ(joined(log), "B.willDisappear A.willAppear B.didDisappear");
+    EXPECT_TRUE(b->isHidden());
+    // The slide runs over a picture of the screen that left.
+    EXPECT_EQ(a->appearance(), ViewController::Appearance::Appearing);
+    auto* content = nav->findChild<QWidget*>(QStringLiteral("navigationContent"));
+    ASSERT_NE(content, nullptr);
+    EXPECT_NE(content->findChild<QLabel*>(QStringLiteral("leavingScreen")), nullptr);
+    testsupport::turnEventLoop();
+    EXPECT_TRUE(popped.isNull());
+    emitter.setObjectName(QStringLiteral("answer"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log.endsWith(QStringLiteral("A.didAppear")); }));
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(content->findChild<QLabel*>(QStringLiteral("leavingScreen")), nullptr);
+    EXPECT_EQ(a->pos(), QPoint(0, 0));
 }

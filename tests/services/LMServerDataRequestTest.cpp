@@ -497,6 +497,10 @@ TEST_F(RequestTest, DownloadReplacesTheFileOnlyWithAPicture)
         Outcome outcome;
         const LMPendingRequest pending = LMServerDataRequest::shared().downloadImageWithXToken(
             QStringLiteral("ignored"), row.url, row.localPath, outcome.completed(), outcome.failed());
+        // Even a failure found before sending arrives after the call returned its handle: a callback that
+        // starts the next download on the same handle keeps it.
+        EXPECT_EQ(outcome.calls(), 0) << row.name;
+        EXPECT_TRUE(pending.isActive()) << row.name;
         ASSERT_TRUE(waitUntil([&] { return outcome.calls() > 0; })) << row.name;
         testsupport::spin(20);
         EXPECT_EQ(outcome.failedCalls, 1) << row.name;

@@ -1,5 +1,6 @@
 // Test entry: a headless Qt application, a fixed locale and time zone, and a fresh data folder for
-// every test.
+// every test. Animations are off unless CHENGLAN_TEST_ANIMATIONS=1, which runs every test with the slides
+// and fades a user sees.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -25,12 +26,19 @@
 
 namespace {
 
+// Read once at start: the same for every test of the run.
+bool animationsOn()
+{
+    static const bool on = qEnvironmentVariable("CHENGLAN_TEST_ANIMATIONS") == QStringLiteral("1");
+    return on;
+}
+
 // What the process-wide services keep from one test to the next, set back as a fresh app has it: a
 // test may run first, last or alone.
 void resetSharedState()
 {
     platform::Clock::reset();
-    platform::Animation::setEnabled(false); // fades and slides end at once
+    platform::Animation::setEnabled(animationsOn()); // off: fades and slides end at once
     platform::HttpClient::shared().reset();
     platform::PushService::shared().reset();
     platform::WeChatPay::reset();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -297,4 +299,145 @@ TEST_F(ScreenTest, TheProgressIndicatorStaysUpWhileAnyRequestThatShowedItIsUnder
     EXPECT_TRUE(ProgressHUD::isVisible());
     later.cancel();
     EXPECT_FALSE(ProgressHUD::isVisible());
+}
+
+namespace {
+
+// Three screens on the stack, with animations on.
+struct SlidingStack
+{
+    explicit SlidingStack(bool ownBars)
+        : a(new TitledScreen(QStringLiteral("A"), ownBars, ownBars))
+        , b(new TitledScreen(QStringLiteral("B"), ownBars, ownBars))
+        , c(new TitledScreen(QStringLiteral("C"), ownBars, ownBars))
+    {
+        platform::Animation::setEnabled(true);
+    }
+    void fill(NavigationController* navigation)
+    {
+        nav = navigation;
+        nav->setViewControllers({a, b, c});
+    }
+    // The top screen in view, its slide ended.
+    [[nodiscard]] bool settled() const
+    {
+        return testsupport::waitUntil([this] {
+            const ViewController* top = nav->topViewController();
+            return top && top->appearance() == ViewController::Appearance::Appeared;
+        });
+    }
+    TitledScreen* a;
+    TitledScreen* b;
+    TitledScreen* c;
+    NavigationController* nav = nullptr;
+};
+
+} // namespace
+
+// Back tapped twice, or Escape pressed twice, while the first pop still slides leaves one screen, whichever
+// way the second one comes: the shared bar's item, the own bar's button of the screen coming back into
+// view, or Escape with the focus on nothing.
+TEST_F(ScreenTest, ASecondBackWhileTheScreenSlidesOutLeavesOnlyOneScreen)
+{
+    struct Case
+    {
+        const char* name;
+        bool ownBars;
+        std::function<void(SlidingStack&)> back;
+    };
+    const auto key = [this](SlidingStack&) {
+        if (QWidget* focused = window.focusWidget())
+            focused->clearFocus();
+        QTest::keyClick(&window, Qt::Key_Escape);
+    };
+    const auto barItem = [](SlidingStack& s) {
+        QTest::mouseClick(s.nav->navigationBar()->leftButton(), Qt::LeftButton);
+    };
+    const Case cases[] = {
+        {"shared bar", false, barItem},
+        {"Escape", false, key},
+        {"Escape on own bars", true, key},
+        {"own bar's button", true,
+         [](SlidingStack& s) {
+             auto* top = static_cast<TitledScreen*>(s.nav->topViewController());
+             QTest::mouseClick(top->leftBtn(), Qt::LeftButton);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlidingStack stack(c.ownBars);
+        stack.fill(showStack(stack.a));
+        ASSERT_TRUE(stack.settled());
+        c.back(stack);
+        c.back(stack);
+        ASSERT_TRUE(stack.settled());
+        EXPECT_EQ(stack.nav->viewControllers(), stackOf({stack.a, stack.b}));
+        // Once the slide has ended, back goes back again.
+        c.back(stack);
+        ASSERT_TRUE(stack.settled());
+        EXPECT_EQ(stack.nav->viewControllers(), stackOf({stack.a}));
+    }
+}
+
+namespace {
+
+// A screen with an entry that opens a new screen on each tap.
+class EntryScreen : public TitledScreen
+{
+public:
+    EntryScreen()
+        : TitledScreen(QStringLiteral("菜单"))
+        , entry(new QPushButton(QStringLiteral("我的钱包"), this))
+    {
+        entry->setGeometry(20, 100, 120, 40);
+        connect(entry, &QPushButton::clicked, this,
+                [this] { enterViewAction(new TitledScreen(QStringLiteral("钱包"))); });
+    }
+    QPushButton* entry;
+};
+
+} // namespace
+
+// A quick double tap on an entry opens one screen; a screen that is not on top opens nothing, and the
+// screen it was given goes.
+TEST_F(ScreenTest, AnEntryOpensOneScreenFromTheTopScreenOnly)
+{
+    platform::Animation::setEnabled(true);
+    auto* menu = new EntryScreen;
+    NavigationController* nav = showStack(menu);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return menu->appearance() == ViewController::Appearance::Appeared; }));
+
+    QTest::mouseClick(menu->entry, Qt::LeftButton);
+    QTest::mouseClick(menu->entry, Qt::LeftButton);
+    ASSERT_EQ(nav->viewControllers().size(), 2);
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return nav->topViewController()->appearance() == ViewController::Appearance::Appeared; }));
+    EXPECT_EQ(nav->viewControllers().size(), 2);
+
+    QPointer<TitledScreen> refused = new TitledScreen(QStringLiteral("另一屏"));
+    menu->enterViewAction(refused);
+    EXPECT_EQ(nav->viewControllers().size(), 2);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return refused.isNull(); }));
+}
+
+// A screen's answers and bound callbacks end when the user leaves it, not when its slide out ends.
+TEST_F(ScreenTest, ALeftScreenTakesNoAnswerWhileItSlidesOut)
+{
+    platform::Animation::setEnabled(true);
+    auto* menu = new TitledScreen(QStringLiteral("菜单"));
+    NavigationController* nav = showStack(menu);
+    auto* detail = new TitledScreen(QStringLiteral("详情"));
+    menu->enterViewAction(detail);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return detail->appearance() == ViewController::Appearance::Appeared; }));
+
+    int answers = 0;
+    auto* request = new LMPendingRequest(LMPendingRequest::begin());
+    QObject::connect(detail, &QObject::destroyed, [request] { delete request; });
+    const auto answer = request->deliver([&] { ++answers; });
+    detail->returnBtnAction();
+    testsupport::turnEventLoop();
+    answer();
+    EXPECT_EQ(answers, 0);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return menu->appearance() == ViewController::Appearance::Appeared; }));
+    EXPECT_EQ(nav->topViewController(), menu);
 }

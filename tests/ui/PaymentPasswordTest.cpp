@@ -50,7 +50,9 @@ TEST_F(PasswordTest, ThePanelComesUpOnTheKeyWindowWithTheNumberPad)
     LMInputPass* panel = sheet->paymentPasswordView();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->parentWidget(), &window);
-    EXPECT_EQ(panel->geometry(), QRect(0, 200, window.width(), window.height() - 200));
+    // Once it has come up.
+    EXPECT_TRUE(testsupport::waitUntil(
+        [&] { return panel->geometry() == QRect(0, 200, window.width(), window.height() - 200); }));
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->findChild<QLabel*>(QStringLiteral("titleLabel"))->text(), QStringLiteral("请输入支付密码"));
     auto* close = panel->findChild<QPushButton*>(QStringLiteral("closeButton"));

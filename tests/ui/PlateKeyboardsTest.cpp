@@ -86,7 +86,7 @@ TEST_F(SheetTest, EveryKeyOfBothKeyboardsReachesTheDelegateWithTheCurrentFieldTa
         if (board.showOther)
             sheet->showOther(true);
         sheet->setButtonTag(board.tag);
-        EXPECT_EQ(board.keyboard->x(), 0);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return board.keyboard->x() == 0; })); // slid into place
         log.clear();
         QStringList expected;
         for (int i = 0; i < keys.size(); ++i) {
@@ -159,6 +159,11 @@ TEST_F(SheetTest, ShowOtherSlidesBothKeyboardsOneScreenWidth)
         EXPECT_EQ(sheet->geometry(), QRect(0, top, W, sheetHeight()));
         for (bool other : row.calls)
             sheet->showOther(other);
+        // Where the slide ends.
+        EXPECT_TRUE(testsupport::waitUntil([&] {
+            return sheet->plateNumberView()->geometry() == QRect(row.provinceX, top, W, sheetHeight()) &&
+                   sheet->plateAbView()->geometry() == QRect(row.lettersX, top, W, sheetHeight());
+        }));
         EXPECT_EQ(sheet->plateNumberView()->geometry(), QRect(row.provinceX, top, W, sheetHeight()));
         EXPECT_EQ(sheet->plateAbView()->geometry(), QRect(row.lettersX, top, W, sheetHeight()));
         EXPECT_EQ(sheet->plateNumberView()->parentWidget(), host);
@@ -177,13 +182,14 @@ TEST_F(SheetTest, DismissRemovesEverythingAndTheNextShowBuildsFreshKeyboards)
     QPointer<PlateKeyboard> oldLetters = sheet->plateAbView();
     sheet->dismiss();
     sheet->dismiss();
-    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(testsupport::waitUntil([&] { return !sheet->isVisible(); }));
     ASSERT_TRUE(testsupport::waitUntil([&] { return oldProvince.isNull() && oldLetters.isNull(); }));
     EXPECT_TRUE(host->findChildren<PlateKeyboard*>().isEmpty());
 
     sheet->show();
     EXPECT_TRUE(sheet->isVisible());
     ASSERT_NE(sheet->plateAbView(), nullptr);
+    ASSERT_TRUE(settled(sheet));
     EXPECT_EQ(sheet->plateAbView()->x(), 0); // mode 1 again: letters on screen
     EXPECT_EQ(host->findChildren<PlateKeyboard*>().size(), 2);
     EXPECT_EQ(sheet->plateAbView()->buttonTag(), 2001);
@@ -216,6 +222,7 @@ TEST_F(SheetTest, TheHostAboveTheKeyboardsStaysUsable)
     WSPaymentView* sheet = WSPaymentView::initWithInfo(WSPaymentViewModeProvince, host, 2000);
     sheet->setDelegate(host);
     sheet->show();
+    ASSERT_TRUE(settled(sheet));
     // Through the window system, as a finger would.
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, host->button->geometry().center());
     EXPECT_EQ(host->buttonTaps, 1);

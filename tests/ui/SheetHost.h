@@ -10,6 +10,10 @@
 
 #include "platform/ViewController.h"
 #include "platform/Window.h"
+#include "support/Wait.h"
+#include "ui/PlateAbView.h"
+#include "ui/PlateNumberView.h"
+#include "ui/WSPaymentView.h"
 #include "ui/WSPaymentViewDelegate.h"
 
 // A bare screen that is the sheet's delegate and writes each report into its log: "key <text> <tag>",
@@ -79,6 +83,20 @@ protected:
         QWidget* target = QApplication::focusWidget();
         ASSERT_NE(target, nullptr);
         QTest::keyClicks(target, keys);
+    }
+
+    // The sheet's keyboards in place, their slides ended: both at the bottom of the window, each one on
+    // screen or a whole width aside. What a user's eye waits for before tapping.
+    [[nodiscard]] bool settled(const WSPaymentView* sheet) const
+    {
+        return testsupport::waitUntil([&] {
+            for (const QWidget* board : {static_cast<const QWidget*>(sheet->plateNumberView()),
+                                         static_cast<const QWidget*>(sheet->plateAbView())}) {
+                if (!board || board->geometry().bottom() != window.height() - 1 || board->x() % window.width() != 0)
+                    return false;
+            }
+            return true;
+        });
     }
 
     QStringList log;

@@ -48,7 +48,6 @@ private:
 class ScreenTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { platform::Animation::setEnabled(false); }
     void TearDown() override { platform::ProgressHUD::dismiss(); }
 
     platform::NavigationController* showStack(platform::ViewController* root)

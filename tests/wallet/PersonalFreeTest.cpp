@@ -69,10 +69,12 @@ protected:
         screen = new LMPersonalFreeViewController;
         root->enterViewAction(screen);
     }
-    // Opens the screen and waits for both first answers.
+    // Opens the screen and waits for it to come into view and for both first answers.
     void open()
     {
         push();
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return screen->appearance() == platform::ViewController::Appearance::Appeared; }));
         ASSERT_TRUE(testsupport::waitUntil([&] { return screen->getFree() && table()->numberOfSections() == 3; }));
         ASSERT_TRUE(testsupport::waitUntil([&] { return table()->numberOfRowsInSection(1) == 4; }));
     }
