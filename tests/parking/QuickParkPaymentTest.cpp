@@ -5,6 +5,7 @@
 #include <QChildEvent>
 
 #include "parking/QuickParkPayment.h"
+#include "support/DesktopKeys.h"
 #include "support/Screenshots.h"
 
 using namespace quickparktest;
@@ -81,6 +82,24 @@ TEST_F(QuickParkTest, PostPayAndAutomaticDeductionSendTheirThreeKeysAndClose)
         tap(shown->buttonForAction(QStringLiteral("确定")));
         EXPECT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
     }
+}
+
+// Escape as the desktop sends it, to the berth field that still has the focus: it answers the alert with its
+// one button, which closes the screen, and no alert is left over the screen beneath.
+TEST_F(QuickParkTest, EscapeAnswersTheAutomaticDeductionAlert)
+{
+    server.setAnswer(appPath("/auto/deduction"), success(QJsonObject{}));
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    typePricedBerth();
+    tapTag(LMParkNewViewController::AutoDeductionTag);
+    tapTag(LMParkNewViewController::PayMoneyBtnTag);
+    QPointer<platform::AlertController> shown = waitForAlert();
+    ASSERT_NE(shown, nullptr);
+    testsupport::pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return shown.isNull(); })) << "the alert is left over the screen beneath";
+    EXPECT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
+    EXPECT_EQ(navigation->presentedViewController(), nullptr);
 }
 
 TEST_F(QuickParkTest, PreBuySendsElevenKeysWithTheAmountTwiceAndTheMinutes)

@@ -7,6 +7,7 @@
 
 #include "parking/LMRuleInfoViewController.h"
 #include "platform/PopupController.h"
+#include "support/DesktopKeys.h"
 #include "support/Screenshots.h"
 #include "ui/LMWebViewController.h"
 
@@ -255,6 +256,37 @@ TEST_F(QuickParkTest, ThePurchaseModesPageOpensInTheInAppPageScreen)
     auto* page = qobject_cast<LMWebViewController*>(navigation->topViewController());
     EXPECT_EQ(page->URL().toString(), server.url(QStringLiteral("/pages/purchase.html")));
     EXPECT_EQ(page->title(), QStringLiteral("购买方式说明"));
+}
+
+// On the smallest window the driver clicks in the scrolling form before asking for the rules, or in the
+// rules' list once it is up: either way Escape as the desktop sends it closes the popup, and only the popup.
+TEST_F(QuickParkTest, EscapeClosesTheRulesPopupNotTheScreen)
+{
+    platform::Config::shared().setScreenSize(QSize(320, 480));
+    window = std::make_unique<platform::Window>();
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    typePricedBerth();
+    const auto clickIn = [](QScrollArea* area) {
+        ASSERT_NE(area, nullptr);
+        QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, QPoint(area->viewport()->width() - 3, 3));
+    };
+    for (const bool inRules : {false, true}) {
+        SCOPED_TRACE(inRules ? "clicked in the rules" : "clicked in the form");
+        if (!inRules)
+            clickIn(screen->findChild<QScrollArea*>(QStringLiteral("scrollView")));
+        tap(child("viewChargingRules"));
+        QPointer<platform::PopupController> popup;
+        ASSERT_TRUE(
+            waitUntil([&] { return (popup = window->findChild<platform::PopupController*>()) && popup->isVisible(); }));
+        if (inRules)
+            clickIn(popup->findChild<LMRuleInfoViewController*>()->tableView());
+        testsupport::pressKey(Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return popup.isNull(); }));
+        EXPECT_EQ(navigation->topViewController(), screen);
+    }
+    testsupport::pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
 }
 
 // At every screen size the pay button can be brought whole into the window in each pay style: the scroll
