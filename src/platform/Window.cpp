@@ -252,7 +252,7 @@ bool Window::eventFilter(QObject* watched, QEvent* event)
     if (target == this || target->window() != this)
         return QWidget::eventFilter(watched, event);
     QWidget* receiver = nullptr;
-    if (!target->isVisible()) {
+    if (!target->isVisible() && isVisible()) {
         // The focus was left on a widget that is hidden now (nothing else could take it when its screen went
         // out of view): it keeps no focus, and the key goes where a key goes when nothing has the focus.
         target->clearFocus();
