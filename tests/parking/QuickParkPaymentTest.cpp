@@ -343,3 +343,27 @@ TEST_F(QuickParkTest, ThePasswordSheetShowsItsAmountDimsTheScreenAndEscapeCloses
     EXPECT_EQ(navigation->topViewController(), screen);
     EXPECT_EQ(hoursShown(), QStringLiteral("2 小时"));
 }
+
+// The desktop's Tab does not take the focus out of the password sheet to the form under it, so Escape as the
+// desktop sends it still closes the sheet, not the screen.
+TEST_F(QuickParkTest, TabKeepsTheFocusInThePasswordSheetAndEscapeClosesOnlyTheSheet)
+{
+    setFreePass(freePass(QStringLiteral("0"), QStringLiteral("0")));
+    setBerth(QStringLiteral("100101"), QStringLiteral("2026-12-12 09:15:00"), {dayRule(QStringLiteral("11.5"))});
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    typePricedBerth();
+    tapTag(LMParkNewViewController::PreBuyTag);
+    tapTag(LMParkNewViewController::PayMoneyBtnTag);
+    ASSERT_TRUE(waitUntil([&] { return screen->passView() && screen->passView()->isShowing(); }));
+    LMInputPass* panel = screen->passView()->paymentPasswordView();
+    ASSERT_NE(panel, nullptr);
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        testsupport::pressKey(key);
+        EXPECT_TRUE(panel->isAncestorOf(QApplication::focusWidget())) << QApplication::focusWidget();
+    }
+    testsupport::pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !screen->passView() || !screen->passView()->isShowing(); }));
+    EXPECT_EQ(navigation->topViewController(), screen);
+    EXPECT_EQ(requestsTo("/prepay/prebuy"), 0);
+}
