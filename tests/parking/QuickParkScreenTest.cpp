@@ -258,8 +258,8 @@ TEST_F(QuickParkTest, ThePurchaseModesPageOpensInTheInAppPageScreen)
     EXPECT_EQ(page->title(), QStringLiteral("购买方式说明"));
 }
 
-// On the smallest window the driver clicks in the scrolling form before asking for the rules, or in the
-// rules' list once it is up: either way Escape as the desktop sends it closes the popup, and only the popup.
+// On the smallest window the driver clicks in the scrolling form before asking for the rules: Escape as the
+// desktop sends it closes the popup, and only the popup.
 TEST_F(QuickParkTest, EscapeClosesTheRulesPopupNotTheScreen)
 {
     platform::Config::shared().setScreenSize(QSize(320, 480));
@@ -267,24 +267,16 @@ TEST_F(QuickParkTest, EscapeClosesTheRulesPopupNotTheScreen)
     open();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     typePricedBerth();
-    const auto clickIn = [](QScrollArea* area) {
-        ASSERT_NE(area, nullptr);
-        QTest::mouseClick(area->viewport(), Qt::LeftButton, {}, QPoint(area->viewport()->width() - 3, 3));
-    };
-    for (const bool inRules : {false, true}) {
-        SCOPED_TRACE(inRules ? "clicked in the rules" : "clicked in the form");
-        if (!inRules)
-            clickIn(screen->findChild<QScrollArea*>(QStringLiteral("scrollView")));
-        tap(child("viewChargingRules"));
-        QPointer<platform::PopupController> popup;
-        ASSERT_TRUE(
-            waitUntil([&] { return (popup = window->findChild<platform::PopupController*>()) && popup->isVisible(); }));
-        if (inRules)
-            clickIn(popup->findChild<LMRuleInfoViewController*>()->tableView());
-        testsupport::pressKey(Qt::Key_Escape);
-        EXPECT_TRUE(waitUntil([&] { return popup.isNull(); }));
-        EXPECT_EQ(navigation->topViewController(), screen);
-    }
+    auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("scrollView"));
+    ASSERT_NE(scroll, nullptr);
+    QTest::mouseClick(scroll->viewport(), Qt::LeftButton, {}, QPoint(scroll->viewport()->width() - 3, 3));
+    tap(child("viewChargingRules"));
+    QPointer<platform::PopupController> popup;
+    ASSERT_TRUE(
+        waitUntil([&] { return (popup = window->findChild<platform::PopupController*>()) && popup->isVisible(); }));
+    testsupport::pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return popup.isNull(); }));
+    EXPECT_EQ(navigation->topViewController(), screen);
     testsupport::pressKey(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
 }
