@@ -243,6 +243,31 @@ void Window::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+bool Window::tabWithinOverlay(QWidget* target, const QKeyEvent* key)
+{
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    if (!tab || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    QWidget* overlay = target;
+    while (overlay->parentWidget() != this)
+        overlay = overlay->parentWidget();
+    if (overlay == m_screens || overlay == m_statusBar || overlay == m_keyboardArea)
+        return false;
+    // A sheet over the screens keeps the focus: Tab goes round its own widgets, never to a screen under it.
+    QList<QWidget*> ring;
+    for (QWidget* widget : QList<QWidget*>{overlay} + overlay->findChildren<QWidget*>()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled())
+            ring.append(widget);
+    }
+    if (ring.isEmpty())
+        return true;
+    const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+    const qsizetype at = ring.indexOf(QApplication::focusWidget());
+    const qsizetype next = at < 0 ? 0 : (at + (forward ? 1 : ring.size() - 1)) % ring.size();
+    ring.at(next)->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
 bool Window::eventFilter(QObject* watched, QEvent* event)
 {
     const QEvent::Type type = event->type();
@@ -251,6 +276,8 @@ bool Window::eventFilter(QObject* watched, QEvent* event)
     auto* target = static_cast<QWidget*>(watched);
     if (target == this || target->window() != this)
         return QWidget::eventFilter(watched, event);
+    if (type == QEvent::KeyPress && tabWithinOverlay(target, static_cast<QKeyEvent*>(event)))
+        return true;
     QWidget* receiver = nullptr;
     if (!target->isVisible() && isVisible()) {
         // The focus was left on a widget that is hidden now (nothing else could take it when its screen went

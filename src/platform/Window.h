@@ -16,7 +16,8 @@ class StatusBar;
 // Keys go to the screen in front (what is presented on top, else the top of its navigation) when no
 // widget has the focus or the focus was left on a widget that is hidden now (a screen pushed over it),
 // by way of the window, whose watchers hear them first; and when the focus lies in a screen under a
-// presented alert, sheet or popup. Widgets of the overlay layer keep the keys they have the focus for.
+// presented alert, sheet or popup. Widgets of the overlay layer keep the keys they have the focus for,
+// and Tab keeps the focus in the overlay that has it.
 class Window : public QWidget
 {
     Q_OBJECT
@@ -49,6 +50,8 @@ protected:
 
 private:
     void layoutLayers();
+    // Tab or Backtab in a widget of the overlay layer moves the focus round that overlay; true when it did.
+    bool tabWithinOverlay(QWidget* target, const QKeyEvent* key);
     // What is presented last over the root, null when nothing is.
     ViewController* lastPresented() const;
     // What is presented last, else the top of the root's navigation (a popup or an alert, not its content).

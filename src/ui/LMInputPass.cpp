@@ -94,11 +94,6 @@ void LMInputPass::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
-bool LMInputPass::focusNextPrevChild(bool)
-{
-    return true;
-}
-
 void LMInputPass::didTappedCloseButton(QAbstractButton* button)
 {
     if (WSPaymentPasswordViewDelegate* delegate = m_delegate.get())

@@ -31,8 +31,6 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    // Tab stays in the panel: the form under the sheet takes no keys while it is up.
-    bool focusNextPrevChild(bool next) override;
 
 private:
     WeakDelegate::Pointer<WSPaymentPasswordViewDelegate> m_delegate;
