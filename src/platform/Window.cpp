@@ -276,7 +276,7 @@ bool Window::eventFilter(QObject* watched, QEvent* event)
     auto* target = static_cast<QWidget*>(watched);
     if (target == this || target->window() != this)
         return QWidget::eventFilter(watched, event);
-    if (type == QEvent::KeyPress && tabWithinOverlay(target, static_cast<QKeyEvent*>(event)))
+    if (type == QEvent::KeyPress && target->isVisible() && tabWithinOverlay(target, static_cast<QKeyEvent*>(event)))
         return true;
     QWidget* receiver = nullptr;
     if (!target->isVisible() && isVisible()) {
