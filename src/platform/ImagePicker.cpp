@@ -43,6 +43,12 @@ void chooseWithDialog(QWidget* host, std::function<void(const QString& path)> do
         dialog->setGeometry(window->geometry());
     }
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // Closed, the dialog hands the keys back to the phone's window: the desktop may leave no window active.
+    QPointer<QWidget> window = host ? host->window() : nullptr;
+    QObject::connect(dialog, &QFileDialog::finished, dialog, [window](int) {
+        if (window && window->isVisible())
+            window->activateWindow();
+    });
     auto answered = std::make_shared<bool>(false);
     QObject::connect(dialog, &QFileDialog::fileSelected, dialog, [done, answered](const QString& path) {
         *answered = true;

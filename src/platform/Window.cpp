@@ -1,5 +1,6 @@
 #include "platform/Window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -49,6 +50,8 @@ Window::Window(QWidget* parent)
         connect(&SoftKeyboard::shared(), &SoftKeyboard::willHide, this, [this] { showKeyboardArea(false); });
     }
     layoutLayers();
+    // Every key of the app passes here first, so that none reaches a screen that is not in front.
+    qApp->installEventFilter(this);
     allWindows().append(this);
     if (!keyWindowRef())
         keyWindowRef() = this;
@@ -56,6 +59,8 @@ Window::Window(QWidget* parent)
 
 Window::~Window()
 {
+    if (qApp)
+        qApp->removeEventFilter(this);
     // The focus leaving the fields while the widgets go would reach this half-destroyed window.
     if (m_keyboardArea)
         disconnect(&SoftKeyboard::shared(), nullptr, this, nullptr);
@@ -196,22 +201,37 @@ void Window::changeEvent(QEvent* event)
     }
 }
 
+ViewController* Window::lastPresented() const
+{
+    ViewController* last = nullptr;
+    for (ViewController* screen = m_root ? m_root->presentedViewController() : nullptr; screen;
+         screen = screen->presentedViewController())
+        last = screen;
+    return last;
+}
+
+ViewController* Window::frontScreen() const
+{
+    ViewController* front = m_root;
+    for (int depth = 0; front && depth < 16; ++depth) {
+        auto* navigation = qobject_cast<NavigationController*>(front);
+        if (ViewController* presented = front->presentedViewController())
+            front = presented;
+        else if (navigation && navigation->topViewController() && navigation->topViewController() != front)
+            front = navigation->topViewController();
+        else
+            break;
+    }
+    return front;
+}
+
 void Window::keyPressEvent(QKeyEvent* event)
 {
     // A key that no screen took (the focus on none of them) goes to the screen in front, as if it had the
-    // focus: what it presents, else the top of its navigation.
+    // focus: what it presents, else the top of its navigation. A key already sent there stops here.
     static bool forwarding = false;
-    if (!forwarding) {
-        ViewController* front = m_root;
-        for (int depth = 0; front && depth < 16; ++depth) {
-            auto* navigation = qobject_cast<NavigationController*>(front);
-            if (ViewController* presented = front->presentedViewController())
-                front = presented;
-            else if (navigation && navigation->topViewController() && navigation->topViewController() != front)
-                front = navigation->topViewController();
-            else
-                break;
-        }
+    if (!forwarding && !m_redirectingKey) {
+        ViewController* front = frontScreen();
         if (front && !front->isAncestorOf(focusWidget())) {
             forwarding = true;
             QKeyEvent again(event->type(), event->key(), event->modifiers(), event->text());
@@ -222,6 +242,62 @@ void Window::keyPressEvent(QKeyEvent* event)
         }
     }
     QWidget::keyPressEvent(event);
+}
+
+bool Window::tabWithinOverlay(QWidget* target, const QKeyEvent* key)
+{
+    const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+    if (!tab || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    QWidget* overlay = target;
+    while (overlay->parentWidget() != this)
+        overlay = overlay->parentWidget();
+    if (overlay == m_screens || overlay == m_statusBar || overlay == m_keyboardArea)
+        return false;
+    // A sheet over the screens keeps the focus: Tab goes round its own widgets, never to a screen under it.
+    QList<QWidget*> ring;
+    for (QWidget* widget : QList<QWidget*>{overlay} + overlay->findChildren<QWidget*>()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible() && widget->isEnabled())
+            ring.append(widget);
+    }
+    if (ring.isEmpty())
+        return true;
+    const bool forward = key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier);
+    const qsizetype at = ring.indexOf(QApplication::focusWidget());
+    const qsizetype next = at < 0 ? 0 : (at + (forward ? 1 : ring.size() - 1)) % ring.size();
+    ring.at(next)->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+bool Window::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (m_redirectingKey || (type != QEvent::KeyPress && type != QEvent::KeyRelease) || !watched->isWidgetType())
+        return QWidget::eventFilter(watched, event);
+    auto* target = static_cast<QWidget*>(watched);
+    if (target == this || target->window() != this)
+        return QWidget::eventFilter(watched, event);
+    if (type == QEvent::KeyPress && target->isVisible() && tabWithinOverlay(target, static_cast<QKeyEvent*>(event)))
+        return true;
+    QWidget* receiver = nullptr;
+    if (!target->isVisible() && isVisible()) {
+        // The focus was left on a widget that is hidden now (nothing else could take it when its screen went
+        // out of view): it keeps no focus, and the key goes where a key goes when nothing has the focus.
+        target->clearFocus();
+        receiver = this;
+    } else if (ViewController* over = lastPresented();
+               over && over != target && !over->isAncestorOf(target) && m_screens->isAncestorOf(target)) {
+        // A screen under an alert, a sheet or a popup hears nothing while that is up.
+        receiver = frontScreen();
+    }
+    if (!receiver)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    QKeyEvent again(type, key->key(), key->modifiers(), key->text(), key->isAutoRepeat(), key->count());
+    m_redirectingKey = receiver != this;
+    QCoreApplication::sendEvent(receiver, &again);
+    m_redirectingKey = false;
+    return true;
 }
 
 } // namespace platform

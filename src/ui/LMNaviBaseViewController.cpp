@@ -195,7 +195,8 @@ void LMNaviBaseViewController::enterViewAction(platform::ViewController* control
 void LMNaviBaseViewController::keyPressEvent(QKeyEvent* event)
 {
     const bool hasBack = navigationItem()->hasLeftBarButtonItem() || (m_leftBtn && m_leftBtn->isVisible());
-    if (event->key() == Qt::Key_Escape && hasBack) {
+    // With nothing to go back to (the root of a popup's stack) Escape is for what holds the screen.
+    if (event->key() == Qt::Key_Escape && hasBack && canLeave()) {
         backTapped();
         return;
     }
@@ -213,6 +214,13 @@ void LMNaviBaseViewController::backTapped()
     if (platform::NavigationController* nav = navigationController(); nav && nav->isSlidingBack())
         return;
     returnBtnAction();
+}
+
+bool LMNaviBaseViewController::canLeave() const
+{
+    if (platform::NavigationController* nav = navigationController())
+        return nav->topViewController() == this && nav->viewControllers().size() > 1;
+    return presentingViewController() && !presentedViewController();
 }
 
 void LMNaviBaseViewController::leaveScreen()

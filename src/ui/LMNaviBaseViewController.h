@@ -46,6 +46,8 @@ protected:
     // is the top of its navigation stack, or while it is presented and covered by nothing, so a late
     // callback or a second tap never closes another screen.
     void leaveScreen();
+    // Whether leaveScreen would leave: the top of a stack with a screen beneath, or presented and uncovered.
+    bool canLeave() const;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void resizeEvent(QResizeEvent* event) override;

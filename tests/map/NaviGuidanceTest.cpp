@@ -3,11 +3,15 @@
 // renew their driving view and synthesizer; the route preview never guides.
 #include "GuidanceFixture.h"
 
+#include <QPushButton>
+#include <QScrollArea>
+
 #include "map/LMNaviGuidance.h"
 #include "map/LMParklotsDetailViewController.h"
 #include "map/LMRoutePlanningViewController.h"
 #include "platform/DriveView.h"
 #include "platform/Toast.h"
+#include "support/DesktopKeys.h"
 
 using guidancetest::GuidanceTest;
 using guidancetest::shortRoute;
@@ -260,6 +264,28 @@ TEST_F(NaviGuidance, ThePreviewShowsTheRouteWithoutGuidingAndStopsWhenLeft)
     preview->returnBtnAction();
     EXPECT_TRUE(manager.isNull());
     EXPECT_TRUE(platform::ProgressHUD::isVisible()); // back leaves the progress indicator alone
+    EXPECT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
+}
+
+// The driver clicked in the lot's rules, which took the focus, then 路线: Escape as the desktop sends it leaves
+// the preview, then the lot.
+TEST_F(NaviGuidance, EscapeLeavesThePreview)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    LMParklotsDetailViewController* lot = detail();
+    auto* rules = lot->findChild<QScrollArea*>(QStringLiteral("tableView"));
+    ASSERT_NE(rules, nullptr);
+    QTest::mouseClick(rules->viewport(), Qt::LeftButton, {}, QPoint(rules->viewport()->width() - 3, 3));
+    QTest::mouseClick(lot->findChild<QPushButton*>(QStringLiteral("routePlanning")), Qt::LeftButton);
+    auto* preview = qobject_cast<LMRoutePlanningViewController*>(navigation->topViewController());
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return drives.last() && drives.last()->routeRequests().size() == 1; }));
+    drives.last()->answerRoute(shortRoute());
+    ASSERT_TRUE(waitUntil([&] { return preview->naviDriveView()->isVisible(); }));
+    testsupport::pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return navigation->topViewController() == lot; }));
+    testsupport::pressKey(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
 }
 

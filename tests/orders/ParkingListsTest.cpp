@@ -18,6 +18,7 @@
 #include "platform/Clock.h"
 #include "services/LMLocalDataSet.h"
 #include "services/ValueText.h"
+#include "support/DesktopKeys.h"
 #include "support/Screenshots.h"
 #include "ui/PullTableView.h"
 
@@ -551,4 +552,28 @@ TEST(ParkingListRowTexts, RowHeightsFollowTheWholeAddress)
     const int many = OrderCardCell::rowHeight(w, h, W, QString(200, QChar(0x8def)));
     EXPECT_GT(one, 90 + OrderCardCell::kGap);
     EXPECT_GT(many, one * 2) << "the row makes room for every line, the label shows three";
+}
+
+// Escape as the desktop sends it (to the widget with the focus, here the list tapped): it closes a history
+// detail, then the lists, each time.
+TEST_F(ParkingListsTest, EscapeClosesAHistoryDetailAndThenTheLists)
+{
+    open();
+    selectTab(2);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return history() && history()->arrayData().size() == 20; }));
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        QWidget* cell = nullptr;
+        ASSERT_TRUE(testsupport::waitUntil([&] { return (cell = history()->tableView()->cellForRow(3)); }));
+        QTest::mouseClick(cell, Qt::LeftButton);
+        QPointer<platform::ViewController> detail;
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            detail = qobject_cast<LMParkingCompletedInfoViewController*>(navigation->topViewController());
+            return !detail.isNull();
+        }));
+        testsupport::pressKey(Qt::Key_Escape);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return navigation->topViewController() == list; }));
+    }
+    testsupport::pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return navigation->topViewController() == root; }));
 }

@@ -6,6 +6,7 @@
 
 #include "parking/QuickParkPayment.h"
 #include "platform/Animation.h"
+#include "support/DesktopKeys.h"
 #include "support/Screenshots.h"
 
 using namespace quickparktest;
@@ -82,6 +83,24 @@ TEST_F(QuickParkTest, PostPayAndAutomaticDeductionSendTheirThreeKeysAndClose)
         tap(shown->buttonForAction(QStringLiteral("确定")));
         EXPECT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
     }
+}
+
+// Escape as the desktop sends it, to the berth field that still has the focus: it answers the alert with its
+// one button, which closes the screen, and no alert is left over the screen beneath.
+TEST_F(QuickParkTest, EscapeAnswersTheAutomaticDeductionAlert)
+{
+    server.setAnswer(appPath("/auto/deduction"), success(QJsonObject{}));
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    typePricedBerth();
+    tapTag(LMParkNewViewController::AutoDeductionTag);
+    tapTag(LMParkNewViewController::PayMoneyBtnTag);
+    QPointer<platform::AlertController> shown = waitForAlert();
+    ASSERT_NE(shown, nullptr);
+    testsupport::pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return shown.isNull(); })) << "the alert is left over the screen beneath";
+    EXPECT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
+    EXPECT_EQ(navigation->presentedViewController(), nullptr);
 }
 
 TEST_F(QuickParkTest, PreBuySendsElevenKeysWithTheAmountTwiceAndTheMinutes)
@@ -344,4 +363,28 @@ TEST_F(QuickParkTest, ThePasswordSheetShowsItsAmountDimsTheScreenAndEscapeCloses
     EXPECT_EQ(requestsTo("/prepay/prebuy"), 0);
     EXPECT_EQ(navigation->topViewController(), screen);
     EXPECT_EQ(hoursShown(), QStringLiteral("2 小时"));
+}
+
+// The desktop's Tab does not take the focus out of the password sheet to the form under it, so Escape as the
+// desktop sends it still closes the sheet, not the screen.
+TEST_F(QuickParkTest, TabKeepsTheFocusInThePasswordSheetAndEscapeClosesOnlyTheSheet)
+{
+    setFreePass(freePass(QStringLiteral("0"), QStringLiteral("0")));
+    setBerth(QStringLiteral("100101"), QStringLiteral("2026-12-12 09:15:00"), {dayRule(QStringLiteral("11.5"))});
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    typePricedBerth();
+    tapTag(LMParkNewViewController::PreBuyTag);
+    tapTag(LMParkNewViewController::PayMoneyBtnTag);
+    ASSERT_TRUE(waitUntil([&] { return screen->passView() && screen->passView()->isShowing(); }));
+    LMInputPass* panel = screen->passView()->paymentPasswordView();
+    ASSERT_NE(panel, nullptr);
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        testsupport::pressKey(key);
+        EXPECT_TRUE(panel->isAncestorOf(QApplication::focusWidget())) << QApplication::focusWidget();
+    }
+    testsupport::pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !screen->passView() || !screen->passView()->isShowing(); }));
+    EXPECT_EQ(navigation->topViewController(), screen);
+    EXPECT_EQ(requestsTo("/prepay/prebuy"), 0);
 }

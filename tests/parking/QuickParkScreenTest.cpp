@@ -7,6 +7,7 @@
 
 #include "parking/LMRuleInfoViewController.h"
 #include "platform/PopupController.h"
+#include "support/DesktopKeys.h"
 #include "support/Screenshots.h"
 #include "ui/LMWebViewController.h"
 
@@ -285,6 +286,29 @@ TEST_F(QuickParkTest, ThePurchaseModesPageOpensInTheInAppPageScreen)
     auto* page = qobject_cast<LMWebViewController*>(navigation->topViewController());
     EXPECT_EQ(page->URL().toString(), server.url(QStringLiteral("/pages/purchase.html")));
     EXPECT_EQ(page->title(), QStringLiteral("购买方式说明"));
+}
+
+// On the smallest window the driver clicks in the scrolling form before asking for the rules: Escape as the
+// desktop sends it closes the popup, and only the popup.
+TEST_F(QuickParkTest, EscapeClosesTheRulesPopupNotTheScreen)
+{
+    platform::Config::shared().setScreenSize(QSize(320, 480));
+    window = std::make_unique<platform::Window>();
+    open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    typePricedBerth();
+    auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("scrollView"));
+    ASSERT_NE(scroll, nullptr);
+    QTest::mouseClick(scroll->viewport(), Qt::LeftButton, {}, QPoint(scroll->viewport()->width() - 3, 3));
+    tap(child("viewChargingRules"));
+    QPointer<platform::PopupController> popup;
+    ASSERT_TRUE(
+        waitUntil([&] { return (popup = window->findChild<platform::PopupController*>()) && popup->isVisible(); }));
+    testsupport::pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return popup.isNull(); }));
+    EXPECT_EQ(navigation->topViewController(), screen);
+    testsupport::pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
 }
 
 // At every screen size the pay button can be brought whole into the window in each pay style: the scroll

@@ -3,9 +3,12 @@
 // screen's kept password screens, its toasts and the logout.
 #include "PersonalScreenTest.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -33,6 +36,7 @@
 #include "services/LMLocalDataGet.h"
 #include "services/LMServerDataRequest.h"
 #include "services/LMUserInfo.h"
+#include "support/DesktopKeys.h"
 #include "support/FullDisk.h"
 #include "support/Screenshots.h"
 #include "wallet/LMPersonalFreeViewController.h"
@@ -579,3 +583,49 @@ TEST_F(PersonalCentreTest, LogoutResetsTheLoginAndSendsNoTokenAfter)
 }
 
 } // namespace
+
+// The desktop's file chooser is a window of its own: once it closes, cancelled or with a picture sent (the
+// screen waiting on the upload meanwhile), Escape as the desktop sends it still leaves 我的信息.
+TEST_F(PersonalCentreTest, EscapeLeavesTheInformationAfterTheFileChooser)
+{
+    server.setAnswer("/xq-file-server/upload.do", fileServer("00"));
+    server.setAnswer(appPath("/user/change"), success(QJsonValue::Null));
+    const QString picture = QDir::temp().filePath(QStringLiteral("chosen-avatar.png"));
+    writeFile(picture, pngOf(Qt::darkGreen, 64));
+    platform::ImagePicker::setChooser(nullptr);
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "a picture chosen" : "cancelled");
+        auto* info = new LMPersonalInfoViewController;
+        info->setUserInfo(record(QStringLiteral("x"), QStringLiteral("<null>")));
+        if (navigation)
+            navigation->pushViewController(info, false);
+        else
+            navigation = open(info);
+        tap(info->rowButton(0));
+        auto* sheet = presented<platform::ActionSheet>(info);
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return sheet->buttonWithTitle(QStringLiteral("相册")) != nullptr; }));
+        tap(sheet->buttonWithTitle(QStringLiteral("相册")));
+        QPointer<QFileDialog> dialog;
+        ASSERT_TRUE(waitUntil([&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if ((dialog = qobject_cast<QFileDialog*>(top)) && dialog->isVisible())
+                    return true;
+            }
+            return false;
+        }));
+        if (chosen) {
+            dialog->selectFile(picture);
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
+            ASSERT_TRUE(waitForToast(QStringLiteral("修改头像成功！")));
+        } else {
+            dialog->reject();
+        }
+        ASSERT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+        ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == window.get(); }))
+            << "the phone's window takes the keys again";
+        testsupport::pressKey(Qt::Key_Escape);
+        EXPECT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
+    }
+    QFile::remove(picture);
+}

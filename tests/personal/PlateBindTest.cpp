@@ -10,6 +10,7 @@
 #include "personal/LMPersonalPlateBindViewController.h"
 #include "platform/AlertController.h"
 #include "platform/ProgressHUD.h"
+#include "support/DesktopKeys.h"
 #include "support/Screenshots.h"
 #include "ui/PlateAbView.h"
 #include "ui/PlateNumberView.h"
@@ -284,6 +285,25 @@ TEST_F(PlateBindTest, RemovalDeletesTheSwipedPlateEvenAfterTheListChanged)
     EXPECT_EQ(jsonBody(server.lastRequest()), (QJsonObject{{QStringLiteral("usercode"), kPhone},
                                                            {QStringLiteral("plate"), QStringLiteral("澜B8K618")}}));
     EXPECT_EQ(shown(), (QStringList{QStringLiteral("澜C·00001"), QStringLiteral("澜A·12345")}));
+}
+
+// The row opened by a right click holds the focus when its 删除 asks; Escape as the desktop sends it is the
+// alert's "保留": the plate stays, and so does the screen.
+TEST_F(PlateBindTest, EscapeKeepsThePlateAndTheScreen)
+{
+    openScreen(success(plates({QStringLiteral("澜A12345"), QStringLiteral("澜B8K618")})));
+    SwipeRow* row = screen->plateRow(1);
+    QTest::mouseClick(row, Qt::RightButton, {}, row->rect().center());
+    ASSERT_TRUE(waitUntil([&] { return row->isOpen(); }));
+    tap(row->rightUtilityButton(0));
+    QPointer<platform::AlertController> alert;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (alert = qobject_cast<platform::AlertController*>(screen->presentedViewController())); }));
+    testsupport::pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return alert.isNull(); }));
+    EXPECT_EQ(navigation->topViewController(), screen);
+    EXPECT_EQ(shown().size(), 2);
+    EXPECT_EQ(accounttest::requestTo(server, appPath("/plate/delete")).path, QByteArray());
 }
 
 // A second tap on "确定" while the binding is under way binds nothing more; the indicator of a list

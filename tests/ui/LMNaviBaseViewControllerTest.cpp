@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -10,12 +12,15 @@
 #include <QToolButton>
 
 #include "UiFixture.h"
+#include "platform/ActionSheet.h"
 #include "platform/AlertController.h"
 #include "platform/Application.h"
 #include "platform/NavigationBar.h"
 #include "platform/NavigationItem.h"
+#include "platform/PopupController.h"
 #include "services/LMPendingRequest.h"
 #include "services/LMTool.h"
+#include "support/DesktopKeys.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
 #include "ui/RequestProgress.h"
@@ -440,4 +445,113 @@ TEST_F(ScreenTest, ALeftScreenTakesNoAnswerWhileItSlidesOut)
     EXPECT_EQ(answers, 0);
     EXPECT_TRUE(testsupport::waitUntil([&] { return menu->appearance() == ViewController::Appearance::Appeared; }));
     EXPECT_EQ(nav->topViewController(), menu);
+}
+
+// The desktop sends a key to the widget with the focus, which may lie in the screen under an alert or a
+// popup: Escape answers what is on top (an alert's cancel or its one button, a sheet's cancel, a popup's
+// close) and leaves the screen under it where it is; the next Escape goes back.
+TEST_F(ScreenTest, EscapeAnswersWhatIsOnTopWhereverTheFocusIs)
+{
+    auto* menu = new TitledScreen(QStringLiteral("菜单"));
+    NavigationController* nav = showStack(menu);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const auto pressEscape = [] { testsupport::pressKey(Qt::Key_Escape); };
+
+    struct Case
+    {
+        const char* what;
+        std::function<ViewController*(QStringList& answers)> make;
+        QStringList answered;
+        bool focusInside = false; // the focus moved into a field of what is shown
+    };
+    const auto alertOf = [](QStringList& answers,
+                            const QList<std::pair<QString, platform::AlertAction::Style>>& buttons) {
+        auto* alert = new platform::AlertController(QString(), QStringLiteral("确定要移除该车牌吗?"));
+        for (const auto& [title, style] : buttons)
+            alert->addAction({title, style, [&answers, title] { answers.append(title); }});
+        return alert;
+    };
+    const std::vector<Case> cases{
+        {"an alert of one button",
+         [&alertOf](QStringList& answers) {
+             return alertOf(answers, {{QStringLiteral("确定"), platform::AlertAction::Style::Default}});
+         },
+         {QStringLiteral("确定")}},
+        {"an alert with a cancel button",
+         [&alertOf](QStringList& answers) {
+             return alertOf(answers, {{QStringLiteral("删除"), platform::AlertAction::Style::Default},
+                                      {QStringLiteral("保留"), platform::AlertAction::Style::Cancel}});
+         },
+         {QStringLiteral("保留")}},
+        {"an action sheet",
+         [](QStringList& answers) {
+             auto* sheet = new platform::ActionSheet(QString(), QStringLiteral("取消"), {QStringLiteral("相册")});
+             sheet->setHandler([&answers](int index) { answers.append(QString::number(index)); });
+             return sheet;
+         },
+         {QStringLiteral("0")}},
+        {"a popup",
+         [](QStringList&) { return new platform::PopupController(new TitledScreen(QStringLiteral("收费规则"))); },
+         {}},
+        {"a popup with the focus in its screen",
+         [](QStringList&) {
+             auto* rules = new TitledScreen(QStringLiteral("收费规则"));
+             new QLineEdit(rules);
+             return new platform::PopupController(rules);
+         },
+         {},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* screen = new TitledScreen(QStringLiteral("车辆绑定"));
+        auto* field = new QLineEdit(screen);
+        menu->enterViewAction(screen);
+        ASSERT_EQ(nav->topViewController(), screen);
+        field->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), field);
+
+        QStringList answers;
+        QPointer<ViewController> shown = c.make(answers);
+        screen->presentViewController(shown, false);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shown && shown->isVisible(); }));
+        if (c.focusInside) {
+            auto* inside = shown->findChild<QLineEdit*>();
+            ASSERT_NE(inside, nullptr);
+            inside->setFocus();
+            ASSERT_EQ(QApplication::focusWidget(), inside);
+        }
+        pressEscape();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return shown.isNull(); }));
+        EXPECT_EQ(answers, c.answered);
+        EXPECT_EQ(nav->viewControllers(), stackOf({menu, screen})) << "Escape went to the screen under it";
+
+        pressEscape();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return nav->viewControllers() == stackOf({menu}); }));
+    }
+}
+
+// A pushed screen with nothing to take the focus leaves it on the field of the screen beneath, hidden now:
+// Escape as the desktop sends it still goes back from the screen in view, each time.
+TEST_F(ScreenTest, EscapeGoesBackWhenTheFocusWasLeftOnAHiddenScreen)
+{
+    auto* menu = new TitledScreen(QStringLiteral("菜单"));
+    NavigationController* nav = showStack(menu);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    auto* list = new TitledScreen(QStringLiteral("停车清单"));
+    auto* field = new QLineEdit(list);
+    menu->enterViewAction(list);
+    field->setFocus();
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        auto* detail = new TitledScreen(QStringLiteral("详情"));
+        list->enterViewAction(detail);
+        ASSERT_EQ(nav->topViewController(), detail);
+        testsupport::pressKey(Qt::Key_Escape);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return nav->topViewController() == list; }));
+    }
+    testsupport::pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(testsupport::waitUntil([&] { return nav->viewControllers() == stackOf({menu}); }));
 }

@@ -15,6 +15,7 @@
 #include "platform/ProgressHUD.h"
 #include "platform/WeChatPay.h"
 #include "services/LMLocalDataSet.h"
+#include "support/DesktopKeys.h"
 #include "support/Screenshots.h"
 #include "wallet/LMAccountRechargeViewController.h"
 
@@ -296,4 +297,23 @@ TEST_F(RechargeScreenTest, ClosedWhileThePaymentAppIsOpenLeavesNothingBehind)
     ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo("/notify") == 1; }));
     testsupport::spin(200);
     EXPECT_TRUE(platform::Toast::recentTexts().isEmpty());
+}
+
+// The desktop's Tab goes round the payment sheet's choices and never to the screen under it, so Escape as the
+// desktop sends it cancels the payment and leaves the screen where it is.
+TEST_F(RechargeScreenTest, TabStaysInThePaymentSheetAndEscapeCancelsIt)
+{
+    submit(QStringLiteral("50"), 0);
+    QPointer<platform::PaymentSheet> sheet;
+    ASSERT_TRUE(testsupport::waitUntil([&] { return (sheet = platform::PaymentSheet::current()) != nullptr; }));
+    for (int i = 0; i < 5; ++i) {
+        testsupport::pressKey(i % 2 ? Qt::Key_Backtab : Qt::Key_Tab);
+        testsupport::pressKey(Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        EXPECT_TRUE(focused == sheet || sheet->isAncestorOf(focused)) << i << focused;
+    }
+    testsupport::pressKey(Qt::Key_Escape);
+    ASSERT_TRUE(waitForToast(QStringLiteral("订单支付失败,请重新支付")));
+    EXPECT_TRUE(testsupport::waitUntil([&] { return sheet.isNull(); }));
+    EXPECT_EQ(navigation->topViewController(), screen);
 }
