@@ -1,5 +1,6 @@
 #include "platform/ViewController.h"
 
+#include <QApplication>
 #include <QtDebug>
 
 #include "platform/Animation.h"
@@ -131,6 +132,9 @@ void ViewController::beginAppearanceTransition(bool appearing, bool animated)
             return;
         m_appearance = Appearance::Disappearing;
         m_lastAnimated = animated;
+        // A screen going out of view keeps no focus: the keys typed while it slides go to the screen in front.
+        if (QWidget* focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+            focused->clearFocus();
         viewWillDisappear(animated);
     }
     if (ViewController* child = childViewControllerForAppearance())

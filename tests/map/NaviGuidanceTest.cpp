@@ -284,7 +284,10 @@ TEST_F(NaviGuidance, EscapeLeavesThePreview)
     drives.last()->answerRoute(shortRoute());
     ASSERT_TRUE(waitUntil([&] { return preview->naviDriveView()->isVisible(); }));
     testsupport::pressKey(Qt::Key_Escape);
-    EXPECT_TRUE(waitUntil([&] { return navigation->topViewController() == lot; }));
+    EXPECT_TRUE(waitUntil([&] {
+        return navigation->topViewController() == lot &&
+               lot->appearance() == platform::ViewController::Appearance::Appeared;
+    }));
     testsupport::pressKey(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
 }

@@ -572,7 +572,10 @@ TEST_F(ParkingListsTest, EscapeClosesAHistoryDetailAndThenTheLists)
             return !detail.isNull();
         }));
         testsupport::pressKey(Qt::Key_Escape);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return navigation->topViewController() == list; }));
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return navigation->topViewController() == list &&
+                   list->appearance() == platform::ViewController::Appearance::Appeared;
+        }));
     }
     testsupport::pressKey(Qt::Key_Escape);
     EXPECT_TRUE(testsupport::waitUntil([&] { return navigation->topViewController() == root; }));

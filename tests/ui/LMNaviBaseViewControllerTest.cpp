@@ -550,7 +550,9 @@ TEST_F(ScreenTest, EscapeGoesBackWhenTheFocusWasLeftOnAHiddenScreen)
         list->enterViewAction(detail);
         ASSERT_EQ(nav->topViewController(), detail);
         testsupport::pressKey(Qt::Key_Escape);
-        ASSERT_TRUE(testsupport::waitUntil([&] { return nav->topViewController() == list; }));
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return nav->topViewController() == list && list->appearance() == ViewController::Appearance::Appeared;
+        }));
     }
     testsupport::pressKey(Qt::Key_Escape);
     EXPECT_TRUE(testsupport::waitUntil([&] { return nav->viewControllers() == stackOf({menu}); }));
