@@ -119,10 +119,14 @@ TEST_F(RegisterTest, CodeRequestCountsDownOrGivesTheButtonBack)
     EXPECT_EQ(codeButton()->text(), QStringLiteral("获取验证码"));
     EXPECT_EQ(queryValue(server.lastRequest(), QStringLiteral("type")), QStringLiteral("0"));
 
-    // The countdown runs by itself, a tick an interval, to the end.
-    LMCodeCountdown::setTickInterval(2);
+    // The countdown starts from 30 as the answer comes (the fixture's tick is a day off, so none has passed
+    // yet, however slow the machine), then runs by itself, a tick an interval, to the end.
     requestCode();
     EXPECT_EQ(codeButton()->text(), QStringLiteral("30秒后重新获取"));
+    auto* countdown = registration->findChild<LMCodeCountdown*>();
+    ASSERT_NE(countdown, nullptr);
+    LMCodeCountdown::setTickInterval(2);
+    countdown->start();
     ASSERT_TRUE(testsupport::waitUntil([&] { return codeButton()->isEnabled(); }));
     EXPECT_EQ(codeButton()->text(), QStringLiteral("重新获取验证码"));
 }
