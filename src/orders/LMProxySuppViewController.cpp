@@ -247,9 +247,7 @@ void LMProxySuppViewController::didTapBackspace(int tag)
     plateButton(cleared)->setText(QString());
     m_plateArray[cleared - kFirstKey].clear();
     setTransition(cleared, false);
-    m_paymentView->setButtonTag(cleared);
-    if (cleared == kFirstKey)
-        m_paymentView->showOther(false);
+    m_paymentView->moveToSlot(cleared, kFirstKey);
 }
 
 void LMProxySuppViewController::didCloseKeyboards()

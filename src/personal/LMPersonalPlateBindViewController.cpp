@@ -321,6 +321,20 @@ void LMPersonalPlateBindViewController::didTapButton(const QString& text, int ta
         hideKeyboard();
 }
 
+void LMPersonalPlateBindViewController::didTapBackspace(int tag)
+{
+    // The slot before the red line is cleared and the line goes back to it; the province has none before it.
+    const int cleared = tag - 1;
+    const int index = cleared - kFirstSlotTag;
+    if (index < 0 || index >= kSlotCount - 1 || !m_paymentView)
+        return;
+    if (QPushButton* slot = m_plateButtonArray.value(index))
+        slot->setText(QString());
+    m_plateArray[index].clear();
+    setTransition(cleared, false);
+    m_paymentView->moveToSlot(cleared, kFirstSlotTag);
+}
+
 void LMPersonalPlateBindViewController::hideKeyboard()
 {
     setTableHeight(518.0 * m_heightBL - 64);

@@ -51,6 +51,7 @@ public:
     void didTapButton(const QString& text, int tag) override;
     // Escape or a click beside the sheet closed it: as hideKeyboard.
     void didCloseKeyboards() override { hideKeyboard(); }
+    void didTapBackspace(int tag) override;
     void setTransition(int tag, bool isEmpty);
     void hideKeyboard();
     void done();

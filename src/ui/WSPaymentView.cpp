@@ -92,6 +92,14 @@ void WSPaymentView::setButtonTag(int tag)
         m_plateAbView->setButtonTag(tag);
 }
 
+void WSPaymentView::moveToSlot(int tag, int provinceTag)
+{
+    const bool wasProvince = m_buttonTag == provinceTag;
+    setButtonTag(tag);
+    if (wasProvince != (tag == provinceTag))
+        showOther(tag != provinceTag);
+}
+
 void WSPaymentView::finishTransition()
 {
     if (m_transition)

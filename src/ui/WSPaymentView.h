@@ -60,6 +60,9 @@ public:
     int buttonTag() const { return m_buttonTag; }
     // Also the tag of both keyboards, so that the next key is reported with it.
     void setButtonTag(int tag);
+    // Plate modes: the cursor goes to that slot, and the province keys slide in when it is provinceTag's,
+    // the letters and digits when it comes from there.
+    void moveToSlot(int tag, int provinceTag);
 
     bool isShowing() const { return m_showing; }
     WSPaymentViewMode whetherSetPass() const { return m_mode; }

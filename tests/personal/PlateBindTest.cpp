@@ -242,6 +242,47 @@ TEST_F(PlateBindTest, DesktopKeysFillTheSlotsAndEscapeOrAClickBesideClosesTheShe
     EXPECT_EQ(screen->plateArray().join(QString()), QStringLiteral("澜B8K618"));
 }
 
+// Backspace as the desktop sends it clears the slot before the red line and takes the line and the sheet
+// there, so a wrong character is typed again in its place; before the province there is nothing to clear.
+TEST_F(PlateBindTest, BackspaceClearsTheSlotBeforeTheCursor)
+{
+    openScreen(success(QJsonArray{}));
+    const auto sheetShowing = [&] { return screen->paymentView() && screen->paymentView()->isShowing(); };
+    slotTap(2);
+    ASSERT_TRUE(waitUntil(sheetShowing));
+    for (const Qt::Key typed : {Qt::Key_B, Qt::Key_9, Qt::Key_Backspace})
+        testsupport::pressKey(typed);
+    EXPECT_EQ(slotTitles().mid(0, 4),
+              (QStringList{QStringLiteral("澜"), QStringLiteral("A"), QStringLiteral("B"), QString()}));
+    EXPECT_EQ(screen->plateArray().at(3), QString());
+    EXPECT_EQ(redSlot(), 3);
+    ASSERT_TRUE(sheetShowing());
+    EXPECT_EQ(screen->paymentView()->buttonTag(), Screen::kFirstSlotTag + 3);
+    for (const Qt::Key typed : {Qt::Key_8, Qt::Key_K, Qt::Key_6, Qt::Key_1})
+        testsupport::pressKey(typed);
+    EXPECT_TRUE(waitUntil([&] { return screen->paymentView() == nullptr; })) << "the seventh slot closes the sheet";
+    EXPECT_EQ(slotTitles().join(QString()), QStringLiteral("澜AB8K61"));
+    EXPECT_EQ(screen->plateArray().join(QString()), QStringLiteral("澜AB8K61"));
+
+    // Back over the letter to the province, whose keys slide in, and no further.
+    slotTap(2);
+    ASSERT_TRUE(waitUntil(sheetShowing));
+    for (int i = 0; i < 3; ++i)
+        testsupport::pressKey(Qt::Key_Backspace);
+    const QStringList left{QString(),           QString(),           QStringLiteral("B"), QStringLiteral("8"),
+                           QStringLiteral("K"), QStringLiteral("6"), QStringLiteral("1")};
+    EXPECT_EQ(slotTitles(), left);
+    EXPECT_EQ(screen->plateArray(), left);
+    EXPECT_EQ(redSlot(), 0);
+    ASSERT_TRUE(sheetShowing());
+    EXPECT_EQ(screen->paymentView()->buttonTag(), Screen::kFirstSlotTag);
+    ASSERT_TRUE(waitUntil([&] { return provinceKeysShown(); }));
+    key(QStringLiteral("澜"));
+    EXPECT_TRUE(waitUntil([&] { return !provinceKeysShown(); })) << "the second slot takes the letters again";
+    EXPECT_EQ(redSlot(), 1);
+    EXPECT_EQ(slotTitles().at(0), QStringLiteral("澜"));
+}
+
 TEST_F(PlateBindTest, RemovalDeletesTheSwipedPlateEvenAfterTheListChanged)
 {
     openScreen(success(plates({QStringLiteral("澜A12345"), QStringLiteral("澜B8K618")})));
