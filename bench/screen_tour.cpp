@@ -567,6 +567,7 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    AppFont::useOwnConfiguration(); // as the app draws its text
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("chenglan-parking"));
     QApplication::setStyle(new AppStyle);

@@ -20,6 +20,7 @@
 
 int main(int argc, char** argv)
 {
+    AppFont::useOwnConfiguration();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("chenglan-parking"));
     if (const QString problem = platform::Config::shared().screenProblem(); !problem.isEmpty()) {

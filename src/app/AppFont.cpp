@@ -5,11 +5,47 @@
 #include <QFontDatabase>
 #include <QThreadPool>
 
+#include <fontconfig/fontconfig.h>
+
 #include <utility>
 
 QString AppFont::family()
 {
     return QStringLiteral("WenQuanYi Micro Hei");
+}
+
+QString AppFont::fontFolder()
+{
+    return QStringLiteral("/usr/share/fonts/truetype/wqy");
+}
+
+FcConfig* AppFont::ownConfiguration(const QString& folder)
+{
+    const QByteArray escaped = folder.toHtmlEscaped().toUtf8();
+    // The system's cache folder first: the cache made when the font was installed is read, not rebuilt.
+    const QByteArray text = "<fontconfig><dir>" + escaped +
+                            "</dir><cachedir>/var/cache/fontconfig</cachedir>"
+                            "<cachedir prefix=\"xdg\">fontconfig</cachedir></fontconfig>";
+    FcConfig* config = FcConfigCreate();
+    if (!config)
+        return nullptr;
+    const auto* bytes = reinterpret_cast<const FcChar8*>(text.constData());
+    if (FcConfigParseAndLoadFromMemory(config, bytes, FcFalse) && FcConfigBuildFonts(config)) {
+        if (const FcFontSet* fonts = FcConfigGetFonts(config, FcSetSystem); fonts && fonts->nfont > 0)
+            return config;
+    }
+    FcConfigDestroy(config);
+    return nullptr;
+}
+
+bool AppFont::useOwnConfiguration(const QString& folder)
+{
+    FcConfig* config = ownConfiguration(folder);
+    if (!config)
+        return false;
+    const bool current = FcConfigSetCurrent(config);
+    FcConfigDestroy(config); // the library keeps its own reference to its current configuration
+    return current;
 }
 
 void AppFont::install()

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QRawFont>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
 #include <QWheelEvent>
+
+#include <fontconfig/fontconfig.h>
 
 #include "AppTestSupport.h"
 #include "account/LMLoginViewController.h"
@@ -346,5 +350,45 @@ TEST(AppFontTest, ChineseLabelsShapeToRealGlyphs)
             }
         }
         EXPECT_EQ(glyphs, text.size());
+    }
+}
+
+TEST(AppFontTest, OwnConfigurationDrawsEveryNameAndScriptInTheAppFont)
+{
+    if (!QFileInfo(AppFont::fontFolder()).isDir())
+        GTEST_SKIP() << "no " << AppFont::fontFolder().toStdString();
+    FcConfig* config = AppFont::ownConfiguration(AppFont::fontFolder());
+    ASSERT_NE(config, nullptr);
+    // Whatever family a screen names, the match is the app's font, and it has hanzi, Latin, digits and signs.
+    for (const char* family : {"WenQuanYi Micro Hei", "Sans Serif", "sans-serif", "DejaVu Sans", "monospace"}) {
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
+        FcConfigSubstitute(config, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        FcResult result = FcResultNoMatch;
+        FcPattern* match = FcFontMatch(config, pattern, &result);
+        ASSERT_NE(match, nullptr) << family;
+        FcChar8* file = nullptr;
+        FcCharSet* characters = nullptr;
+        ASSERT_EQ(FcPatternGetString(match, FC_FILE, 0, &file), FcResultMatch) << family;
+        ASSERT_EQ(FcPatternGetCharSet(match, FC_CHARSET, 0, &characters), FcResultMatch) << family;
+        EXPECT_TRUE(QString::fromUtf8(reinterpret_cast<const char*>(file)).startsWith(AppFont::fontFolder() + u'/'))
+            << family << ": " << file;
+        for (const char32_t c : U"澄岚停车Ab09.:¥-")
+            EXPECT_TRUE(c == 0 || FcCharSetHasChar(characters, c)) << family << ": " << quint32(c);
+        FcPatternDestroy(match);
+        FcPatternDestroy(pattern);
+    }
+    FcConfigDestroy(config);
+}
+
+TEST(AppFontTest, AFolderWithoutFontsLeavesTheSystemConfiguration)
+{
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    for (const QString& folder : {empty.path(), empty.path() + QStringLiteral("/missing")}) {
+        EXPECT_EQ(AppFont::ownConfiguration(folder), nullptr) << folder.toStdString();
+        FcConfig* before = FcConfigGetCurrent();
+        EXPECT_FALSE(AppFont::useOwnConfiguration(folder)) << folder.toStdString();
+        EXPECT_EQ(FcConfigGetCurrent(), before);
     }
 }
