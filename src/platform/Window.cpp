@@ -229,14 +229,13 @@ void Window::keyPressEvent(QKeyEvent* event)
 {
     // A key that no screen took (the focus on none of them) goes to the screen in front, as if it had the
     // focus: what it presents, else the top of its navigation. A key already sent there stops here.
-    static bool forwarding = false;
-    if (!forwarding && !m_redirectingKey) {
+    if (!m_redirectingKey) {
         ViewController* front = frontScreen();
         if (front && !front->isAncestorOf(focusWidget())) {
-            forwarding = true;
+            m_redirectingKey = true;
             QKeyEvent again(event->type(), event->key(), event->modifiers(), event->text());
             QCoreApplication::sendEvent(front, &again);
-            forwarding = false;
+            m_redirectingKey = false;
             if (again.isAccepted())
                 return;
         }

@@ -64,7 +64,7 @@ private:
     QWidget* m_keyboardArea = nullptr; // the played keyboard's area, when one is configured
     QPointer<ViewController> m_root;
     bool m_minimized = false;
-    bool m_redirectingKey = false;
+    bool m_redirectingKey = false; // a key this window sends on: its watcher and its own handler let it pass
 };
 
 } // namespace platform
