@@ -178,15 +178,13 @@ void LMNaviBaseViewController::createNavibarLeftItemWithImage(const QPixmap& ima
 
 void LMNaviBaseViewController::enterViewAction(platform::ViewController* controller)
 {
-    platform::NavigationController* nav = navigationController();
-    const bool inFront = nav ? nav->topViewController() == this : !presentedViewController();
-    if (!inFront) {
+    if (!isInFront()) {
         if (controller && !controller->owner() && !controller->parentWidget())
             controller->deleteLater();
         return;
     }
     platform::ProgressHUD::dismiss();
-    if (nav)
+    if (platform::NavigationController* nav = navigationController())
         nav->pushViewController(controller, true);
     else
         presentViewController(controller, true);
@@ -216,11 +214,18 @@ void LMNaviBaseViewController::backTapped()
     returnBtnAction();
 }
 
+bool LMNaviBaseViewController::isInFront() const
+{
+    if (platform::NavigationController* nav = navigationController())
+        return nav->topViewController() == this;
+    return !presentedViewController();
+}
+
 bool LMNaviBaseViewController::canLeave() const
 {
     if (platform::NavigationController* nav = navigationController())
-        return nav->topViewController() == this && nav->viewControllers().size() > 1;
-    return presentingViewController() && !presentedViewController();
+        return isInFront() && nav->viewControllers().size() > 1;
+    return isInFront() && presentingViewController();
 }
 
 void LMNaviBaseViewController::leaveScreen()

@@ -46,7 +46,9 @@ protected:
     // is the top of its navigation stack, or while it is presented and covered by nothing, so a late
     // callback or a second tap never closes another screen.
     void leaveScreen();
-    // Whether leaveScreen would leave: the top of a stack with a screen beneath, or presented and uncovered.
+    // The top of its navigation stack, or (outside one) covered by nothing: the screen the user sees.
+    bool isInFront() const;
+    // Whether leaveScreen would leave: in front, with a screen beneath it or a screen that presented it.
     bool canLeave() const;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
