@@ -2,7 +2,8 @@
 #   platform  <  services  <  ui  <  the features (account, map, parking, orders, wallet, personal)  <  app  <  main.cpp
 # A feature may open another feature's screens, but features never include one another in a circle; nothing
 # below the features knows one of them, and nothing below app/ knows the app. Every spelling of an include
-# counts: "app/X.h", "../app/X.h" and <app/X.h> all reach the app. A new folder under src/ must be given its layer here before it builds.
+# counts: "app/X.h", "../app/X.h" and <app/X.h> all reach the app. A new folder under src/ must be given its
+# layer here before it builds.
 #
 #   cmake -DSOURCE_DIR=<repository> [-DSTAMP=<file written when all is well>] -P cmake/CheckLayers.cmake
 
