@@ -38,8 +38,8 @@ void change(Store& store, const RequestParams& params, const httplib::Request& r
     if (hasNickname && !isNickname(nickname))
         return Envelope::failure(response, Envelope::kBadParams, QStringLiteral("请正确输入昵称"));
     if (hasPicture) {
-        const auto file = Files::isSafeName(picture) ? Files::get(store, picture) : std::nullopt;
-        if (!file || file->owner != usercode)
+        const auto owner = Files::isSafeName(picture) ? Files::ownerOf(store, picture) : std::nullopt;
+        if (owner != usercode)
             return Envelope::failure(response, Envelope::kNotFound, QStringLiteral("头像文件不存在"));
     }
     if (hasNickname) {

@@ -81,8 +81,8 @@ bool FileRoutes::install(httplib::Server& server, Store& store)
                 return reply(response, "04", QStringLiteral("文件不是完整的PNG、JPEG或GIF图片"));
 
             auto guard = store.lock();
-            const auto existing = Files::get(store, file->filename);
-            if (existing && existing->owner != account)
+            const auto owner = Files::ownerOf(store, file->filename);
+            if (owner && *owner != account)
                 return reply(response, "05", QStringLiteral("文件名已被占用"));
             if (!Files::put(store, file->filename, Files::File{file->content, type, account}))
                 return reply(response, "99", QStringLiteral("文件保存失败"));
@@ -106,6 +106,8 @@ bool FileRoutes::install(httplib::Server& server, Store& store)
             // allows are held at once.
             std::shared_ptr<const void> hold = AnswerBudget::take(*size);
             const auto file = hold ? Files::get(store, name) : std::nullopt;
+            // The reader's page cache keeps no copy of the blob: the answer holds it, within the budget.
+            store.releaseCache();
             if (!file) {
                 response.status = 503;
                 response.set_header("Retry-After", "1");

@@ -15,15 +15,21 @@ bool Files::isSafeName(const QString& name)
 std::optional<Files::File> Files::get(Store& store, const QString& name)
 {
     auto guard = store.read();
-    std::optional<File> file;
-    {
-        Store::Statement row(store, "SELECT bytes, content_type, owner FROM files WHERE name = ?");
-        row.bindText(1, name);
-        if (row.next())
-            file = File{row.blob(0), row.text(1), row.text(2)};
-    }
-    store.releaseCache();
-    return file;
+    Store::Statement row(store, "SELECT bytes, content_type, owner FROM files WHERE name = ?");
+    row.bindText(1, name);
+    if (!row.next())
+        return std::nullopt;
+    return File{row.blob(0), row.text(1), row.text(2)};
+}
+
+std::optional<QString> Files::ownerOf(Store& store, const QString& name)
+{
+    auto guard = store.read();
+    Store::Statement row(store, "SELECT owner FROM files WHERE name = ?");
+    row.bindText(1, name);
+    if (!row.next())
+        return std::nullopt;
+    return row.text(0);
 }
 
 std::optional<qint64> Files::sizeOf(Store& store, const QString& name)

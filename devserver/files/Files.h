@@ -23,9 +23,11 @@ public:
     };
 
     static bool isSafeName(const QString& name); // a plain file name: no folders, no leading dot
+    // The whole file; a large blob read on a reader is then let go by the caller (Store::releaseCache).
     static std::optional<File> get(Store& store, const QString& name);
-    // The size of a file in bytes, read without its bytes.
+    // The size of a file in bytes, and the account that owns it, each read without its bytes.
     static std::optional<qint64> sizeOf(Store& store, const QString& name);
+    static std::optional<QString> ownerOf(Store& store, const QString& name);
     // Stores the file and drops the owner's oldest files beyond kMaxPerOwner (never the avatar in use).
     static bool put(Store& store, const QString& name, const File& file);
     // The one account a name belongs to: the eleven digits that open it before a non-digit ("<phone>_new.png"),
