@@ -116,19 +116,22 @@ std::optional<qint64> Orders::carEnteredAt(Store& store, const QString& berthCod
     auto guard = store.read();
     if (const auto order = running(store, berthCode))
         return order->enteredAt;
-    Store::Statement row(store, "SELECT entered_minutes_ago, arrived_at FROM berths WHERE code = ?");
-    row.bindText(1, berthCode);
-    if (!row.next())
-        return std::nullopt;
-    // A car the staff brought keeps its own time.
-    if (!row.isNull(1))
-        return row.integer(1);
-    if (row.isNull(0))
-        return std::nullopt;
-    // A demo car came in a fixed while before the minute it is first asked about; from then on it keeps
-    // that entry, so that every answer and every price names the same time. Of two first askers, the one
-    // that writes first sets it for both.
-    const qint64 demoEntry = Lots::demoEntry(row.integer(0));
+    qint64 demoEntry = 0;
+    {
+        Store::Statement row(store, "SELECT entered_minutes_ago, arrived_at FROM berths WHERE code = ?");
+        row.bindText(1, berthCode);
+        if (!row.next())
+            return std::nullopt;
+        // A car the staff brought keeps its own time.
+        if (!row.isNull(1))
+            return row.integer(1);
+        if (row.isNull(0))
+            return std::nullopt;
+        // A demo car came in a fixed while before the minute it is first asked about; from then on it keeps
+        // that entry, so that every answer and every price names the same time. Of two first askers, the one
+        // that writes first sets it for both.
+        demoEntry = Lots::demoEntry(row.integer(0));
+    } // the read ends here, so that the read after the write below sees it
     auto write = store.lock();
     Store::Statement fix(store, "UPDATE berths SET arrived_at = ? WHERE code = ? AND arrived_at IS NULL"
                                 " AND entered_minutes_ago IS NOT NULL");
