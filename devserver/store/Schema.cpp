@@ -1,5 +1,6 @@
 #include "store/Schema.h"
 
+#include "Console.h"
 #include "demo/DemoData.h"
 #include "money/Ledger.h"
 #include "store/Store.h"
@@ -168,7 +169,8 @@ bool missingDemoBerths(Store& store)
 // Each payment keeps the parking minutes it paid for, so that the history shows its own and not its order's
 // total. Payments made before: a pre-buy never renewed bought its order's minutes; arrears and a deduction
 // paid the overtime past the bought time of a pre-buy, or the whole stay; a renewal, or a pre-buy that was
-// renewed, cannot be told apart from them and keep 0.
+// renewed, cannot be told apart from them and keep 0. No index finds renewals by order: the renewed orders are
+// gathered once (SQLite keeps the list of a subquery that does not depend on the row), not sought for each pre-buy.
 bool movementMinutes(Store& store)
 {
     return addColumn(store, QStringLiteral("movements"), QStringLiteral("minutes"),
@@ -176,19 +178,28 @@ bool movementMinutes(Store& store)
            store.exec(QStringLiteral(
                "UPDATE movements SET minutes = COALESCE((SELECT o.prepaid_minutes FROM orders o"
                "  WHERE o.id = movements.order_id), 0)"
-               " WHERE kind = 'prebuy' AND NOT EXISTS (SELECT 1 FROM movements r"
-               "  WHERE r.order_id = movements.order_id AND r.kind = 'renewal');"
+               " WHERE kind = 'prebuy' AND order_id NOT IN (SELECT order_id FROM movements WHERE kind = 'renewal');"
                "UPDATE movements SET minutes = COALESCE((SELECT MAX(0, (o.left_at - CASE WHEN o.applytype = 0"
                "  AND o.paid_until > 0 THEN o.paid_until ELSE o.entered_at END) / 60) FROM orders o"
                "  WHERE o.id = movements.order_id AND o.left_at > 0), 0)"
                " WHERE kind IN ('arrears', 'deduction');"));
 }
 
-// Migration n is at index n - 1; a new one is added at the end, never changed once shipped.
-const std::vector<std::function<bool(Store&)>>& migrations()
+struct Migration
 {
-    static const std::vector<std::function<bool(Store&)>> all{first, sectionIndexes, missingDemoBerths,
-                                                              movementMinutes};
+    std::function<bool(Store&)> run;
+    const char* what; // said on the console before it changes an existing store
+};
+
+// Migration n is at index n - 1; a new one is added at the end, never changed once shipped.
+const std::vector<Migration>& migrations()
+{
+    static const std::vector<Migration> all{
+        {first, "the tables and columns of the first versions"},
+        {sectionIndexes, "indexes of the lots' berths and rules"},
+        {missingDemoBerths, "the demo lots' new berths"},
+        {movementMinutes, "the minutes of each earlier payment, from its order"},
+    };
     return all;
 }
 
@@ -219,8 +230,20 @@ bool Schema::migrate(Store& store, QString* error)
                      .arg(latestVersion());
         return false;
     }
+    // A store being made has no tables yet; one with tables is upgraded, which takes a while for a long
+    // history, so the console says what is going on.
+    bool existing = false;
+    {
+        Store::Statement tables(store, "SELECT 1 FROM sqlite_master LIMIT 1");
+        existing = tables.next();
+    }
     for (int next = int(version) + 1; next <= latestVersion(); ++next) {
-        if (store.exec(QStringLiteral("BEGIN IMMEDIATE")) && migrations()[size_t(next - 1)](store) &&
+        const Migration& migration = migrations()[size_t(next - 1)];
+        if (existing)
+            Console::error(QStringLiteral("upgrading the store to schema version %1: %2")
+                               .arg(next)
+                               .arg(QString::fromUtf8(migration.what)));
+        if (store.exec(QStringLiteral("BEGIN IMMEDIATE")) && migration.run(store) &&
             store.exec(QStringLiteral("PRAGMA user_version = %1").arg(next)) && store.exec(QStringLiteral("COMMIT")))
             continue;
         store.exec(QStringLiteral("ROLLBACK"));
