@@ -176,9 +176,17 @@ bool DevServer::start(QString* error)
     if (m_options.freshStore && !setAside(storePath, error))
         return false;
     if (!Store::checkExisting(storePath, error)) {
-        *error +=
-            QStringLiteral("; start with --fresh-store to set it aside (it is kept) and begin with new demo data");
-        return false;
+        if (!Store::neverFinished(storePath)) {
+            *error +=
+                QStringLiteral("; start with --fresh-store to set it aside (it is kept) and begin with new demo data");
+            return false;
+        }
+        // A first start stopped before its store was made: there is nothing in it to keep.
+        if (!Store::remove(storePath, error))
+            return false;
+        Console::error(QStringLiteral("chenglan-devserver: the store %1 was never finished (its first start was "
+                                      "stopped before it had a schema version or a row): making it afresh")
+                           .arg(storePath));
     }
     if (!m_store.open(storePath, error) || !ServerKeys::load(m_options.dataDir, error))
         return false;

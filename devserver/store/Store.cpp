@@ -2,7 +2,10 @@
 
 #include "Console.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -180,6 +183,84 @@ bool Store::checkExisting(const QString& path, QString* error)
         return true;
     *error = QStringLiteral("the store %1 is damaged: %2").arg(path, problem.left(300));
     return false;
+}
+
+namespace {
+
+// The first row of the statement's answer, as a number; nullopt when it fails or has no row.
+std::optional<qint64> firstNumber(sqlite3* db, const QByteArray& sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    std::optional<qint64> value;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        value = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return value;
+}
+
+} // namespace
+
+bool Store::neverFinished(const QString& path)
+{
+    // The first start writes nothing but the store's first page before its schema version in one
+    // transaction; a larger store was made further than that, and is not copied to be looked at.
+    constexpr qint64 kMaxBytes = 1024 * 1024;
+    const QFileInfo file(path);
+    if (!file.exists() || file.size() > kMaxBytes)
+        return false;
+    QTemporaryDir copy;
+    if (!copy.isValid())
+        return false;
+    const QString copied = QDir(copy.path()).filePath(file.fileName());
+    bool journal = false;
+    for (const char* suffix : {"-journal", "-wal"}) {
+        const QString beside = path + QLatin1String(suffix);
+        if (!QFileInfo::exists(beside))
+            continue;
+        if (QFileInfo(beside).size() > kMaxBytes || !QFile::copy(beside, copied + QLatin1String(suffix)))
+            return false;
+        journal = true;
+    }
+    if (!journal || !QFile::copy(path, copied))
+        return false;
+    // Opened for writing, the copy rolls back what the journal undoes, or takes what the log committed.
+    sqlite3* db = openConnection(copied, SQLITE_OPEN_READWRITE, nullptr);
+    if (!db)
+        return false;
+    bool empty = firstNumber(db, "PRAGMA user_version") == 0;
+    QList<QByteArray> tables;
+    {
+        sqlite3_stmt* statement = nullptr;
+        empty = empty && sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &statement,
+                                            nullptr) == SQLITE_OK;
+        int step = SQLITE_ROW;
+        while (empty && (step = sqlite3_step(statement)) == SQLITE_ROW)
+            tables.append(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+        empty = empty && step == SQLITE_DONE;
+        sqlite3_finalize(statement);
+    }
+    for (const QByteArray& table : tables) {
+        QByteArray quoted = table;
+        quoted.replace('"', "\"\"");
+        empty = empty && firstNumber(db, "SELECT COUNT(*) FROM \"" + quoted + "\"") == 0;
+    }
+    sqlite3_close_v2(db);
+    return empty;
+}
+
+bool Store::remove(const QString& path, QString* error)
+{
+    // In this order, whatever is left when it stops half-way is taken at the next start as the same store
+    // or as none: the log would be replayed into a new store, a rollback journal beside none is dropped.
+    for (const QString& file :
+         {path + QStringLiteral("-wal"), path + QStringLiteral("-shm"), path, path + QStringLiteral("-journal")}) {
+        if (QFileInfo::exists(file) && !QFile::remove(file)) {
+            *error = QStringLiteral("cannot remove %1").arg(file);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Store::open(const QString& path, QString* error)

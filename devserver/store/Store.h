@@ -52,6 +52,12 @@ public:
     // An existing store must be whole before it is opened: an empty file, or one that fails SQLite's quick
     // check, is refused (never taken for a first start, never changed). A missing file is a first start.
     static bool checkExisting(const QString& path, QString* error);
+    // True for a store whose first creation was cut short: a journal lies beside it, and once that is
+    // rolled back (on a copy: the store is not touched) it has no schema version and not a row. Such a store
+    // holds nothing and can be made afresh; any other is not one.
+    static bool neverFinished(const QString& path);
+    // Removes the store and the journals beside it.
+    static bool remove(const QString& path, QString* error);
     bool open(const QString& path, QString* error);
     // Writes: one writer at a time.
     Access lock();
