@@ -9,14 +9,14 @@ class Store;
 
 // The operator's prices, from a section's charging rules, in fen, on the server's clock and in its zone.
 //
-// Two readings of the same rules:
+// Every hour of a stay is charged by each window that holds its start, in the rules' order, up to the
+// first free one; a window's first hour in the stay costs its first-hour fee in that form; a window's hours
+// on one calendar day are summed under its cap, which holds again on each day of the stay. Two readings:
 // - quote(): what the driver's app shows for whole hours bought from the stay's entry (a pre-buy, a
-//   renewal). Every hour is charged by each window that holds its start, in the rules' order, up to the
-//   first free one; a window's first hour costs its first-hour fee in that form; each window's hours in
-//   the stay are summed under its cap. The server asks exactly this price and no other.
+//   renewal). The server asks exactly this price and no other.
 // - stayFen(): what a stay costs that the operator ends itself (post-pay, a pre-buy's overtime, automatic
-//   deduction): the same hours, but each window's cap holds per calendar day, and a stay no longer than
-//   the section's free time costs nothing.
+//   deduction): its hours begun, priced the same way, and nothing for a stay no longer than the section's
+//   free time.
 class Tariff
 {
 public:
