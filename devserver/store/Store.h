@@ -50,7 +50,8 @@ public:
     Store& operator=(const Store&) = delete;
 
     // An existing store must be whole before it is opened: an empty file, or one that fails SQLite's quick
-    // check, is refused (never taken for a first start, never changed). A missing file is a first start.
+    // check, is refused (never changed, and taken for a first start only when it neverFinished()). A missing
+    // file is a first start.
     static bool checkExisting(const QString& path, QString* error);
     // True for a store whose first creation was cut short: a journal lies beside it, and once that is
     // rolled back (on a copy: the store is not touched) it has no schema version and not a row. Such a store
