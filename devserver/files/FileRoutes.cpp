@@ -92,7 +92,8 @@ bool FileRoutes::install(httplib::Server& server, Store& store)
     server.Get(
         R"(/xq-file-server/download\.do)", [&store](const httplib::Request& request, httplib::Response& response) {
             auto guard = store.read();
-            if (XToken::verifiedAccount(store, request).isEmpty()) {
+            const QString account = XToken::verifiedAccount(store, request);
+            if (account.isEmpty()) {
                 response.status = 403;
                 return reply(response, Envelope::kTokenFailed, QStringLiteral("登录已失效，请重新登录"));
             }
@@ -103,8 +104,8 @@ bool FileRoutes::install(httplib::Server& server, Store& store)
                 return reply(response, "06", QStringLiteral("文件不存在"));
             }
             // The bytes are held until the client has read them: only as many answers as the budget
-            // allows are held at once.
-            std::shared_ptr<const void> hold = AnswerBudget::take(*size);
+            // allows are held at once, and only the account's share of them for one account.
+            std::shared_ptr<const void> hold = AnswerBudget::take(account, *size);
             const auto file = hold ? Files::get(store, name) : std::nullopt;
             // The reader's page cache keeps no copy of the blob: the answer holds it, within the budget.
             store.releaseCache();
