@@ -52,7 +52,8 @@ void FileRoutes::beforeRouting(const httplib::Request& request)
 bool FileRoutes::install(httplib::Server& server, Store& store)
 {
     // The store is locked only around its own reads and writes: the form and the picture are read
-    // without it, so one large upload does not hold every other call.
+    // without it, and the picture's bytes are written beside the store (Files::put), so one large upload
+    // does not hold every other call.
     server.Post(
         R"(/xq-file-server/upload\.do)", [&store](const httplib::Request& request, httplib::Response& response) {
             const QString account = XToken::verifiedAccount(store, request);
@@ -80,7 +81,7 @@ bool FileRoutes::install(httplib::Server& server, Store& store)
             if (type.isEmpty())
                 return reply(response, "04", QStringLiteral("文件不是完整的PNG、JPEG或GIF图片"));
 
-            auto guard = store.lock();
+            // Only the account the name belongs to uploads under it, so the owner read here stays so.
             const auto owner = Files::ownerOf(store, file->filename);
             if (owner && *owner != account)
                 return reply(response, "05", QStringLiteral("文件名已被占用"));

@@ -6,11 +6,8 @@
 #include "files/FileRoutes.h"
 #include "http/GuardedServer.h"
 
-#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QImage>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <atomic>
@@ -209,20 +206,6 @@ private:
     std::condition_variable m_stop;
     bool m_stopping = false;
 };
-
-// A PNG of noise (it does not compress), `side` pixels square: about 3 bytes a pixel.
-QByteArray noisePng(int side)
-{
-    QImage image(side, side, QImage::Format_RGB888);
-    QRandomGenerator noise(7);
-    for (int y = 0; y < image.height(); ++y)
-        noise.fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), image.bytesPerLine() / 4);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
 
 // A download of a file server's file as a raw request, signed by the header given.
 QByteArray downloadRequest(const QString& name, const httplib::Headers& signature)
