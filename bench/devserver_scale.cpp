@@ -16,22 +16,27 @@
 // alternating rounds (the 8-client rate must reach 3x the 1-client one), the time of a simple GET sent
 // while the slowest list page (the last page of 1000 finished orders) is being answered, and of a GET that
 // writes ("/overage/close_auto_charging") sent while the nearby lots ("/sys_section/get_list") are being
-// answered (each median under 10 ms; every call counts, timed from when it was sent); last, the finished
-// list's page at row 240,000, reached page after page as the app does, against its first page (median ratio
-// under 2). The program exits non-zero when a
-// limit is missed. The load average is printed at the start and the end, and for the 8-client rounds the processors the
+// answered (each median under 10 ms; every call counts, timed from when it was sent); GETs sent one after
+// another while a picture of 1.5 MB is uploaded, a writing one ("/overage/close_auto_charging") and a read from a
+// session unused for over a minute ("/user/detail"), where each upload gives its slowest call and the median of
+// those must stay under 10 ms; last, the finished list's page at row 240,000, reached page after page as the
+// app does, against its first page (median ratio under 2). The program exits non-zero when a limit is missed.
+// The load average is printed at the start and the end, and for the 8-client rounds the processors the
 // process kept busy and the share of the machine left idle: a client and the server thread answering it keep about one
 // processor busy, one waiting while the other works, so 8 clients reach 8 times one client's rate only with 8
 // processors to themselves. On a machine that others load, a missed 8-client ratio with no processor idle measures the
 // machine, not the server. Build it in the release preset:
 //   cmake --preset release && cmake --build --preset release --target bench_devserver_scale
 //   build/release/bench/bench_devserver_scale [repetitions]
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <httplib.h>
@@ -53,6 +58,7 @@
 #include "DevServer.h"
 #include "ServerClock.h"
 #include "ServerKeys.h"
+#include "accounts/Users.h"
 #include "demo/DemoData.h"
 #include "http/StaffGate.h"
 #include "money/Accounts.h"
@@ -175,14 +181,15 @@ public:
         return made;
     }
 
-    httplib::Headers token() const
+    httplib::Headers token() const { return token(m_token); }
+    httplib::Headers token(const QString& session) const
     {
         const QString account = DemoData::kUser;
         const QString stamp = ServerClock::now().toString(QStringLiteral("yyyyMMddHHmmss"));
         const QByteArray signature =
-            QCryptographicHash::hash((account + stamp + m_token).toUtf8(), QCryptographicHash::Sha1).toHex();
+            QCryptographicHash::hash((account + stamp + session).toUtf8(), QCryptographicHash::Sha1).toHex();
         return {{"X-Token", QStringLiteral("code=%1;timestamp=%2;token=%3;signature=%4")
-                                .arg(account, stamp, m_token, QString::fromLatin1(signature))
+                                .arg(account, stamp, session, QString::fromLatin1(signature))
                                 .toStdString()}};
     }
 
@@ -193,6 +200,19 @@ public:
         return result && result->status == 200 && result->body.find("\"000000\"") != std::string::npos;
     }
     bool get(const char* method, const httplib::Params& params) const { return get(*m_client, method, params); }
+    bool get(httplib::Client& via, const char* method, const httplib::Params& params, const QString& session) const
+    {
+        const auto result = via.Get(std::string("/xq-app-inf") + method, params, token(session));
+        return result && result->status == 200 && result->body.find("\"000000\"") != std::string::npos;
+    }
+    // A picture for the file server under the demo user's name; true when it was kept.
+    bool upload(httplib::Client& via, const QByteArray& png) const
+    {
+        const httplib::MultipartFormDataItems items{
+            {"file", png.toStdString(), DemoData::kUser.toStdString() + "_bench.png", "image/png"}};
+        const auto result = via.Post("/xq-file-server/upload.do", token(), items);
+        return result && result->status == 200 && result->body.find("\"code\":\"00\"") != std::string::npos;
+    }
     // A map service call (no token); true when a route was found.
     bool drive(const std::string& path) const
     {
@@ -247,6 +267,23 @@ public:
                          QJsonDocument(answer).toJson(QJsonDocument::Compact).constData());
         const QJsonObject left = staff("/dev/berth/leave");
         return paid && left.value(QStringLiteral("resultCode")).toString() == QLatin1String("000000");
+    }
+
+    // New sessions of the demo user, as they are after more than a minute unused: the first call of each
+    // refreshes it.
+    std::vector<QString> idleSessions(int count) const
+    {
+        Store& store = m_server->store();
+        std::vector<QString> sessions;
+        for (int i = 0; i < count; ++i) {
+            const QString session = Users::newSession(store, DemoData::kUser);
+            Store::Statement age(store, "UPDATE sessions SET last_used = last_used - 120 WHERE token = ?");
+            age.bindText(1, session);
+            if (session.isEmpty() || !age.run())
+                return {};
+            sessions.push_back(session);
+        }
+        return sessions;
     }
 
     // A staff call about berth 100304. Both servers of the process hold the staff key read last.
@@ -564,6 +601,79 @@ int main(int argc, char** argv)
                     "(limit %.0f ms) %s\n",
                     during.name, spreadOf(slow).median, quick.size(), overlaps, d.median, d.low, d.q1, d.q3, d.high,
                     kDuringLimitMs, d.median <= kDuringLimitMs ? "ok" : "MISSED");
+        missed |= d.median > kDuringLimitMs;
+    }
+    // GETs sent one after another while a picture of 1.5 MB is uploaded: a GET that writes, and a read from a
+    // session unused for over a minute (each call a session of its own, so each refreshes one). One client calls
+    // until the upload is answered; each upload gives its slowest call, timed from when it was sent, and the
+    // median of those must stay under 10 ms (a call held while the upload writes its picture is the fault
+    // looked for).
+    const QByteArray picture = [] {
+        QImage image(710, 710, QImage::Format_RGB888);
+        QRandomGenerator noise(7);
+        for (int y = 0; y < image.height(); ++y)
+            noise.fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), image.bytesPerLine() / 4);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return png;
+    }();
+    struct DuringUpload
+    {
+        const char* name;
+        std::function<bool(httplib::Client&, const QString& session)> quick;
+    };
+    const std::vector<DuringUpload> duringUploads = {
+        {"writing GET during an upload",
+         [&](httplib::Client& via, const QString&) { return large.get(via, "/overage/close_auto_charging", kUser); }},
+        {"GET from an idle session during an upload",
+         [&](httplib::Client& via, const QString& session) {
+             return large.get(via, "/user/detail", kDetail, session);
+         }},
+    };
+    for (const DuringUpload& during : duringUploads) {
+        std::vector<double> worst;
+        std::vector<double> uploads;
+        size_t calls = 0;
+        auto quickClient = large.client();
+        auto uploadClient = large.client();
+        large.upload(*uploadClient, picture);
+        for (int rep = 0; rep < std::max(5, repetitions / 2); ++rep) {
+            const std::vector<QString> sessions = large.idleSessions(400);
+            if (sessions.empty()) {
+                std::fprintf(report(), "%s: no sessions\n", during.name);
+                return 1;
+            }
+            std::atomic<bool> uploadDone{false};
+            bool uploadOk = false;
+            double uploadMs = 0;
+            std::thread uploadCall([&] {
+                const auto start = Clock::now();
+                uploadOk = large.upload(*uploadClient, picture);
+                uploadMs = millisecondsSince(start);
+                uploadDone = true;
+            });
+            double slowest = 0;
+            bool answered = true;
+            for (size_t i = 0; i < sessions.size() && !uploadDone && answered; ++i, ++calls) {
+                const auto start = Clock::now();
+                answered = during.quick(*quickClient, sessions[i]);
+                slowest = std::max(slowest, millisecondsSince(start));
+            }
+            uploadCall.join();
+            if (!answered || !uploadOk) {
+                std::fprintf(report(), "%s: a call failed\n", during.name);
+                return 1;
+            }
+            worst.push_back(slowest);
+            uploads.push_back(uploadMs);
+        }
+        const Spread d = spreadOf(worst);
+        std::printf("\n%s (%.1f ms, %.0f KB; %zu calls in %zu uploads): slowest call of each upload %.2f ms "
+                    "[%.2f %.2f %.2f %.2f] (limit %.0f ms) %s\n",
+                    during.name, spreadOf(uploads).median, picture.size() / 1024.0, calls, worst.size(), d.median,
+                    d.low, d.q1, d.q3, d.high, kDuringLimitMs, d.median <= kDuringLimitMs ? "ok" : "MISSED");
         missed |= d.median > kDuringLimitMs;
     }
     // A deep page of the finished list as the app reaches it, each page after the one before it ("load more"):

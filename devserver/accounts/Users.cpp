@@ -139,19 +139,25 @@ QString Users::sessionAccount(Store& store, const QString& token)
         lastUsed = query.integer(1);
     }
     // A minute's precision is plenty for an idle time of days: most calls write nothing, and so read
-    // beside each other.
+    // beside each other. The refresh never waits for the writer: while another call writes, it is left to the
+    // session's next call (a session idle for days is refused all the same, and ended when the writer is free).
     if (lastUsed >= now - 60)
         return account;
-    auto guard = store.lock();
-    if (lastUsed < now - kIdleSeconds) {
-        Store::Statement end(store, "DELETE FROM sessions WHERE token = ?");
-        end.bindText(1, token);
-        end.run();
+    const bool ended = lastUsed < now - kIdleSeconds;
+    const auto guard = store.tryLock();
+    if (ended) {
+        if (guard) {
+            Store::Statement end(store, "DELETE FROM sessions WHERE token = ?");
+            end.bindText(1, token);
+            end.run();
+        }
         return QString();
     }
-    Store::Statement touch(store, "UPDATE sessions SET last_used = ? WHERE token = ?");
-    touch.bindInt(1, now).bindText(2, token);
-    touch.run();
+    if (guard) {
+        Store::Statement touch(store, "UPDATE sessions SET last_used = ? WHERE token = ?");
+        touch.bindInt(1, now).bindText(2, token);
+        touch.run();
+    }
     return account;
 }
 

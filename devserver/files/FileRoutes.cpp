@@ -52,7 +52,8 @@ void FileRoutes::beforeRouting(const httplib::Request& request)
 bool FileRoutes::install(httplib::Server& server, Store& store)
 {
     // The store is locked only around its own reads and writes: the form and the picture are read
-    // without it, so one large upload does not hold every other call.
+    // without it, and the picture's bytes are written beside the store (Files::put), so one large upload
+    // does not hold every other call.
     server.Post(
         R"(/xq-file-server/upload\.do)", [&store](const httplib::Request& request, httplib::Response& response) {
             const QString account = XToken::verifiedAccount(store, request);
@@ -80,7 +81,7 @@ bool FileRoutes::install(httplib::Server& server, Store& store)
             if (type.isEmpty())
                 return reply(response, "04", QStringLiteral("文件不是完整的PNG、JPEG或GIF图片"));
 
-            auto guard = store.lock();
+            // Only the account the name belongs to uploads under it, so the owner read here stays so.
             const auto owner = Files::ownerOf(store, file->filename);
             if (owner && *owner != account)
                 return reply(response, "05", QStringLiteral("文件名已被占用"));
@@ -92,7 +93,8 @@ bool FileRoutes::install(httplib::Server& server, Store& store)
     server.Get(
         R"(/xq-file-server/download\.do)", [&store](const httplib::Request& request, httplib::Response& response) {
             auto guard = store.read();
-            if (XToken::verifiedAccount(store, request).isEmpty()) {
+            const QString account = XToken::verifiedAccount(store, request);
+            if (account.isEmpty()) {
                 response.status = 403;
                 return reply(response, Envelope::kTokenFailed, QStringLiteral("登录已失效，请重新登录"));
             }
@@ -103,8 +105,8 @@ bool FileRoutes::install(httplib::Server& server, Store& store)
                 return reply(response, "06", QStringLiteral("文件不存在"));
             }
             // The bytes are held until the client has read them: only as many answers as the budget
-            // allows are held at once.
-            std::shared_ptr<const void> hold = AnswerBudget::take(*size);
+            // allows are held at once, and only the account's share of them for one account.
+            std::shared_ptr<const void> hold = AnswerBudget::take(account, *size);
             const auto file = hold ? Files::get(store, name) : std::nullopt;
             // The reader's page cache keeps no copy of the blob: the answer holds it, within the budget.
             store.releaseCache();

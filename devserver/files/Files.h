@@ -7,9 +7,13 @@
 
 class Store;
 
-// Image files of the file server, kept in the store by name with the account that uploaded them. A name
-// belongs to one account, whose phone number is in it (see ownerOfName), so no account can take the name
-// another will use; each account keeps at most kMaxPerOwner files besides its avatar in use, the oldest going first.
+// Image files of the file server. A file's record (its name, the account that uploaded it, its type and time)
+// is kept in the store; its bytes in a folder beside the store ("files/<name>"), written whole before the record
+// names them, so that a large upload never passes through the store's one writer, which every call that changes
+// anything waits for. Records written by earlier servers hold their bytes themselves (an empty "bytes" marks
+// bytes kept beside the store: no image is empty) and are served from there. A name belongs to one account,
+// whose phone number is in it (see ownerOfName), so no account can take the name another will use; each account
+// keeps at most kMaxPerOwner files besides its avatar in use, the oldest going first.
 class Files
 {
 public:
@@ -28,7 +32,9 @@ public:
     // The size of a file in bytes, and the account that owns it, each read without its bytes.
     static std::optional<qint64> sizeOf(Store& store, const QString& name);
     static std::optional<QString> ownerOf(Store& store, const QString& name);
-    // Stores the file and drops the owner's oldest files beyond kMaxPerOwner (never the avatar in use).
+    // Stores the file and drops the owner's oldest files beyond kMaxPerOwner (never the avatar in use). The
+    // bytes are written before the store's writer is taken, and one file is put at a time: it is not called
+    // with the writer held while uploads are served (the demo data put theirs before the server listens).
     static bool put(Store& store, const QString& name, const File& file);
     // The one account a name belongs to: the eleven digits that open it before a non-digit ("<phone>_new.png"),
     // else the last eleven digits of its base name (before the first "."), as in the app's

@@ -124,29 +124,48 @@ qsizetype ImageBytes::gifEnd(const QByteArray& bytes)
     return -1;
 }
 
+namespace {
+
+struct Format
+{
+    const char* name;
+    const char* mime;
+    qsizetype (*end)(const QByteArray&);
+};
+const Format kFormats[] = {{"png", "image/png", &ImageBytes::pngEnd},
+                           {"jpeg", "image/jpeg", &ImageBytes::jpegEnd},
+                           {"gif", "image/gif", &ImageBytes::gifEnd}};
+
+// The format whose structure ends where the bytes end; none for any other bytes.
+const Format* wholeFormat(const QByteArray& bytes)
+{
+    for (const Format& format : kFormats) {
+        if (format.end(bytes) == bytes.size())
+            return &format;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 QString ImageBytes::wholeImageType(const QByteArray& bytes)
 {
-    struct Format
-    {
-        const char* name;
-        const char* mime;
-        qsizetype (*end)(const QByteArray&);
-    };
-    static const Format formats[] = {{"png", "image/png", &ImageBytes::pngEnd},
-                                     {"jpeg", "image/jpeg", &ImageBytes::jpegEnd},
-                                     {"gif", "image/gif", &ImageBytes::gifEnd}};
-    for (const Format& format : formats) {
-        if (format.end(bytes) != bytes.size())
-            continue;
-        QBuffer buffer;
-        buffer.setData(bytes);
-        buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer, format.name);
-        const QSize size = reader.size();
-        if (!size.isValid() || qint64(size.width()) * size.height() > kMaxPixels)
-            return QString();
-        // Decode it for real: a valid outline over broken data is not an image.
-        return reader.read().isNull() ? QString() : QString::fromLatin1(format.mime);
-    }
-    return QString();
+    const Format* format = wholeFormat(bytes);
+    if (!format)
+        return QString();
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format->name);
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxPixels)
+        return QString();
+    // Decode it for real: a valid outline over broken data is not an image.
+    return reader.read().isNull() ? QString() : QString::fromLatin1(format->mime);
+}
+
+QString ImageBytes::typeOf(const QByteArray& bytes)
+{
+    const Format* format = wholeFormat(bytes);
+    return format ? QString::fromLatin1(format->mime) : QString();
 }

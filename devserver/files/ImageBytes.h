@@ -13,6 +13,9 @@ public:
 
     // The MIME type of a whole, valid image; empty for anything else.
     static QString wholeImageType(const QByteArray& bytes);
+    // The MIME type of bytes kept as a whole image, by their structure alone (nothing is decoded); empty when
+    // they have none of the three.
+    static QString typeOf(const QByteArray& bytes);
 
     // Where the file's own structure ends (its byte count when whole); -1 when the structure is broken.
     static qsizetype pngEnd(const QByteArray& bytes);

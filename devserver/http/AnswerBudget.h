@@ -1,17 +1,22 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <memory>
 
 // The memory that answers waiting to be written may hold, across every connection. An answer is written
 // while its client reads it, so clients that read nothing would otherwise hold a copy each of whatever they
-// asked for; a large answer takes its size from here first, and is refused when there is no room.
+// asked for; a large answer takes its size from here first, and is refused when there is no room. Each holder
+// (the account an answer is for) has at most its share, so that one account's slow connections cannot take
+// the room everyone else's answers need.
 class AnswerBudget
 {
 public:
     static constexpr qint64 kMaxBytes = 16 * 1024 * 1024;
+    static constexpr qint64 kShareBytes = kMaxBytes / 4;
 
-    // A hold on `bytes` of the budget, given back when the last copy of it goes; none when there is no room.
-    static std::shared_ptr<const void> take(qint64 bytes);
+    // A hold on `bytes` of the budget for the holder, given back when the last copy of it goes; none when the
+    // holder's share or the whole budget has no room.
+    static std::shared_ptr<const void> take(const QString& holder, qint64 bytes);
 };

@@ -289,6 +289,17 @@ Store::Access Store::lock()
     return Access(this, Access::Kind::Write);
 }
 
+std::optional<Store::Access> Store::tryLock()
+{
+    const Held* held = innermost(this);
+    if (held && held->writer)
+        return Access(this, Access::Kind::Nested);
+    if (!m_writeMutex.try_lock())
+        return std::nullopt;
+    t_held.push_back({this, m_writer.get(), true});
+    return Access(this, Access::Kind::Write);
+}
+
 Store::Access Store::read()
 {
     if (innermost(this))

@@ -62,6 +62,9 @@ public:
     bool open(const QString& path, QString* error);
     // Writes: one writer at a time.
     Access lock();
+    // The writer when no other thread holds it, at once; none otherwise (for a write that can wait for a later
+    // call, so that a read need not wait for the writer).
+    std::optional<Access> tryLock();
     // Reads beside other readers and the writer.
     Access read();
 

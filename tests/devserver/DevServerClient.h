@@ -41,6 +41,10 @@ protected:
 ::testing::AssertionResult isRefused(const QJsonObject& answer); // another resultCode with a message
 ::testing::AssertionResult isTokenFailure(const QJsonObject& answer);
 
+// A PNG of noise, `side` pixels square: it does not compress, about 3 bytes a pixel (800 gives one near the
+// largest image the file server keeps).
+QByteArray noisePng(int side);
+
 #define EXPECT_SUCCESS(answer) EXPECT_TRUE(isSuccess(answer))
 #define EXPECT_REFUSED(answer) EXPECT_TRUE(isRefused(answer))
 #define EXPECT_TOKEN_FAILURE(answer) EXPECT_TRUE(isTokenFailure(answer))

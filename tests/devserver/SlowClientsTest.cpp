@@ -6,15 +6,15 @@
 #include "files/FileRoutes.h"
 #include "http/GuardedServer.h"
 
-#include <QBuffer>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QImage>
-#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -28,9 +28,12 @@ namespace {
 class RawConnection
 {
 public:
-    explicit RawConnection(int port)
+    // A receive buffer given (in bytes) bounds what the kernel takes in for a client that reads slowly.
+    explicit RawConnection(int port, int receiveBuffer = 0)
     {
         m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (m_socket >= 0 && receiveBuffer > 0)
+            ::setsockopt(m_socket, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof(receiveBuffer));
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(quint16(port));
@@ -82,6 +85,14 @@ public:
         return false;
     }
     const QByteArray& received() const { return m_received; }
+
+    // Takes at most `bytes` of what has arrived and drops them; false once the server has ended the connection.
+    bool drop(size_t bytes)
+    {
+        char buffer[16 * 1024];
+        const ssize_t n = ::recv(m_socket, buffer, std::min(bytes, sizeof(buffer)), MSG_DONTWAIT);
+        return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR));
+    }
 
 private:
     int m_socket = -1;
@@ -156,6 +167,55 @@ private:
     std::atomic<int> m_cutOff{0};
 };
 
+// Connections that each send the same requests at once and then read their answers slowly, a little at a time,
+// until they are stopped or the server ends them.
+class SlowReaders
+{
+public:
+    SlowReaders(int port, int count, const QByteArray& requests)
+    {
+        for (int i = 0; i < count; ++i) {
+            m_threads.emplace_back([this, port, requests] {
+                RawConnection connection(port, 16 * 1024);
+                if (!connection.isOpen() || !connection.send(requests))
+                    return;
+                std::unique_lock lock(m_mutex);
+                while (!m_stop.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_stopping; })) {
+                    if (!connection.drop(16 * 1024))
+                        return;
+                }
+            });
+        }
+    }
+    ~SlowReaders()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_stop.notify_all();
+        for (auto& thread : m_threads)
+            thread.join();
+    }
+    SlowReaders(const SlowReaders&) = delete;
+    SlowReaders& operator=(const SlowReaders&) = delete;
+
+private:
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_stop;
+    bool m_stopping = false;
+};
+
+// A download of a file server's file as a raw request, signed by the header given.
+QByteArray downloadRequest(const QString& name, const httplib::Headers& signature)
+{
+    QByteArray request = "GET /xq-file-server/download.do?file=" + name.toUtf8() + " HTTP/1.1\r\nHost: x\r\n";
+    for (const auto& [header, value] : signature)
+        request += QByteArray::fromStdString(header + ": " + value + "\r\n");
+    return request + "\r\n";
+}
+
 // Everyone else is still answered at once.
 void answeredAtOnce(int port)
 {
@@ -209,15 +269,8 @@ TEST_F(DevServerTest, ABodyWithoutLengthIsRefusedAtOnce)
 
 TEST_F(DevServerTest, AnswersNobodyReadsNeitherStallOthersNorFillMemory)
 {
-    // An avatar near the largest the file server keeps: noise, so that it does not compress.
-    QImage image(800, 800, QImage::Format_RGB888);
-    QRandomGenerator noise(7);
-    for (int y = 0; y < image.height(); ++y)
-        noise.fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), image.bytesPerLine() / 4);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    // An avatar near the largest the file server keeps.
+    const QByteArray png = noisePng(800);
     ASSERT_GT(png.size(), 1800 * 1024);
     ASSERT_LT(png.size(), FileRoutes::kMaxImageBytes);
     const QString token = login(DemoData::kUser, DemoData::kPassword);
@@ -227,10 +280,7 @@ TEST_F(DevServerTest, AnswersNobodyReadsNeitherStallOthersNorFillMemory)
     ASSERT_EQ(uploaded.value(QStringLiteral("code")).toString(), QStringLiteral("00"));
 
     // Twice as many connections as workers, each asking for it twenty times over and reading nothing.
-    QByteArray download = "GET /xq-file-server/download.do?file=13800138000_big.png HTTP/1.1\r\nHost: x\r\n";
-    for (const auto& [name, value] : signature)
-        download += QByteArray::fromStdString(name + ": " + value + "\r\n");
-    download += "\r\n";
+    const QByteArray download = downloadRequest(QStringLiteral("13800138000_big.png"), signature);
     const qint64 peakBefore = memoryKiB(server.processId(), "VmHWM");
     ASSERT_GT(peakBefore, 0);
     std::vector<std::unique_ptr<RawConnection>> deaf;
@@ -243,6 +293,45 @@ TEST_F(DevServerTest, AnswersNobodyReadsNeitherStallOthersNorFillMemory)
     const qint64 peakAfter = memoryKiB(server.processId(), "VmHWM");
     EXPECT_LT(peakAfter - peakBefore, 100 * 1024) << peakBefore << " KiB before, " << peakAfter << " KiB after";
 #endif
+}
+
+TEST_F(DevServerTest, OneAccountsSlowDownloadsLeaveOthersAnswered)
+{
+    // A new account uploads a picture near the largest kept and downloads it slowly over many connections.
+    const QString hogger = QStringLiteral("13900000077");
+    const QString hoggerToken = registerUser(hogger, QStringLiteral("654321"));
+    ASSERT_FALSE(hoggerToken.isEmpty());
+    const httplib::Headers hoggerSignature = xToken(hogger, hoggerToken);
+    const QByteArray png = noisePng(800);
+    ASSERT_GT(png.size(), 1800 * 1024);
+    const QString big = hogger + QStringLiteral("_big.png");
+    const httplib::MultipartFormDataItems items{{"file", png.toStdString(), big.toStdString(), "image/png"}};
+    ASSERT_EQ(parse(client->Post("/xq-file-server/upload.do", hoggerSignature, items)).value(QStringLiteral("code")),
+              QStringLiteral("00"));
+    const SlowReaders readers(server.port(), 10, downloadRequest(big, hoggerSignature).repeated(20));
+
+    // Once the account holds all it may, its own next download waits its turn...
+    const auto download = [&](const QString& name, const httplib::Headers& signature) {
+        return client->Get("/xq-file-server/download.do?file=" + name.toStdString(), signature);
+    };
+    QDeadlineTimer deadline(10000);
+    int status = 0;
+    while (!deadline.hasExpired() && status != 503) {
+        const auto answer = download(big, hoggerSignature);
+        status = answer ? answer->status : 0;
+    }
+    ASSERT_EQ(status, 503) << "the slow downloads never filled the account's share";
+
+    // ...while another account's downloads, small and large, are all answered.
+    const QString token = login(DemoData::kUser, DemoData::kPassword);
+    const httplib::Headers signature = xToken(DemoData::kUser, token);
+    for (int i = 0; i < 5; ++i) {
+        for (const QString& name : {DemoData::kAvatarName, big}) {
+            const auto answer = download(name, signature);
+            ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+            EXPECT_EQ(answer->status, 200) << qPrintable(name) << ": " << answer->body;
+        }
+    }
 }
 
 TEST_F(DevServerTest, HeaderFloodsAreRefusedUnread)
