@@ -4,12 +4,14 @@
 #include "accounts/Users.h"
 #include "http/AppMethod.h"
 #include "http/Envelope.h"
+#include "http/RateLimit.h"
 #include "http/RequestParams.h"
 #include "http/XToken.h"
 #include "money/Accounts.h"
 #include "money/Ledger.h"
 #include "money/PayPasswords.h"
 #include "money/Tariff.h"
+#include "parking/ArrearsListRoutes.h"
 #include "parking/Lots.h"
 #include "store/Store.h"
 
@@ -45,6 +47,7 @@ struct ArrearsOwner
     enum class By { UserCode, Plate };
     By by = By::UserCode;
     QString value;
+    bool another = false; // named by the payer: his answers tell whose an order is
 
     bool owns(const Orders::Order& order) const
     {
@@ -61,9 +64,9 @@ std::optional<ArrearsOwner> arrearsOwner(const RequestParams& params, const QStr
         return ArrearsOwner{ArrearsOwner::By::UserCode, usercode};
     // The payer's wallet settles the arrears of a phone number ("type" "1") or of a plate ("type" "2").
     if (kind == QLatin1String("0") && type == QLatin1String("1") && Users::isPhoneNumber(usercode))
-        return ArrearsOwner{ArrearsOwner::By::UserCode, usercode};
+        return ArrearsOwner{ArrearsOwner::By::UserCode, usercode, true};
     if (kind == QLatin1String("0") && type == QLatin1String("2") && usercode.size() == 7)
-        return ArrearsOwner{ArrearsOwner::By::Plate, usercode};
+        return ArrearsOwner{ArrearsOwner::By::Plate, usercode, true};
     return std::nullopt;
 }
 
@@ -88,7 +91,8 @@ std::optional<QList<qint64>> orderIds(const QString& text)
     return ids;
 }
 
-void payArrears(Store& store, const RequestParams& params, const httplib::Request& request, httplib::Response& response)
+void payArrears(Store& store, RateLimit& searches, const RequestParams& params, const httplib::Request& request,
+                httplib::Response& response)
 {
     const QString payer = params.value(QStringLiteral("userphone"));
     const std::optional<QList<qint64>> ids = orderIds(params.value(QStringLiteral("arrearsorderids")));
@@ -101,6 +105,9 @@ void payArrears(Store& store, const RequestParams& params, const httplib::Reques
         return Envelope::badParams(response);
     if (!XToken::admitsUser(store, request, response, payer))
         return;
+    // Its answers below say whether an order is the named person's, before any password: a search.
+    if (owner->another && !searches.admit(payer))
+        return refuse(response, QString::fromUtf8(ArrearsListRoutes::kTooOften));
 
     QList<Orders::Order> orders;
     qint64 sum = 0;
@@ -271,11 +278,13 @@ QJsonObject ArrearsRoutes::orderRecord(Store& store, const Orders::Order& order)
                        {QStringLiteral("applytype"), order.applytype}};
 }
 
-bool ArrearsRoutes::install(httplib::Server& server, Store& store)
+bool ArrearsRoutes::install(httplib::Server& server, Store& store, RateLimit& searches)
 {
-    AppMethod::post(server, store, "/payment/arrearpayment",
-                    [&store](const RequestParams& params, const httplib::Request& request,
-                             httplib::Response& response) { payArrears(store, params, request, response); });
+    AppMethod::post(
+        server, store, "/payment/arrearpayment",
+        [&store, &searches](const RequestParams& params, const httplib::Request& request, httplib::Response& response) {
+            payArrears(store, searches, params, request, response);
+        });
     AppMethod::post(server, store, "/prepay/renew",
                     [&store](const RequestParams& params, const httplib::Request& request,
                              httplib::Response& response) { renew(store, params, request, response); });

@@ -194,6 +194,52 @@ TEST_F(ArrearsRoutesTest, ArrearsBeyondTheBalanceAreRefusedWhole)
     EXPECT_EQ(record(first).value(QStringLiteral("orderstatus")).toInt(), 4);
 }
 
+// A proxy payment tells a wrong number ("欠费订单不存在") from the owner's ("支付金额与欠费金额不符") before any
+// password, so it is a search as well and counts against the same turns as the searches.
+TEST_F(ArrearsRoutesTest, ProxyPaymentsCountAsArrearsSearches)
+{
+    const QString order = arrearsOn(QStringLiteral("100302"), 2 * 3600 - 60);
+    const QString stranger = QStringLiteral("13900005555");
+    const httplib::Headers strangerToken = xToken(stranger, registerUser(stranger, QStringLiteral("abc123")));
+    const auto probe = [&](const QString& owner) {
+        return post("/payment/arrearpayment",
+                    {{"userphone", stranger},
+                     {"usercode", owner},
+                     {"arresrstype", "0"},
+                     {"type", "1"},
+                     {"arrearsorderids", order},
+                     {"price", "0.01"},
+                     {"paypassword", ""}},
+                    strangerToken);
+    };
+    const auto search = [&](const httplib::Headers& headers) {
+        return get("/traarrears/recordlist",
+                   {{"usercode", kUser.toStdString()}, {"draw", "0"}, {"start", "0"}, {"length", "10"}}, headers);
+    };
+    const qint64 before = balance();
+
+    QJsonObject refused;
+    int answered = 0;
+    for (; answered < 300; ++answered) {
+        const QJsonObject answer = probe(answered % 2 ? kUser : QStringLiteral("13900009999"));
+        if (message(answer) == QStringLiteral("查询过于频繁，请稍后再试")) {
+            refused = answer;
+            break;
+        }
+        EXPECT_EQ(message(answer),
+                  answered % 2 ? QStringLiteral("支付金额与欠费金额不符") : QStringLiteral("欠费订单不存在"));
+    }
+    EXPECT_LT(answered, 300) << "a probe every few milliseconds was never refused";
+    EXPECT_GE(answered, 20) << "a person's payments were refused";
+    EXPECT_REFUSED(refused);
+    // One allowance for both: the prober cannot go on searching instead.
+    EXPECT_EQ(message(search(strangerToken)), QStringLiteral("查询过于频繁，请稍后再试"));
+    // The owner is not held back, neither in his searches nor in paying his own.
+    EXPECT_SUCCESS(search(xToken(kUser, token)));
+    EXPECT_SUCCESS(payArrears(order, QStringLiteral("10.00"), kPayPassword));
+    EXPECT_EQ(balance(), before - 1000);
+}
+
 TEST_F(ArrearsRoutesTest, RenewalPaysTheTariffOfTheHoursGainedOnceAndOnlyForARunningPreBuy)
 {
     // The car on 100301 came in at 09:00; two hours bought cost 6 + 4.
