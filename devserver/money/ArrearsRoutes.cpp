@@ -97,7 +97,7 @@ void payArrears(Store& store, RateLimit& searches, const RequestParams& params, 
     const QString payer = params.value(QStringLiteral("userphone"));
     const std::optional<QList<qint64>> ids = orderIds(params.value(QStringLiteral("arrearsorderids")));
     const std::optional<qint64> price =
-        Ledger::parseAmount(params.value(QStringLiteral("price")), Ledger::AmountForm::GroupedYuan);
+        Ledger::parseAmount(params, QStringLiteral("price"), Ledger::AmountForm::GroupedYuan);
     if (payer.isEmpty() || !ids || !price || !params.has(QStringLiteral("paypassword")))
         return Envelope::badParams(response);
     const std::optional<ArrearsOwner> owner = arrearsOwner(params, payer);
@@ -163,9 +163,9 @@ void renew(Store& store, const RequestParams& params, const httplib::Request& re
     bool idOk = false;
     const qint64 recordId = params.value(QStringLiteral("recordId")).toLongLong(&idOk);
     const std::optional<qint64> actual =
-        Ledger::parseAmount(params.value(QStringLiteral("actualprice")), Ledger::AmountForm::Yuan);
+        Ledger::parseAmount(params, QStringLiteral("actualprice"), Ledger::AmountForm::Yuan);
     const std::optional<qint64> applied =
-        Ledger::parseAmount(params.value(QStringLiteral("applyprice")), Ledger::AmountForm::Yuan);
+        Ledger::parseAmount(params, QStringLiteral("applyprice"), Ledger::AmountForm::Yuan);
     const std::optional<qint64> minutes =
         Orders::boughtMinutes(params.value(QStringLiteral("applyactualduration")), kMaxRenewMinutes);
     const std::optional<qint64> leaveAt = Lots::readDateTime(params.value(QStringLiteral("renewLeaveTime")));
