@@ -194,8 +194,12 @@ void renew(Store& store, const RequestParams& params, const httplib::Request& re
     const std::optional<Tariff::Quote> quote =
         Tariff::shownQuote(Tariff::section(store, order->sectionCode).rules, order->enteredAt,
                            int(order->prepaidMinutes / 60) + extraHours, now, *leaveAt);
-    if (!quote || quote->leaveAt <= order->paidUntil)
+    if (!quote)
         return refuse(response, QStringLiteral("续费离开时间有误"));
+    // Hours that end in time already paid for (a free period that runs on to a later charged hour) buy
+    // nothing: a renewal's choices start at the first hour that moves the paid-until time later.
+    if (quote->leaveAt <= order->paidUntil)
+        return refuse(response, QStringLiteral("续费未延长离开时间，请增加续费时长"));
     const qint64 due = qMax<qint64>(0, quote->amountFen - order->paidFen);
     if (*actual != due)
         return refuse(response, QStringLiteral("支付金额与应付金额不符"));

@@ -327,6 +327,46 @@ TEST_F(ArrearsRoutesTest, RenewalPaysTheTariffOfTheHoursGainedOnceAndOnlyForARun
     EXPECT_EQ(balance(), before - 800);
 }
 
+// On 中心广场 (CL0001) the free night runs on to 08:00: a car in at 05:00 with one hour bought is paid until
+// 08:00, and one or two hours more add nothing. Those buy nothing and are refused; the third is taken.
+TEST_F(ArrearsRoutesTest, RenewalHoursThatMoveThePaidUntilTimeNoLaterAreRefused)
+{
+    const QString berth = QStringLiteral("100107"); // empty at start
+    const qint64 entry = QDateTime(server.now().date(), QTime(5, 0), server.now().timeZone()).toSecsSinceEpoch();
+    ASSERT_EQ(server.staff("/dev/berth/arrive", {{"berthCode", berth}, {"arriveTime", timeText(entry)}})
+                  .value(QStringLiteral("inBerthTime"))
+                  .toString(),
+              timeText(entry));
+    const QString eight = timeText(entry + 3 * 3600);
+    const QJsonObject bought = pay("/prepay/prebuy", {{"plate", "澜A12345"},
+                                                      {"phonenumber", kUser},
+                                                      {"berthcode", berth},
+                                                      {"actualprice", "0.00"},
+                                                      {"applyactualduration", "60"},
+                                                      {"applyprice", "0.00"},
+                                                      {"prebuyLeaveTime", eight},
+                                                      {"startCharge", timeText(entry)},
+                                                      {"payPsw", ""},
+                                                      {"paysource", "0"},
+                                                      {"isFreePsw", "1"}});
+    ASSERT_TRUE(isSuccess(bought));
+    ASSERT_EQ(paidUntil(berth), eight);
+    const qint64 before = balance();
+
+    for (const int hours : {1, 2}) {
+        const QJsonObject answer = renew(data(bought), eight, QStringLiteral("0.00"), QString(), hours);
+        EXPECT_REFUSED(answer) << hours;
+        EXPECT_EQ(message(answer), QStringLiteral("续费未延长离开时间，请增加续费时长")) << hours;
+    }
+    EXPECT_EQ(paidUntil(berth), eight);
+    EXPECT_EQ(balance(), before);
+
+    // The third is the first charged hour: 5.00, paid until 09:00.
+    EXPECT_SUCCESS(renew(data(bought), timeText(entry + 4 * 3600), QStringLiteral("5.00"), QString(), 3));
+    EXPECT_EQ(paidUntil(berth), timeText(entry + 4 * 3600));
+    EXPECT_EQ(balance(), before - 500);
+}
+
 // Each payment of the history is one row with the minutes that payment paid for and the kind of what it
 // paid: the pre-buy its own two hours after two renewals, each renewal its hour, overtime what ran past
 // the paid time; a post-paid or an automatic-deduction stay's fee, paid afterwards or deducted, its stay.
