@@ -232,8 +232,11 @@ TEST_F(ArrearsRoutesTest, ProxyPaymentsCountAsArrearsSearches)
     EXPECT_LT(answered, 300) << "a probe every few milliseconds was never refused";
     EXPECT_GE(answered, 20) << "a person's payments were refused";
     EXPECT_REFUSED(refused);
-    // One allowance for both: the prober cannot go on searching instead.
-    EXPECT_EQ(message(search(strangerToken)), QStringLiteral("查询过于频繁，请稍后再试"));
+    // One allowance for both: the prober cannot go on searching instead (one turn may have come back since).
+    int searched = 0;
+    while (searched < 5 && isSuccess(search(strangerToken)))
+        ++searched;
+    EXPECT_LE(searched, 1);
     // The owner is not held back, neither in his searches nor in paying his own.
     EXPECT_SUCCESS(search(xToken(kUser, token)));
     EXPECT_SUCCESS(payArrears(order, QStringLiteral("10.00"), kPayPassword));
