@@ -10,6 +10,7 @@
 #include "http/AppMethod.h"
 #include "http/Envelope.h"
 #include "http/GuardedServer.h"
+#include "http/RateLimit.h"
 #include "http/StaffGate.h"
 #include "maps/MapRoutes.h"
 #include "money/ArrearsRoutes.h"
@@ -120,6 +121,7 @@ bool setAside(const QString& path, QString* error)
 
 DevServer::DevServer(Options options)
     : m_options(std::move(options))
+    , m_arrearsSearches(std::make_unique<RateLimit>(ArrearsListRoutes::kSearchBurst, ArrearsListRoutes::kSearchEveryMs))
     , m_server(std::make_unique<GuardedServer>())
 {}
 
@@ -204,8 +206,9 @@ bool DevServer::start(QString* error)
         !BalanceRoutes::install(server, m_store) || !FileRoutes::install(server, m_store) ||
         !PaymentRoutes::install(server, m_store) || !PlateRoutes::install(server, m_store) ||
         !ComplainRoutes::install(server, m_store) || !PayPasswordRoutes::install(server, m_store) ||
-        !ArrearsRoutes::install(server, m_store) || !RechargeRoutes::install(server, m_store) ||
-        !AutoChargingRoutes::install(server, m_store) || !ArrearsListRoutes::install(server, m_store) ||
+        !ArrearsRoutes::install(server, m_store, *m_arrearsSearches) || !RechargeRoutes::install(server, m_store) ||
+        !AutoChargingRoutes::install(server, m_store) ||
+        !ArrearsListRoutes::install(server, m_store, *m_arrearsSearches) ||
         !OrderListRoutes::install(server, m_store)) {
         *error = QStringLiteral("cannot set up the routes and their demo rows");
         return false;

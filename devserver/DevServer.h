@@ -7,6 +7,7 @@
 #include <memory>
 
 class GuardedServer;
+class RateLimit;
 
 // The operator's side on loopback: the application server under "/xq-app-inf", the file server and the
 // static pages, over one SQLite store in the data folder. Each area installs its own routes; the tables are
@@ -44,6 +45,8 @@ public:
 private:
     Options m_options;
     Store m_store;
+    // Turns of the calls that tell whose arrears an order is, per account: the routes share them.
+    std::unique_ptr<RateLimit> m_arrearsSearches;
     std::unique_ptr<GuardedServer> m_server;
     int m_port = -1;
     int m_listenSocket = -1;

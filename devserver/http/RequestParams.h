@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -19,7 +20,11 @@ public:
 
     bool has(const QString& key) const { return m_values.contains(key); }
     QString value(const QString& key) const { return m_values.value(key); }
+    // The value only when it was sent as text (a query value, a JSON string): none for a JSON number or
+    // true/false, for readers that take no other form (amounts).
+    std::optional<QString> text(const QString& key) const;
 
 private:
     QHash<QString, QString> m_values;
+    QSet<QString> m_notText; // keys whose JSON value was a number or true/false
 };

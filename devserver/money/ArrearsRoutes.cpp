@@ -4,12 +4,14 @@
 #include "accounts/Users.h"
 #include "http/AppMethod.h"
 #include "http/Envelope.h"
+#include "http/RateLimit.h"
 #include "http/RequestParams.h"
 #include "http/XToken.h"
 #include "money/Accounts.h"
 #include "money/Ledger.h"
 #include "money/PayPasswords.h"
 #include "money/Tariff.h"
+#include "parking/ArrearsListRoutes.h"
 #include "parking/Lots.h"
 #include "store/Store.h"
 
@@ -45,6 +47,7 @@ struct ArrearsOwner
     enum class By { UserCode, Plate };
     By by = By::UserCode;
     QString value;
+    bool another = false; // named by the payer: his answers tell whose an order is
 
     bool owns(const Orders::Order& order) const
     {
@@ -61,9 +64,9 @@ std::optional<ArrearsOwner> arrearsOwner(const RequestParams& params, const QStr
         return ArrearsOwner{ArrearsOwner::By::UserCode, usercode};
     // The payer's wallet settles the arrears of a phone number ("type" "1") or of a plate ("type" "2").
     if (kind == QLatin1String("0") && type == QLatin1String("1") && Users::isPhoneNumber(usercode))
-        return ArrearsOwner{ArrearsOwner::By::UserCode, usercode};
+        return ArrearsOwner{ArrearsOwner::By::UserCode, usercode, true};
     if (kind == QLatin1String("0") && type == QLatin1String("2") && usercode.size() == 7)
-        return ArrearsOwner{ArrearsOwner::By::Plate, usercode};
+        return ArrearsOwner{ArrearsOwner::By::Plate, usercode, true};
     return std::nullopt;
 }
 
@@ -88,12 +91,13 @@ std::optional<QList<qint64>> orderIds(const QString& text)
     return ids;
 }
 
-void payArrears(Store& store, const RequestParams& params, const httplib::Request& request, httplib::Response& response)
+void payArrears(Store& store, RateLimit& searches, const RequestParams& params, const httplib::Request& request,
+                httplib::Response& response)
 {
     const QString payer = params.value(QStringLiteral("userphone"));
     const std::optional<QList<qint64>> ids = orderIds(params.value(QStringLiteral("arrearsorderids")));
     const std::optional<qint64> price =
-        Ledger::parseAmount(params.value(QStringLiteral("price")), Ledger::AmountForm::GroupedYuan);
+        Ledger::parseAmount(params, QStringLiteral("price"), Ledger::AmountForm::GroupedYuan);
     if (payer.isEmpty() || !ids || !price || !params.has(QStringLiteral("paypassword")))
         return Envelope::badParams(response);
     const std::optional<ArrearsOwner> owner = arrearsOwner(params, payer);
@@ -101,6 +105,9 @@ void payArrears(Store& store, const RequestParams& params, const httplib::Reques
         return Envelope::badParams(response);
     if (!XToken::admitsUser(store, request, response, payer))
         return;
+    // Its answers below say whether an order is the named person's, before any password: a search.
+    if (owner->another && !searches.admit(payer))
+        return refuse(response, QString::fromUtf8(ArrearsListRoutes::kTooOften));
 
     QList<Orders::Order> orders;
     qint64 sum = 0;
@@ -156,9 +163,9 @@ void renew(Store& store, const RequestParams& params, const httplib::Request& re
     bool idOk = false;
     const qint64 recordId = params.value(QStringLiteral("recordId")).toLongLong(&idOk);
     const std::optional<qint64> actual =
-        Ledger::parseAmount(params.value(QStringLiteral("actualprice")), Ledger::AmountForm::Yuan);
+        Ledger::parseAmount(params, QStringLiteral("actualprice"), Ledger::AmountForm::Yuan);
     const std::optional<qint64> applied =
-        Ledger::parseAmount(params.value(QStringLiteral("applyprice")), Ledger::AmountForm::Yuan);
+        Ledger::parseAmount(params, QStringLiteral("applyprice"), Ledger::AmountForm::Yuan);
     const std::optional<qint64> minutes =
         Orders::boughtMinutes(params.value(QStringLiteral("applyactualduration")), kMaxRenewMinutes);
     const std::optional<qint64> leaveAt = Lots::readDateTime(params.value(QStringLiteral("renewLeaveTime")));
@@ -187,8 +194,12 @@ void renew(Store& store, const RequestParams& params, const httplib::Request& re
     const std::optional<Tariff::Quote> quote =
         Tariff::shownQuote(Tariff::section(store, order->sectionCode).rules, order->enteredAt,
                            int(order->prepaidMinutes / 60) + extraHours, now, *leaveAt);
-    if (!quote || quote->leaveAt <= order->paidUntil)
+    if (!quote)
         return refuse(response, QStringLiteral("续费离开时间有误"));
+    // Hours that end in time already paid for (a free period that runs on to a later charged hour) buy
+    // nothing: a renewal's choices start at the first hour that moves the paid-until time later.
+    if (quote->leaveAt <= order->paidUntil)
+        return refuse(response, QStringLiteral("续费未延长离开时间，请增加续费时长"));
     const qint64 due = qMax<qint64>(0, quote->amountFen - order->paidFen);
     if (*actual != due)
         return refuse(response, QStringLiteral("支付金额与应付金额不符"));
@@ -271,11 +282,13 @@ QJsonObject ArrearsRoutes::orderRecord(Store& store, const Orders::Order& order)
                        {QStringLiteral("applytype"), order.applytype}};
 }
 
-bool ArrearsRoutes::install(httplib::Server& server, Store& store)
+bool ArrearsRoutes::install(httplib::Server& server, Store& store, RateLimit& searches)
 {
-    AppMethod::post(server, store, "/payment/arrearpayment",
-                    [&store](const RequestParams& params, const httplib::Request& request,
-                             httplib::Response& response) { payArrears(store, params, request, response); });
+    AppMethod::post(
+        server, store, "/payment/arrearpayment",
+        [&store, &searches](const RequestParams& params, const httplib::Request& request, httplib::Response& response) {
+            payArrears(store, searches, params, request, response);
+        });
     AppMethod::post(server, store, "/prepay/renew",
                     [&store](const RequestParams& params, const httplib::Request& request,
                              httplib::Response& response) { renew(store, params, request, response); });

@@ -191,3 +191,9 @@ std::optional<qint64> Ledger::parseAmount(const QString& text, AmountForm form)
         return std::nullopt;
     return fen;
 }
+
+std::optional<qint64> Ledger::parseAmount(const RequestParams& params, const QString& key, AmountForm form)
+{
+    const std::optional<QString> text = params.text(key);
+    return text ? parseAmount(*text, form) : std::nullopt;
+}

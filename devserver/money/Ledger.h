@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 
+#include "http/RequestParams.h"
 #include "store/Store.h"
 
 #include <optional>
@@ -108,4 +109,7 @@ public:
     // The one reading of every amount a route takes: the whole text in the form, nothing before or after
     // it (no line end, space or sign); in fen, none otherwise.
     static std::optional<qint64> parseAmount(const QString& text, AmountForm form);
+    // The same of a parameter, which must come as text (the app sends every amount as one): a JSON number
+    // or true/false is none, whatever its text would read as.
+    static std::optional<qint64> parseAmount(const RequestParams& params, const QString& key, AmountForm form);
 };

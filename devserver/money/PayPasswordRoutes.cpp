@@ -151,7 +151,7 @@ void customFree(Store& store, const RequestParams& params, const httplib::Reques
         return;
     // Whole yuan as the number pad types them ("007" is 7).
     const qint64 yuan =
-        Ledger::parseAmount(params.value(QStringLiteral("freeMoney")), Ledger::AmountForm::WholeYuan).value_or(0) / 100;
+        Ledger::parseAmount(params, QStringLiteral("freeMoney"), Ledger::AmountForm::WholeYuan).value_or(0) / 100;
     if (yuan < 1 || yuan > PayPasswordRoutes::kMaxCustomYuan)
         return Envelope::failure(response, Envelope::kBadParams,
                                  QStringLiteral("免密金额须为1至%1元的整数").arg(PayPasswordRoutes::kMaxCustomYuan));

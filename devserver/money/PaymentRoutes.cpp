@@ -91,9 +91,9 @@ void prebuy(Store& store, const RequestParams& params, const httplib::Request& r
     const QString plate = params.value(QStringLiteral("plate"));
     const QString berthCode = params.value(QStringLiteral("berthcode"));
     const std::optional<qint64> actual =
-        Ledger::parseAmount(params.value(QStringLiteral("actualprice")), Ledger::AmountForm::Yuan);
+        Ledger::parseAmount(params, QStringLiteral("actualprice"), Ledger::AmountForm::Yuan);
     const std::optional<qint64> applied =
-        Ledger::parseAmount(params.value(QStringLiteral("applyprice")), Ledger::AmountForm::Yuan);
+        Ledger::parseAmount(params, QStringLiteral("applyprice"), Ledger::AmountForm::Yuan);
     const std::optional<qint64> minutes =
         Orders::boughtMinutes(params.value(QStringLiteral("applyactualduration")), kMaxPrebuyMinutes);
     const std::optional<qint64> leaveAt = Lots::readDateTime(params.value(QStringLiteral("prebuyLeaveTime")));

@@ -58,9 +58,10 @@ std::optional<std::pair<QString, qint64>> admitPrepay(Store& store, const httpli
 {
     const auto params = RequestParams::read(request);
     const QString usercode = params ? params->value(QStringLiteral("userCode")) : QString();
-    const QString total = params ? params->value(QStringLiteral("totalFee")) : QString();
     const std::optional<qint64> fen =
-        Ledger::parseAmount(total, inFen ? Ledger::AmountForm::WholeFen : Ledger::AmountForm::Yuan);
+        params ? Ledger::parseAmount(*params, QStringLiteral("totalFee"),
+                                     inFen ? Ledger::AmountForm::WholeFen : Ledger::AmountForm::Yuan)
+               : std::nullopt;
     if (usercode.isEmpty() || !fen || *fen < 1 || *fen > kMaxRechargeFen) {
         Envelope::failure(response, Envelope::kBadParams, QStringLiteral("充值金额不正确"));
         return std::nullopt;

@@ -13,8 +13,6 @@
 
 #include <httplib.h>
 
-#include <memory>
-
 namespace {
 
 constexpr int kMaxPage = 1000000;
@@ -37,7 +35,7 @@ void recordList(Store& store, RateLimit& searches, const RequestParams& params, 
         return Envelope::tokenFailure(response);
     // Anyone's plate or number may be searched, so one account may not search without end.
     if (!searches.admit(caller))
-        return Envelope::failure(response, Envelope::kRefused, QStringLiteral("查询过于频繁，请稍后再试"));
+        return Envelope::failure(response, Envelope::kRefused, QString::fromUtf8(ArrearsListRoutes::kTooOften));
 
     const bool byPlate = !plate.isEmpty();
     const QString key = byPlate ? plate : usercode;
@@ -78,13 +76,12 @@ void recordList(Store& store, RateLimit& searches, const RequestParams& params, 
 
 } // namespace
 
-bool ArrearsListRoutes::install(httplib::Server& server, Store& store)
+bool ArrearsListRoutes::install(httplib::Server& server, Store& store, RateLimit& searches)
 {
-    auto searches = std::make_shared<RateLimit>(kSearchBurst, kSearchEveryMs);
     AppMethod::get(
         server, AppMethod::ReadOnly{store}, "/traarrears/recordlist",
-        [&store, searches](const RequestParams& params, const httplib::Request& request, httplib::Response& response) {
-            recordList(store, *searches, params, request, response);
+        [&store, &searches](const RequestParams& params, const httplib::Request& request, httplib::Response& response) {
+            recordList(store, searches, params, request, response);
         });
     return true;
 }

@@ -139,7 +139,7 @@ void StaffRoutes::install(httplib::Server& server, Store& store)
     route(server, store, "/ledger/credit", [&store](const RequestParams& params, httplib::Response& response) {
         const QString usercode = params.value(QStringLiteral("userCode"));
         const std::optional<qint64> fen =
-            Ledger::parseAmount(params.value(QStringLiteral("amount")), Ledger::AmountForm::Yuan);
+            Ledger::parseAmount(params, QStringLiteral("amount"), Ledger::AmountForm::Yuan);
         if (!fen || *fen <= 0)
             return Envelope::badParams(response);
         if (!Users::exists(store, usercode))

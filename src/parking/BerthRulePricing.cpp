@@ -315,6 +315,22 @@ int BerthRulePricing::hourLimit(const QString& reference, int currentMaxHour, co
     return int(std::min<qint64>(count, std::numeric_limits<int>::max()));
 }
 
+std::optional<int> BerthRulePricing::firstRenewalHour(const Berth& berth, int paidHours, int maxHours,
+                                                      const QDateTime& now)
+{
+    const QDateTime paidUntil = dateWithText(ValueText::text(berth.preEndTime), now.timeZone());
+    if (!paidUntil.isValid())
+        return 1;
+    for (int hours = 1; hours <= std::max(1, maxHours); ++hours) {
+        const Result result = price(berth, paidHours + hours, now);
+        if (!result.valid)
+            return 1;
+        if (dateWithText(result.endBillingTime, now.timeZone()) > paidUntil)
+            return hours;
+    }
+    return std::nullopt;
+}
+
 int BerthRulePricing::getHourOrMin(const QDateTime& date, int type)
 {
     const QTime time = date.toTimeZone(platform::Clock::timeZone()).time();

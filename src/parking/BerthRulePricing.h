@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTimeZone>
 
+#include <optional>
+
 class Berth;
 
 // The hour-by-hour price of a stay on a berth from its charging rules, on the device. Every run starts
@@ -29,6 +31,12 @@ public:
     // How many whole hours after reference still start and end before the end of today (23:59:59).
     // A reference after the end of today, or one that does not read, leaves currentMaxHour.
     static int hourLimit(const QString& reference, int currentMaxHour, const QDateTime& now);
+
+    // A renewal's first choice: the first of the hours 1 to maxHours (at least 1) that, added to the paidHours
+    // bought from the berth's entry, moves the leave time past its paid-until time ("preEndTime"); none when
+    // none of them does. Hours before it buy nothing (a free period runs on to the next charged hour), and the
+    // operator refuses them. With no paid-until time or entry to compare with, the first hour.
+    static std::optional<int> firstRenewalHour(const Berth& berth, int paidHours, int maxHours, const QDateTime& now);
 
     // The hour (type 0) or the minute (any other type) of date in the device's time zone.
     static int getHourOrMin(const QDateTime& date, int type);

@@ -98,7 +98,11 @@ void LMParkingPayViewController::initView()
     OrderDetailLook::setContent(m_tableView, content, footer->geometry().bottom() + 1);
 
     findHour();
-    setLayout(1);
+    findFirstHour();
+    const int first = m_firstHour.value_or(1);
+    m_textField_hour->setText(QString::number(first));
+    setHourLabel(first);
+    setLayout(first);
 }
 
 void LMParkingPayViewController::buildOrderRow(QWidget* row)
@@ -173,14 +177,32 @@ void LMParkingPayViewController::findHour()
             BerthRulePricing::hourLimit(ValueText::text(m_berth->preEndTime), m_maxHour, platform::Clock::now());
 }
 
+int LMParkingPayViewController::paidHours() const
+{
+    return m_data ? ValueText::intValue(m_data->applyactualduration) / 60 : 0;
+}
+
+void LMParkingPayViewController::findFirstHour()
+{
+    // Hours that end in time already paid for buy nothing, and the operator refuses them.
+    m_firstHour = 1;
+    if (m_data && m_berth)
+        m_firstHour = BerthRulePricing::firstRenewalHour(*m_berth, paidHours(), m_maxHour, platform::Clock::now());
+}
+
 void LMParkingPayViewController::setLayout(int hours)
 {
     // An empty renewal (no order or no berth) prices nothing.
     if (!m_data || !m_berth)
         return;
-    const int paidHours = ValueText::intValue(m_data->applyactualduration) / 60;
+    if (!m_firstHour) {
+        m_endBillingTime.clear();
+        m_totalMoneyFen = 0;
+        updatePrice();
+        return;
+    }
     const BerthRulePricing::Result result =
-        BerthRulePricing::price(*m_berth, paidHours + hours, platform::Clock::now());
+        BerthRulePricing::price(*m_berth, paidHours() + hours, platform::Clock::now());
     m_startBillingTime = result.startBillingTime;
     m_endBillingTime = result.valid ? result.endBillingTime : QString();
     // What the hours already paid cover is not charged again; more than that is never given back.
@@ -191,7 +213,7 @@ void LMParkingPayViewController::setLayout(int hours)
 void LMParkingPayViewController::cutNumBtnAction()
 {
     const int n = hourCount();
-    if (n <= 1)
+    if (n <= m_firstHour.value_or(1))
         return;
     m_textField_hour->setText(QString::number(n - 1));
     setHourLabel(n - 1);
@@ -201,7 +223,7 @@ void LMParkingPayViewController::cutNumBtnAction()
 void LMParkingPayViewController::addNumBtnAction()
 {
     const int n = hourCount();
-    if (n >= m_maxHour)
+    if (!m_firstHour || n >= m_maxHour)
         return;
     m_textField_hour->setText(QString::number(n + 1));
     setHourLabel(n + 1);
@@ -237,7 +259,12 @@ void LMParkingPayViewController::getFreePass()
     if (m_payment.isBusy())
         return;
     // Without an order, a berth code or a leave time there is nothing that could be renewed.
-    if (!m_data || !m_berth || ValueText::isEmpty(m_berth->berthcode) || m_endBillingTime.isEmpty()) {
+    const bool renewable = m_data && m_berth && !ValueText::isEmpty(m_berth->berthcode);
+    if (renewable && !m_firstHour) {
+        toast(QStringLiteral("今日已无可续费的时长"), 50);
+        return;
+    }
+    if (!renewable || m_endBillingTime.isEmpty()) {
         toast(QStringLiteral("数据异常"), 50);
         return;
     }

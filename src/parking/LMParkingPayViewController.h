@@ -18,7 +18,7 @@
 #include "wallet/LMParkingPayPassword.h"
 
 // Renewal of a running order: whole extra hours priced over the whole stay less what was already paid,
-// then "确定" pays them.
+// then "确定" pays them. The hours start at the first that moves the paid-until time later.
 class LMParkingPayViewController : public LMNaviBaseViewController, public WSPaymentViewDelegate
 {
     Q_OBJECT
@@ -37,7 +37,8 @@ public:
     const std::optional<Berth>& berth() const { return m_berth; }
 
     int maxHour() const { return m_maxHour; }
-    qint64 totalMoney() const { return m_totalMoneyFen; } // fen, never below 0
+    std::optional<int> firstHour() const { return m_firstHour; } // none: no hour of today buys more time
+    qint64 totalMoney() const { return m_totalMoneyFen; }        // fen, never below 0
     QString startBillingTime() const { return m_startBillingTime; }
     QString endBillingTime() const { return m_endBillingTime; }
     int hourCount() const; // the integer value of the hidden count field
@@ -46,6 +47,7 @@ public:
     bool isBusy() const { return m_payment.isBusy(); }
 
     void findHour();
+    void findFirstHour();
     void setLayout(int hours);
     void cutNumBtnAction();
     void addNumBtnAction();
@@ -69,6 +71,7 @@ private:
     void buildStepperRow(QWidget* row);
     void buildFooter(QWidget* footer);
     void toast(const QString& text, double raise);
+    int paidHours() const;
 
     std::optional<ArrearsModel> m_data;
     std::optional<Berth> m_berth;
@@ -78,6 +81,7 @@ private:
     QString m_startBillingTime;
     QString m_endBillingTime;
     int m_maxHour = 1;
+    std::optional<int> m_firstHour = 1;
     LMParkingPayPassword m_payment;
     Renewed m_renewed;
 

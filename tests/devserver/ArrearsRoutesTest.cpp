@@ -194,6 +194,55 @@ TEST_F(ArrearsRoutesTest, ArrearsBeyondTheBalanceAreRefusedWhole)
     EXPECT_EQ(record(first).value(QStringLiteral("orderstatus")).toInt(), 4);
 }
 
+// A proxy payment tells a wrong number ("欠费订单不存在") from the owner's ("支付金额与欠费金额不符") before any
+// password, so it is a search as well and counts against the same turns as the searches.
+TEST_F(ArrearsRoutesTest, ProxyPaymentsCountAsArrearsSearches)
+{
+    const QString order = arrearsOn(QStringLiteral("100302"), 2 * 3600 - 60);
+    const QString stranger = QStringLiteral("13900005555");
+    const httplib::Headers strangerToken = xToken(stranger, registerUser(stranger, QStringLiteral("abc123")));
+    const auto probe = [&](const QString& owner) {
+        return post("/payment/arrearpayment",
+                    {{"userphone", stranger},
+                     {"usercode", owner},
+                     {"arresrstype", "0"},
+                     {"type", "1"},
+                     {"arrearsorderids", order},
+                     {"price", "0.01"},
+                     {"paypassword", ""}},
+                    strangerToken);
+    };
+    const auto search = [&](const httplib::Headers& headers) {
+        return get("/traarrears/recordlist",
+                   {{"usercode", kUser.toStdString()}, {"draw", "0"}, {"start", "0"}, {"length", "10"}}, headers);
+    };
+    const qint64 before = balance();
+
+    QJsonObject refused;
+    int answered = 0;
+    for (; answered < 300; ++answered) {
+        const QJsonObject answer = probe(answered % 2 ? kUser : QStringLiteral("13900009999"));
+        if (message(answer) == QStringLiteral("查询过于频繁，请稍后再试")) {
+            refused = answer;
+            break;
+        }
+        EXPECT_EQ(message(answer),
+                  answered % 2 ? QStringLiteral("支付金额与欠费金额不符") : QStringLiteral("欠费订单不存在"));
+    }
+    EXPECT_LT(answered, 300) << "a probe every few milliseconds was never refused";
+    EXPECT_GE(answered, 20) << "a person's payments were refused";
+    EXPECT_REFUSED(refused);
+    // One allowance for both: the prober cannot go on searching instead (one turn may have come back since).
+    int searched = 0;
+    while (searched < 5 && isSuccess(search(strangerToken)))
+        ++searched;
+    EXPECT_LE(searched, 1);
+    // The owner is not held back, neither in his searches nor in paying his own.
+    EXPECT_SUCCESS(search(xToken(kUser, token)));
+    EXPECT_SUCCESS(payArrears(order, QStringLiteral("10.00"), kPayPassword));
+    EXPECT_EQ(balance(), before - 1000);
+}
+
 TEST_F(ArrearsRoutesTest, RenewalPaysTheTariffOfTheHoursGainedOnceAndOnlyForARunningPreBuy)
 {
     // The car on 100301 came in at 09:00; two hours bought cost 6 + 4.
@@ -279,6 +328,46 @@ TEST_F(ArrearsRoutesTest, RenewalPaysTheTariffOfTheHoursGainedOnceAndOnlyForARun
     EXPECT_EQ(message(renew(postPaid, timeText(now + 5 * 3600), QStringLiteral("4.00"))),
               QStringLiteral("该订单不能续费"));
     EXPECT_EQ(balance(), before - 800);
+}
+
+// On 中心广场 (CL0001) the free night runs on to 08:00: a car in at 05:00 with one hour bought is paid until
+// 08:00, and one or two hours more add nothing. Those buy nothing and are refused; the third is taken.
+TEST_F(ArrearsRoutesTest, RenewalHoursThatMoveThePaidUntilTimeNoLaterAreRefused)
+{
+    const QString berth = QStringLiteral("100107"); // empty at start
+    const qint64 entry = QDateTime(server.now().date(), QTime(5, 0), server.now().timeZone()).toSecsSinceEpoch();
+    ASSERT_EQ(server.staff("/dev/berth/arrive", {{"berthCode", berth}, {"arriveTime", timeText(entry)}})
+                  .value(QStringLiteral("inBerthTime"))
+                  .toString(),
+              timeText(entry));
+    const QString eight = timeText(entry + 3 * 3600);
+    const QJsonObject bought = pay("/prepay/prebuy", {{"plate", "澜A12345"},
+                                                      {"phonenumber", kUser},
+                                                      {"berthcode", berth},
+                                                      {"actualprice", "0.00"},
+                                                      {"applyactualduration", "60"},
+                                                      {"applyprice", "0.00"},
+                                                      {"prebuyLeaveTime", eight},
+                                                      {"startCharge", timeText(entry)},
+                                                      {"payPsw", ""},
+                                                      {"paysource", "0"},
+                                                      {"isFreePsw", "1"}});
+    ASSERT_TRUE(isSuccess(bought));
+    ASSERT_EQ(paidUntil(berth), eight);
+    const qint64 before = balance();
+
+    for (const int hours : {1, 2}) {
+        const QJsonObject answer = renew(data(bought), eight, QStringLiteral("0.00"), QString(), hours);
+        EXPECT_REFUSED(answer) << hours;
+        EXPECT_EQ(message(answer), QStringLiteral("续费未延长离开时间，请增加续费时长")) << hours;
+    }
+    EXPECT_EQ(paidUntil(berth), eight);
+    EXPECT_EQ(balance(), before);
+
+    // The third is the first charged hour: 5.00, paid until 09:00.
+    EXPECT_SUCCESS(renew(data(bought), timeText(entry + 4 * 3600), QStringLiteral("5.00"), QString(), 3));
+    EXPECT_EQ(paidUntil(berth), timeText(entry + 4 * 3600));
+    EXPECT_EQ(balance(), before - 500);
 }
 
 // Each payment of the history is one row with the minutes that payment paid for and the kind of what it

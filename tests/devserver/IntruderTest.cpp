@@ -138,7 +138,7 @@ TEST_F(DevServerTest, GuessedPaymentPasswordsLockPaymentsAcrossRestarts)
     const QString token = login(QString::fromLatin1(kDemoPhone), DemoData::kPassword);
     ASSERT_FALSE(token.isEmpty());
     const auto customLimit = [&](const QString& password) {
-        return post("/overage/custom_no_pay", {{"userCode", kDemoPhone}, {"payPsw", password}, {"freeMoney", 1000}},
+        return post("/overage/custom_no_pay", {{"userCode", kDemoPhone}, {"payPsw", password}, {"freeMoney", "1000"}},
                     xToken(QString::fromLatin1(kDemoPhone), token));
     };
     const auto text = [](const QJsonObject& answer) { return answer.value(QStringLiteral("resultMsg")).toString(); };

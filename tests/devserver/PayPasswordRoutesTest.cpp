@@ -128,7 +128,7 @@ TEST_F(PayPasswordTest, LimitsNeedTheRightPaymentPasswordAndARefusalChangesNothi
     EXPECT_EQ(freeState(), QStringLiteral("1|7"));
     EXPECT_SUCCESS(setLimit("135790", "FREE_0", "0"));
     EXPECT_EQ(freeState(), QStringLiteral("0|0"));
-    EXPECT_SUCCESS(customLimit("135790", 30));
+    EXPECT_SUCCESS(customLimit("135790", "30"));
     EXPECT_EQ(freeState(), QStringLiteral("1|30"));
     EXPECT_SUCCESS(get("/overage/close_no_pay", {{"userCode", kUser}}, header));
     EXPECT_EQ(freeState(), QStringLiteral("0|0"));

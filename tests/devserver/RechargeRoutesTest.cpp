@@ -227,8 +227,9 @@ TEST_F(RechargeRoutesTest, NoticesWithoutTheProvidersProofCreditNothing)
     EXPECT_EQ(balanceFen(), before + 2000000);
 }
 
-// Every route that takes an amount reads it in one strict form: a trailing line end, a space or a sign
-// around an amount that would otherwise read is refused as a malformed parameter and changes nothing.
+// Every route that takes an amount reads it in one strict form: a trailing line end, a space, a sign or a byte
+// order mark around an amount that would otherwise read is refused as a malformed parameter and changes
+// nothing; so is a JSON number or true/false where the app sends the amount as text.
 TEST_F(RechargeRoutesTest, EveryAmountOfEveryRouteIsReadStrictly)
 {
     testsupport::DevLedger ledger(server.databasePath());
@@ -245,27 +246,28 @@ TEST_F(RechargeRoutesTest, EveryAmountOfEveryRouteIsReadStrictly)
     {
         const char* name;
         QString good; // read; each malformed form is made from it
-        std::function<bool(const QString&)> takes;
+        std::function<bool(const QJsonValue&)> takes;
+        bool json = true; // a JSON body, where an amount could come as a number or true/false
     };
     const Route routes[] = {
         {"password-free limit in whole yuan", QStringLiteral("100"),
-         [&](const QString& amount) {
+         [&](const QJsonValue& amount) {
              return read(post("/overage/custom_no_pay",
                               {{"userCode", kUser}, {"payPsw", payPassword}, {"freeMoney", amount}},
                               xToken(kUser, token)));
          }},
         {"WeChat prepay in whole fen", QStringLiteral("105"),
-         [&](const QString& amount) {
+         [&](const QJsonValue& amount) {
              return read(pay("/xq-wx/wx/app/prepay", {{"userCode", kUser}, {"totalFee", amount}}));
          }},
         {"Alipay prepay in yuan", QStringLiteral("1.05"),
-         [&](const QString& amount) {
+         [&](const QJsonValue& amount) {
              return read(pay("/xq-alipay/alipay/prepay", {{"userCode", kUser}, {"totalFee", amount}}));
          }},
         {"Alipay notice", QStringLiteral("1.05"),
-         [&](const QString& amount) { return alipayNotice(pendingAlipay, amount) == "success"; }},
+         [&](const QJsonValue& amount) { return alipayNotice(pendingAlipay, amount.toString()) == "success"; }, false},
         {"pre-buy", QStringLiteral("5.00"),
-         [&](const QString& amount) {
+         [&](const QJsonValue& amount) {
              return read(post("/prepay/prebuy",
                               {{"plate", "澜A12345"},
                                {"phonenumber", kUser},
@@ -280,7 +282,7 @@ TEST_F(RechargeRoutesTest, EveryAmountOfEveryRouteIsReadStrictly)
                               xToken(kUser, token)));
          }},
         {"renewal", QStringLiteral("5.00"),
-         [&](const QString& amount) {
+         [&](const QJsonValue& amount) {
              return read(post("/prepay/renew",
                               {{"tradeOrderCode", "CL2026121200000999"},
                                {"recordId", "999"},
@@ -294,7 +296,7 @@ TEST_F(RechargeRoutesTest, EveryAmountOfEveryRouteIsReadStrictly)
                               xToken(kUser, token)));
          }},
         {"arrears in grouped yuan", QStringLiteral("1,000.00"),
-         [&](const QString& amount) {
+         [&](const QJsonValue& amount) {
              return read(post("/payment/arrearpayment",
                               {{"userphone", kUser},
                                {"usercode", kUser},
@@ -306,7 +308,7 @@ TEST_F(RechargeRoutesTest, EveryAmountOfEveryRouteIsReadStrictly)
                               xToken(kUser, token)));
          }},
         {"staff credit", QStringLiteral("1.00"),
-         [&](const QString& amount) {
+         [&](const QJsonValue& amount) {
              const std::string path = std::string(StaffRoutes::kPrefix) + "/ledger/credit";
              const QJsonObject body{{"userCode", kUser}, {"amount", amount}};
              return read(parse(client->Post(path, server.staffHeaders(), QJsonDocument(body).toJson().toStdString(),
@@ -317,11 +319,20 @@ TEST_F(RechargeRoutesTest, EveryAmountOfEveryRouteIsReadStrictly)
         SCOPED_TRACE(route.name);
         const QString good = route.good;
         const qint64 balance = ledger.balanceFen(kUser);
-        for (const QString& malformed : {good + u'\n', good + QStringLiteral("\r\n"), good + u' ', u' ' + good,
-                                         u'\n' + good, u'+' + good, good + QChar(0), good + QStringLiteral("\u3000")}) {
-            EXPECT_FALSE(route.takes(malformed))
-                << QJsonDocument(QJsonObject{{"amount", malformed}}).toJson().constData();
+        QList<QJsonValue> malformed;
+        for (const QString& text :
+             {good + u'\n', good + QStringLiteral("\r\n"), good + u' ', u' ' + good, u'\n' + good, u'+' + good,
+              good + QChar(0), good + QStringLiteral("\u3000"), QChar(0xFEFF) + good, good + QChar(0xFEFF)})
+            malformed.append(text);
+        // The amount's value as a number (1,000.00 as 1000), a number that reads as the text would, and a
+        // flag, which the text of a value makes "1".
+        if (route.json) {
+            malformed.append(QString(good).remove(u',').toDouble());
+            malformed.append(QJsonValue(1.05));
+            malformed.append(QJsonValue(true));
         }
+        for (const QJsonValue& amount : malformed)
+            EXPECT_FALSE(route.takes(amount)) << QJsonDocument(QJsonObject{{"amount", amount}}).toJson().constData();
         EXPECT_EQ(ledger.balanceFen(kUser), balance);
         EXPECT_TRUE(route.takes(good)) << "the same request with the amount as it should be";
     }

@@ -234,6 +234,31 @@ TEST_F(TariffTest, BoughtHoursArePricedPerCalendarDayAsTheStay)
     }
 }
 
+// A renewal buys the hours added to the paid ones: those before the first that moves the paid-until time
+// later are quoted with the same time, which the renewal route refuses, as the app does not offer them.
+TEST_F(TariffTest, RenewalsBuyFromTheFirstHourThatMovesThePaidUntilTimeLater)
+{
+    for (const testsupport::RenewalCase& c : testsupport::renewalTable()) {
+        SCOPED_TRACE(c.name.toStdString());
+        QList<Tariff::Rule> rules;
+        for (const QJsonValue json : c.rules)
+            rules.append(tariffRule(json.toObject()));
+        const qint64 entry = secsOf(c.entry);
+        const qint64 now = secsOf(c.now);
+        const Tariff::Quote paid = Tariff::quote(rules, entry, c.paidHours, now);
+        ASSERT_EQ(text(paid.leaveAt).toStdString(), c.paidUntil.toStdString());
+        // The hours before the first (every hour of today when none buys) keep the paid-until time.
+        const int nothing = c.first ? *c.first - 1 : Tariff::hourLimit(paid.leaveAt, now);
+        for (int extra = 1; extra <= nothing; ++extra)
+            EXPECT_EQ(text(Tariff::quote(rules, entry, c.paidHours + extra, now).leaveAt), c.paidUntil) << extra;
+        if (!c.first)
+            continue;
+        const Tariff::Quote first = Tariff::quote(rules, entry, c.paidHours + *c.first, now);
+        EXPECT_EQ(text(first.leaveAt).toStdString(), c.leave.toStdString());
+        EXPECT_EQ(first.amountFen - paid.amountFen, c.fen);
+    }
+}
+
 namespace {
 
 // Windows that cut the day at random minutes: some charged (first-hour form or not, capped or not), some

@@ -269,6 +269,37 @@ TEST(BerthRulePricing, BoughtHoursArePricedPerCalendarDayAsTheStay)
     }
 }
 
+// The hours a renewal offers start at the first that moves the paid-until time later, as the operator takes
+// them; none when no hour of today does.
+TEST(BerthRulePricing, RenewalsStartAtTheFirstHourThatMovesThePaidUntilTimeLater)
+{
+    for (const testsupport::RenewalCase& c : testsupport::renewalTable()) {
+        SCOPED_TRACE(c.name.toStdString());
+        const Berth berth = Berth::initWithData(QJsonObject{{QStringLiteral("inBerthTime"), c.entry},
+                                                            {QStringLiteral("rules"), c.rules},
+                                                            {QStringLiteral("preEndTime"), c.paidUntil}});
+        const QDateTime now = BerthRulePricing::dateWithText(c.now, shanghai());
+        const BerthRulePricing::Result paid = BerthRulePricing::price(berth, c.paidHours, now);
+        ASSERT_EQ(paid.endBillingTime.toStdString(), c.paidUntil.toStdString());
+        const int maxHours = BerthRulePricing::hourLimit(c.paidUntil, 1, now);
+        EXPECT_EQ(BerthRulePricing::firstRenewalHour(berth, c.paidHours, maxHours, now), c.first);
+        if (!c.first)
+            continue;
+        const BerthRulePricing::Result first = BerthRulePricing::price(berth, c.paidHours + *c.first, now);
+        EXPECT_EQ(first.endBillingTime.toStdString(), c.leave.toStdString());
+        EXPECT_EQ(first.amountFen - paid.amountFen, c.fen);
+    }
+    // Nothing to compare with (no paid-until time, or an entry that does not read): the first hour.
+    const testsupport::RenewalCase c = testsupport::renewalTable().first();
+    const QDateTime now = BerthRulePricing::dateWithText(c.now, shanghai());
+    for (const QJsonObject& data :
+         {QJsonObject{{QStringLiteral("inBerthTime"), c.entry}, {QStringLiteral("rules"), c.rules}},
+          QJsonObject{{QStringLiteral("inBerthTime"), QStringLiteral("5:00")},
+                      {QStringLiteral("rules"), c.rules},
+                      {QStringLiteral("preEndTime"), c.paidUntil}}})
+        EXPECT_EQ(BerthRulePricing::firstRenewalHour(Berth::initWithData(data), c.paidHours, 12, now), 1);
+}
+
 TEST(BerthRulePricing, HoursAreRealHoursAcrossAClockChange)
 {
     // Clocks go forward at 02:00 on 2026-03-29 in Berlin: the second hour starts at 03:30.

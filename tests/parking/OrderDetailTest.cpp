@@ -2,12 +2,15 @@
 // payment with and without the password, the renewal's hours and price, and one payment per tap.
 #include <string_view>
 
+#include "parking/BerthRulePricing.h"
 #include "parking/LMParkingPayViewController.h"
 #include "parking/LMPrakingInfoViewController.h"
 #include "parking/QuickParkFixture.h"
 #include "platform/Animation.h"
 #include "services/LMDevice.h"
 #include "services/LMTool.h"
+#include "services/Money.h"
+#include "support/BoughtHoursTable.h"
 #include "support/Screenshots.h"
 
 namespace {
@@ -55,12 +58,14 @@ QJsonObject order(const QJsonObject& changes = {})
     return order;
 }
 
-// Entered today 09:00, paid until 11:00, one window 08:00 to 20:00 at 2 an hour.
+// Entered today 09:00, paid until 11:00, one window 08:00 to 20:00 (or the whole day) at 2 an hour.
 QJsonObject paidBerth(const QString& preEndTime = QStringLiteral("2026-12-12 11:00:00"),
-                      const QString& maxfee = QStringLiteral("10"))
+                      const QString& maxfee = QStringLiteral("10"), bool allDay = false)
 {
-    QJsonObject rule{{QStringLiteral("rulesstarttime"), QStringLiteral("2016-01-01 08:00:00")},
-                     {QStringLiteral("rulesendtime"), QStringLiteral("2016-01-01 20:00:00")},
+    QJsonObject rule{{QStringLiteral("rulesstarttime"),
+                      allDay ? QStringLiteral("2016-01-01 00:00:00") : QStringLiteral("2016-01-01 08:00:00")},
+                     {QStringLiteral("rulesendtime"),
+                      allDay ? QStringLiteral("2016-01-01 23:59:59") : QStringLiteral("2016-01-01 20:00:00")},
                      {QStringLiteral("hourfee"), QStringLiteral("2")},
                      {QStringLiteral("firsthourfee"), QStringLiteral("2")},
                      {QStringLiteral("maxfee"), maxfee},
@@ -512,10 +517,15 @@ TEST_F(OrderScreensTest, RenewalAmountsAndHourLimits)
          order({{"payableprice", "10.00"}}),
          12,
          {"0.00", "0.00", "0.00"}},
-        {"paid until 21:30", paidBerth(QStringLiteral("2026-12-12 21:30:00")), order(), 2, {"2.00", "4.00", "2.00"}},
-        {"paid until 23:10: the count stays 1",
-         paidBerth(QStringLiteral("2026-12-12 23:10:00")),
-         order(),
+        // Charged all day, so that each hour moves the paid-until time on.
+        {"paid until 21:00",
+         paidBerth(QStringLiteral("2026-12-12 21:00:00"), QStringLiteral("100"), true),
+         order({{"applyactualduration", 720}, {"payableprice", "24.00"}}),
+         2,
+         {"2.00", "4.00", "2.00"}},
+        {"paid until 23:00: the count stays 1",
+         paidBerth(QStringLiteral("2026-12-12 23:00:00"), QStringLiteral("100"), true),
+         order({{"applyactualduration", 840}, {"payableprice", "28.00"}}),
          0,
          {"2.00", "2.00", "2.00"}},
     };
@@ -542,6 +552,49 @@ TEST_F(OrderScreensTest, RenewalAmountsAndHourLimits)
     ASSERT_TRUE(waitForToast(QStringLiteral("续费成功")));
     EXPECT_EQ(lastBody("/prepay/renew").value(QStringLiteral("actualprice")), QStringLiteral("0.00"));
     EXPECT_EQ(lastBody("/prepay/renew").value(QStringLiteral("applyactualduration")), QStringLiteral("60"));
+}
+
+// The renewal's choices start at the first hour that moves the paid-until time later, as the operator takes
+// them (the cases the operator's tests read as well); with none today nothing is offered or sent.
+TEST_F(OrderScreensTest, RenewalOffersOnlyHoursThatBuyTime)
+{
+    for (const testsupport::RenewalCase& c : testsupport::renewalTable()) {
+        SCOPED_TRACE(c.name.toStdString());
+        platform::Toast::clearRecentTexts();
+        const QDateTime now = BerthRulePricing::dateWithText(c.now, platform::Clock::timeZone());
+        platform::Clock::setNow(now);
+        QJsonObject berth = berthData(QStringLiteral("100101"), c.entry, c.rules);
+        berth.insert(QStringLiteral("buyStatus"), QStringLiteral("1"));
+        berth.insert(QStringLiteral("preEndTime"), c.paidUntil);
+        const qint64 paidFen = BerthRulePricing::price(Berth::initWithData(berth), c.paidHours, now).amountFen;
+        openRenewal(order({{QStringLiteral("applyactualduration"), c.paidHours * 60},
+                           {QStringLiteral("payableprice"), Money::text(paidFen)},
+                           {QStringLiteral("berthstarttime"), c.entry}}),
+                    berth);
+        ASSERT_TRUE(waitUntil([&] { return find<QLabel>(renewal, "label_price") != nullptr; }));
+        const int requests = requestsTo("/prepay/renew");
+        const int sent = requests + requestsTo("/overage/get_no_pay_money");
+        if (!c.first) {
+            tap(renewal, "confirmButton");
+            EXPECT_TRUE(waitForToast(QStringLiteral("今日已无可续费的时长")));
+            EXPECT_EQ(amountShown(), QStringLiteral("应付金额: 0.00元"));
+            EXPECT_EQ(requestsTo("/overage/get_no_pay_money") + requestsTo("/prepay/renew"), sent);
+            navigation->popViewController(false);
+            continue;
+        }
+        EXPECT_EQ(renewal->hourCount(), *c.first);
+        EXPECT_EQ(hoursShown(), QStringLiteral("%1 小时").arg(*c.first));
+        EXPECT_EQ(amountShown(), QStringLiteral("应付金额: %1元").arg(Money::text(c.fen)));
+        tap(renewal, "cutNumBtn");
+        EXPECT_EQ(renewal->hourCount(), *c.first) << "an hour that buys nothing was offered";
+        tap(renewal, "confirmButton");
+        ASSERT_TRUE(waitUntil([&] { return requestsTo("/prepay/renew") == requests + 1; }));
+        const QJsonObject body = lastBody("/prepay/renew");
+        EXPECT_EQ(body.value(QStringLiteral("applyactualduration")), QString::number(*c.first * 60));
+        EXPECT_EQ(body.value(QStringLiteral("renewLeaveTime")), c.leave);
+        EXPECT_EQ(body.value(QStringLiteral("actualprice")), Money::text(c.fen));
+        ASSERT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
+    }
 }
 
 TEST_F(OrderScreensTest, RenewalPasswordLimitsAndFailures)

@@ -31,9 +31,7 @@ QJsonObject berthRule(const QJsonArray& row)
     return rule;
 }
 
-} // namespace
-
-QList<BoughtHoursCase> boughtHoursTable()
+QJsonObject table()
 {
     QFile file(QStringLiteral(CHENGLAN_SOURCE_DIR "/tests/support/bought_hours.json"));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -42,32 +40,69 @@ QList<BoughtHoursCase> boughtHoursTable()
     }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
-    if (!document.isObject()) {
+    if (!document.isObject())
         ADD_FAILURE() << "bought_hours.json does not read: " << error.errorString().toStdString();
-        return {};
-    }
-    const QJsonObject table = document.object();
-    const QJsonObject sections = table.value(QStringLiteral("sections")).toObject();
-    QList<BoughtHoursCase> cases;
-    for (const QJsonValue value : table.value(QStringLiteral("cases")).toArray()) {
+    return document.object();
+}
+
+// The berth rules of the row's section.
+QJsonArray sectionRules(const QJsonObject& table, const QJsonObject& row)
+{
+    const QJsonValue rules =
+        table.value(QStringLiteral("sections")).toObject().value(row.value(QStringLiteral("section")).toString());
+    if (!rules.isArray())
+        ADD_FAILURE() << "no section for " << row.value(QStringLiteral("name")).toString().toStdString();
+    QJsonArray berthRules;
+    for (const QJsonValue rule : rules.toArray())
+        berthRules.append(berthRule(rule.toArray()));
+    return berthRules;
+}
+
+} // namespace
+
+QList<BoughtHoursCase> boughtHoursTable()
+{
+    const QJsonObject cases = table();
+    QList<BoughtHoursCase> list;
+    for (const QJsonValue value : cases.value(QStringLiteral("cases")).toArray()) {
         const QJsonObject row = value.toObject();
         BoughtHoursCase c;
         c.name = row.value(QStringLiteral("name")).toString();
-        const QJsonValue rules = sections.value(row.value(QStringLiteral("section")).toString());
-        if (!rules.isArray())
-            ADD_FAILURE() << "no section for " << c.name.toStdString();
-        for (const QJsonValue rule : rules.toArray())
-            c.rules.append(berthRule(rule.toArray()));
+        c.rules = sectionRules(cases, row);
         c.entry = row.value(QStringLiteral("entry")).toString();
         c.now = row.value(QStringLiteral("now")).toString();
         c.hours = row.value(QStringLiteral("hours")).toInt();
         c.fen = row.value(QStringLiteral("fen")).toInteger();
         c.leave = row.value(QStringLiteral("leave")).toString();
-        cases.append(c);
+        list.append(c);
     }
-    if (cases.isEmpty())
+    if (list.isEmpty())
         ADD_FAILURE() << "bought_hours.json has no cases";
-    return cases;
+    return list;
+}
+
+QList<RenewalCase> renewalTable()
+{
+    const QJsonObject cases = table();
+    QList<RenewalCase> list;
+    for (const QJsonValue value : cases.value(QStringLiteral("renewals")).toArray()) {
+        const QJsonObject row = value.toObject();
+        RenewalCase c;
+        c.name = row.value(QStringLiteral("name")).toString();
+        c.rules = sectionRules(cases, row);
+        c.entry = row.value(QStringLiteral("entry")).toString();
+        c.now = row.value(QStringLiteral("now")).toString();
+        c.paidHours = row.value(QStringLiteral("paidHours")).toInt();
+        c.paidUntil = row.value(QStringLiteral("paidUntil")).toString();
+        if (row.value(QStringLiteral("first")).isDouble())
+            c.first = row.value(QStringLiteral("first")).toInt();
+        c.fen = row.value(QStringLiteral("fen")).toInteger();
+        c.leave = row.value(QStringLiteral("leave")).toString();
+        list.append(c);
+    }
+    if (list.isEmpty())
+        ADD_FAILURE() << "bought_hours.json has no renewals";
+    return list;
 }
 
 } // namespace testsupport

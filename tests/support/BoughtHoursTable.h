@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace testsupport {
 
 // One purchase of whole hours from a stay's entry and the price both the app and the operator must give
@@ -21,5 +23,22 @@ struct BoughtHoursCase
 
 // Every case of the table; a table that does not read fails the test that asked for it.
 QList<BoughtHoursCase> boughtHoursTable();
+
+// A renewal of a pre-bought stay, from the same file: its choices start at the first hour that moves the
+// paid-until time later.
+struct RenewalCase
+{
+    QString name;
+    QJsonArray rules;
+    QString entry;
+    QString now;
+    int paidHours = 0;
+    QString paidUntil;        // of the paid hours
+    std::optional<int> first; // the first added hour that moves the paid-until time later; none today
+    qint64 fen = 0;           // what it costs on top of the paid hours
+    QString leave;            // its paid-until time
+};
+
+QList<RenewalCase> renewalTable();
 
 } // namespace testsupport
