@@ -17,6 +17,7 @@
 #include "services/LMTool.h"
 #include "services/Money.h"
 #include "services/ValueText.h"
+#include "ui/RequestProgress.h"
 
 namespace {
 
@@ -238,6 +239,7 @@ void LMPrakingInfoViewController::renew()
             enterViewAction(renewal);
         },
         [this](const QString& explain) { toast(explain, 50); });
+    RequestProgress::show(m_priceLookup);
 }
 
 void LMPrakingInfoViewController::renewed(const std::optional<ArrearsModel>& order)
