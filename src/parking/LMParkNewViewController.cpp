@@ -449,6 +449,7 @@ void LMParkNewViewController::requestMoney()
                 QuickParkContentView::moneyText(QStringLiteral("账户金额："), ValueText::text(balance.overageprice)));
         },
         [this](const QString& explain) { toast(explain, 50); });
+    RequestProgress::show(m_balance);
 }
 
 // ---- Links and keyboard ----

@@ -4,6 +4,8 @@
 
 #include <QChildEvent>
 
+#include <string_view>
+
 #include "parking/QuickParkPayment.h"
 #include "platform/Animation.h"
 #include "support/DesktopKeys.h"
@@ -396,6 +398,33 @@ TEST_F(QuickParkTest, EveryRequestOfConfirmShowsTheIndicatorWhileItWaits)
         navigation->popViewController(false);
         EXPECT_TRUE(waitUntil([] { return !platform::ProgressHUD::isVisible(); }));
         server.setAnswer(appPath(c.hung), success(QJsonObject{}));
+    }
+}
+
+// The tap that opens quick park starts two requests, the plates and the balance: the indicator stays up while
+// either waits.
+TEST_F(QuickParkTest, OpeningShowsTheIndicatorWhileThePlatesOrTheBalanceWait)
+{
+    for (const char* hung : {"/overage/detail_money", "/plate/list"}) {
+        SCOPED_TRACE(hung);
+        const ScriptedAnswer answer =
+            std::string_view(hung) == "/plate/list"
+                ? success(QJsonArray{QJsonObject{{QStringLiteral("plate"), QStringLiteral("澜A12345")}}})
+                : success(QJsonObject{{QStringLiteral("overageprice"), QStringLiteral("88.50")}});
+        server.setAnswer(appPath(hung), ScriptedAnswer::never());
+        open(false);
+        // The other one answered and shown.
+        ASSERT_TRUE(waitUntil([&] {
+            return std::string_view(hung) == "/plate/list"
+                       ? plainText(label("label_MebOverage")).contains(QStringLiteral("88.50"))
+                       : screen->plateArray().join(QString()) == QStringLiteral("澜A12345");
+        }));
+        ASSERT_TRUE(waitUntil([&] { return requestsTo(hung) == 1; }));
+        EXPECT_TRUE(platform::ProgressHUD::isVisible());
+        navigation->popViewController(false);
+        EXPECT_TRUE(waitUntil([] { return !platform::ProgressHUD::isVisible(); }));
+        server.setAnswer(appPath(hung), answer);
+        server.clearRequests();
     }
 }
 
