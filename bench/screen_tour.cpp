@@ -8,8 +8,8 @@
 // Printed: each screen as it is reached, then "peak-rss-kb N", the process's peak resident memory (VmHWM),
 // which bench/memory.sh compares with the empty window's. A screen that cannot be reached, or that does not
 // show its data within 15 s, stops the tour with its name and exit status 1. A screen whose buttons and fields
-// cannot be brought whole into the window (at the size CHENGLAN_SCREEN gives) is named at the end, and the exit
-// status is 1.
+// (and for an order's detail, its labels too) cannot be brought whole into the window and their parents (at
+// the size CHENGLAN_SCREEN gives) is named at the end, and the exit status is 1.
 //
 // CHENGLAN_SCREENSHOTS=DIR saves the main screens as DIR/<name>.png (scripts/screenshots). For the same
 // pictures on every run the app's clock is pinned to 2026-12-12 10:00 in Asia/Shanghai (the devserver takes
@@ -28,7 +28,6 @@
 #include <cstdio>
 #include <functional>
 #include <string>
-#include <tuple>
 
 #include "account/LMLoginViewController.h"
 #include "account/LMPersonalFindLoginPassViewController.h"
@@ -92,6 +91,7 @@
 #include "support/LotMarkers.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
+#include "support/WholeInWindow.h"
 #include "ui/LMWebViewController.h"
 #include "ui/PullTableView.h"
 #include "ui/SegmentedControl.h"
@@ -180,27 +180,15 @@ public:
     }
     void picture(const QString& name) { testsupport::Screenshots::save(&m_window, name); }
     // Every button and field the top screen shows lies whole within the window, or its scroll area brings it
-    // there: a screen too tall for the window scrolls.
+    // there: a screen too tall for the window scrolls. An order's detail shows every line of its card too.
     void fits(const QString& name)
     {
-        QStringList cut;
-        for (QWidget* control : top()->findChildren<QWidget*>()) {
-            if ((!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QLineEdit*>(control)) ||
-                !control->isVisible() || control->size().isEmpty())
-                continue;
-            QRect shown;
-            if (!wholeInWindow(control, &shown)) {
-                const auto* button = qobject_cast<QAbstractButton*>(control);
-                cut.append(QStringLiteral("%1 (%2x%3 at %4,%5, %6x%7 shown)")
-                               .arg(control->objectName().isEmpty() && button ? button->text() : control->objectName())
-                               .arg(control->width())
-                               .arg(control->height())
-                               .arg(control->mapTo(&m_window, QPoint()).x())
-                               .arg(control->mapTo(&m_window, QPoint()).y())
-                               .arg(shown.width())
-                               .arg(shown.height()));
-            }
-        }
+        const bool detail = qobject_cast<LMPrakingInfoViewController*>(top()) ||
+                            qobject_cast<LMParkingCompletedInfoViewController*>(top());
+        const QStringList cut = testsupport::cutOff(top(), &m_window, [detail](QWidget* widget) {
+            return qobject_cast<QAbstractButton*>(widget) || qobject_cast<QLineEdit*>(widget) ||
+                   (detail && qobject_cast<QLabel*>(widget));
+        });
         if (!cut.isEmpty())
             m_cut.append(QStringLiteral("%1 at %2x%3: %4 cut off")
                              .arg(name)
@@ -210,40 +198,6 @@ public:
     }
     // The screens whose controls could not be brought whole into the window, one line each.
     QStringList cutScreens() const { return m_cut; }
-    // Scrolls the area so that the control's far edges, then its near ones, lie in its viewport.
-    static void scrollTo(QScrollArea* area, QWidget* control)
-    {
-        if (!area->widget())
-            return;
-        const QRect at(control->mapTo(area->widget(), QPoint()), control->size());
-        const QSize view = area->viewport()->size();
-        for (auto [bar, low, high, span] :
-             {std::tuple{area->horizontalScrollBar(), at.left(), at.right(), view.width()},
-              std::tuple{area->verticalScrollBar(), at.top(), at.bottom(), view.height()}}) {
-            int value = bar->value();
-            if (high + 1 > value + span)
-                value = high + 1 - span;
-            if (low < value)
-                value = low;
-            bar->setValue(value);
-        }
-    }
-    // visible: what of the control the window shows.
-    bool wholeInWindow(QWidget* control, QRect* visible)
-    {
-        // Each scroll area it lies in, inner first, scrolls it into view (a pager's other page included).
-        for (QWidget* up = control->parentWidget(); up; up = up->parentWidget()) {
-            if (auto* area = qobject_cast<QScrollArea*>(up))
-                scrollTo(area, control);
-            else if (qobject_cast<QAbstractScrollArea*>(up))
-                return (*visible = control->rect(), true); // a list or a text view scrolls its own rows
-        }
-        const QRect shown(control->mapTo(&m_window, QPoint()), control->size());
-        *visible = shown & m_window.rect();
-        for (QWidget* up = control->parentWidget(); up && up != &m_window; up = up->parentWidget())
-            *visible &= QRect(up->mapTo(&m_window, QPoint()), up->size());
-        return *visible == shown;
-    }
     int screens() const { return m_screens; }
 
 private:
@@ -324,7 +278,7 @@ void quickPark(Tour& tour, LMMainViewController* menu)
     need(pay != nullptr, QStringLiteral("the pay button"));
     for (QWidget* up = pay->parentWidget(); up; up = up->parentWidget()) {
         if (auto* area = qobject_cast<QScrollArea*>(up))
-            Tour::scrollTo(area, pay);
+            testsupport::scrollTo(area, pay);
     }
     tour.picture(QStringLiteral("quick_park_pay"));
     Tour::tap(pay, QStringLiteral("pay"));
@@ -433,6 +387,7 @@ void tabAndDetail(Tour& tour, LMParkingListViewController* lists, int index, con
         name);
     tour.picture(QStringLiteral("parking_lists_") + name);
     tour.open<Detail>(page->tableView()->cellForRow(0), name + QStringLiteral(" detail"));
+    tour.picture(QStringLiteral("parking_lists_") + name + QStringLiteral("_detail"));
     tour.back();
 }
 

@@ -1,6 +1,7 @@
 #include "map/LMNaviGuidance.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 
 #include "map/LMDriveParts.h"
 #include "platform/NavigationController.h"
@@ -52,6 +53,13 @@ bool LMNaviGuidance::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Resize && watched == m_screen && m_naviDriveView)
         m_naviDriveView->setGeometry(m_screen->rect());
+    // Escape, wherever in the screen the focus is, ends guidance as its 退出 does; the screen stays. It
+    // reaches the screen on its way up from the focus, or from the window when nothing has the focus.
+    if (event->type() == QEvent::KeyPress && watched == m_screen && m_guiding && m_naviDriveView &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        onCloseButtonClicked(m_naviDriveView);
+        return true;
+    }
     return QObject::eventFilter(watched, event);
 }
 

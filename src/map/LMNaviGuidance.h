@@ -61,7 +61,7 @@ public:
     void onCompleted(platform::SpeechSynthesizer* synthesizer, int error) override;
 
 protected:
-    // Keeps the driving view over the whole screen as the bar slides away or back.
+    // Keeps the driving view over the whole screen as the bar slides away or back; Escape while guiding closes it.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

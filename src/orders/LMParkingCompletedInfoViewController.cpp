@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QLabel>
+#include <QtMath>
 
 #include "orders/OrderRowText.h"
 #include "platform/NavigationController.h"
@@ -152,5 +153,9 @@ void LMParkingCompletedInfoViewController::buildCell()
                               .arg(head.toHtmlEscaped(), kOrange, amount.toHtmlEscaped()));
         }
     }
+    // The lines' own heights do not shrink with the screen: on a short one the card grows to hold the last.
+    const double linesBottom = y + 20 + 10 * h;
+    if (linesBottom > m_cellHeight)
+        cell->resize(cell->width(), qCeil(linesBottom));
     cell->show();
 }

@@ -224,6 +224,19 @@ void LMParkNewViewController::requestRule()
         });
 }
 
+bool LMParkNewViewController::lookUpFieldsBerth()
+{
+    // A whole code without an answer is no wrong berth: its lookup is under way or got no answer. It is
+    // asked for (again) with the indicator up; the driver sees its price before a tap pays for it.
+    const QString code = m_view->berthTextField->text();
+    if (code.size() != 6 || code == QLatin1String("000000"))
+        return false;
+    if (!m_berthLookup.isActive())
+        requestRule();
+    RequestProgress::show(m_berthLookup);
+    return true;
+}
+
 void LMParkNewViewController::showAlert(const QString& message)
 {
     auto* alert = new platform::AlertController(QString(), message);
@@ -436,6 +449,7 @@ void LMParkNewViewController::requestMoney()
                 QuickParkContentView::moneyText(QStringLiteral("账户金额："), ValueText::text(balance.overageprice)));
         },
         [this](const QString& explain) { toast(explain, 50); });
+    RequestProgress::show(m_balance);
 }
 
 // ---- Links and keyboard ----
@@ -479,7 +493,8 @@ void LMParkNewViewController::getFreePass()
     hideKeyboard();
     const QString plate = QuickParkPayment::plateSent(m_plateArray);
     if (!hasValidBerth()) {
-        toast(kBadBerth, 50);
+        if (!lookUpFieldsBerth())
+            toast(kBadBerth, 50);
         return;
     }
     const QString code = m_view->berthTextField->text();
@@ -532,6 +547,7 @@ void LMParkNewViewController::startStay(const QString& method, const QString& be
             presentViewController(alert, false);
         },
         [this](const QString& explain) { toast(explain, 30); });
+    RequestProgress::show(m_stay);
 }
 
 void LMParkNewViewController::payMoneyBtnAction()

@@ -76,6 +76,8 @@ private:
     // Berth.
     void parkCodeTextfieldChangeText(QLineEdit* field);
     void requestRule();
+    // The berth of a field holding a whole code that has no answer, asked for; false for any other field.
+    bool lookUpFieldsBerth();
     void emptyBerthCode();
     void setLayout(int hours);
     void findHour();

@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QJsonObject>
+#include <QtMath>
 
 #include "parking/Berth.h"
 #include "parking/LMParkingPayViewController.h"
@@ -17,6 +18,7 @@
 #include "services/LMTool.h"
 #include "services/Money.h"
 #include "services/ValueText.h"
+#include "ui/RequestProgress.h"
 
 namespace {
 
@@ -89,7 +91,10 @@ void LMPrakingInfoViewController::buildTable()
     const double headerHeight = 10;
     QWidget* row =
         OrderDetailLook::row(content, QStringLiteral("orderRow"), QRectF(0, headerHeight, width(), rowHeight()));
-    buildRow(row);
+    // The lines' own heights do not shrink with the screen: on a short one the row grows to hold the last.
+    const double linesBottom = buildRow(row) + 10 * m_heightBL;
+    if (linesBottom > row->height())
+        row->resize(row->width(), qCeil(linesBottom));
     double bottom = row->geometry().bottom() + 1;
     if (orderState() == Arrears) {
         auto* footer = new QWidget(content);
@@ -124,7 +129,7 @@ QLabel* LMPrakingInfoViewController::lineLabel(QWidget* row, const QString& name
     return label;
 }
 
-void LMPrakingInfoViewController::buildRow(QWidget* row)
+double LMPrakingInfoViewController::buildRow(QWidget* row)
 {
     const double W = width();
     const double w = m_widthBL;
@@ -184,6 +189,7 @@ void LMPrakingInfoViewController::buildRow(QWidget* row)
     lineLabel(row, QStringLiteral("berthstarttimeLabel"), QStringLiteral("驶入时间: %1").arg(m_data.berthstarttime), y);
     if (!running)
         lineLabel(row, QStringLiteral("berthendtimeLabel"), QStringLiteral("驶出时间: %1").arg(m_data.berthendtime), y);
+    return y;
 }
 
 void LMPrakingInfoViewController::buildFooter(QWidget* footer)
@@ -238,6 +244,7 @@ void LMPrakingInfoViewController::renew()
             enterViewAction(renewal);
         },
         [this](const QString& explain) { toast(explain, 50); });
+    RequestProgress::show(m_priceLookup);
 }
 
 void LMPrakingInfoViewController::renewed(const std::optional<ArrearsModel>& order)

@@ -63,7 +63,8 @@ protected:
 
 private:
     void buildTable();
-    void buildRow(QWidget* row);
+    // The row's labels; the bottom of the last.
+    double buildRow(QWidget* row);
     void buildFooter(QWidget* footer);
     QLabel* lineLabel(QWidget* row, const QString& name, const QString& text, double& y);
     void renew();

@@ -32,6 +32,7 @@ void LMParkingPayPassword::getFreePass()
         [this](const QString& explain) {
             LMTool::sharedServer().showNSStringWithContentView(m_screen->view(), explain, 30);
         });
+    RequestProgress::show(m_lookup);
 }
 
 void LMParkingPayPassword::payMoneyBtnAction(qint64 amountFen)

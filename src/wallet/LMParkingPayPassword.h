@@ -17,9 +17,9 @@ class ViewController;
 }
 
 // The payment step quick park, the order detail, the renewal and the arrears share: the password-free
-// lookup, the choice between paying at once and the kept password sheet, and the payment call with its
-// progress indicator. It keeps one attempt at a time: from the tap until the answer, the sheet's close
-// or a failure, further taps start nothing. Owned by its screen: its requests end with it, the answers
+// lookup and the payment call, each with the progress indicator up while it waits, and the choice between
+// paying at once and the kept password sheet. It keeps one attempt at a time: from the tap until the answer, the
+// sheet's close or a failure, further taps start nothing. Owned by its screen: its requests end with it, the answers
 // dropped and the indicator taken down.
 class LMParkingPayPassword
 {

@@ -12,6 +12,7 @@
 #include "platform/DriveView.h"
 #include "platform/Toast.h"
 #include "support/DesktopKeys.h"
+#include "ui/LMNaviBaseViewController.h"
 
 using guidancetest::GuidanceTest;
 using guidancetest::shortRoute;
@@ -290,6 +291,47 @@ TEST_F(NaviGuidance, EscapeLeavesThePreview)
     }));
     testsupport::pressKey(Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
+}
+
+// Escape as the desktop sends it, during guidance over the map (a screen of the map's kind, guidance made anew
+// each time) and over the lot detail: it does what 退出 does (guidance ends with its farewell, the bar is back,
+// the screen stays with what it showed); the next Escape leaves the screen.
+TEST_F(NaviGuidance, EscapeDuringGuidanceDoesWhatExitDoes)
+{
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (const bool lotDetail : {false, true}) {
+        SCOPED_TRACE(lotDetail ? "lot detail" : "map");
+        LMNaviGuidance* guidance = nullptr;
+        platform::ViewController* screen = nullptr;
+        if (lotDetail) {
+            LMParklotsDetailViewController* lot = detail();
+            screen = lot;
+            guidance = lot->guidance();
+            lot->naviBtnAction();
+        } else {
+            screen = new LMNaviBaseViewController;
+            push(screen);
+            guidance = new LMNaviGuidance(screen, LMNaviGuidance::Mode::FreshEachTime);
+            guidance->routeCalWithStartLat(30.2741f, 120.1551f, 30.2761f, 120.1566f);
+        }
+        guide(guidance);
+        auto voice = voices.last();
+
+        testsupport::pressKey(Qt::Key_Escape);
+        EXPECT_FALSE(guidance->isGuiding());
+        EXPECT_EQ(guidance->driveManager(), nullptr);
+        EXPECT_EQ(voice->spoken().value(voice->spoken().size() - 1), LMNaviGuidance::farewell);
+        EXPECT_FALSE(navigation->isNavigationBarHidden());
+        testsupport::spin(50);
+        EXPECT_EQ(navigation->topViewController(), screen);
+        EXPECT_FALSE(guidance->naviDriveView() && guidance->naviDriveView()->isVisible());
+
+        testsupport::pressKey(Qt::Key_Escape);
+        ASSERT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
+        voice->finishSpeaking();
+        drives.made.clear();
+    }
 }
 
 } // namespace

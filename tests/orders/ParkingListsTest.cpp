@@ -16,10 +16,14 @@
 #include "orders/OrderCardCell.h"
 #include "parking/LMPrakingInfoViewController.h"
 #include "platform/Clock.h"
+#include "platform/Config.h"
+#include "platform/NavigationController.h"
+#include "platform/Window.h"
 #include "services/LMLocalDataSet.h"
 #include "services/ValueText.h"
 #include "support/DesktopKeys.h"
 #include "support/Screenshots.h"
+#include "support/WholeInWindow.h"
 #include "ui/PullTableView.h"
 
 namespace {
@@ -579,4 +583,57 @@ TEST_F(ParkingListsTest, EscapeClosesAHistoryDetailAndThenTheLists)
     }
     testsupport::pressKey(Qt::Key_Escape);
     EXPECT_TRUE(testsupport::waitUntil([&] { return navigation->topViewController() == root; }));
+}
+
+// Every line of an order's detail, the running stay's, the arrears' and the history's in each of its states,
+// lies whole within its card and the window, or scrolling brings it there, at every screen size and with an
+// address of one line or three.
+TEST(OrderDetailSizes, EveryLineOfADetailIsShownAtEverySize)
+{
+    const QString addresses[] = {QStringLiteral("中心大道1号"), QString(60, QChar(0x8def))};
+    for (const QSize size : {QSize(320, 480), QSize(320, 568), QSize(375, 667), QSize(414, 736)}) {
+        platform::Config::shared().setScreenSize(size);
+        platform::Window window;
+        auto* root = new platform::ViewController;
+        auto* navigation = new platform::NavigationController(root);
+        window.setRootViewController(navigation);
+        window.show();
+        const auto shows = [&](platform::ViewController* detail, const QString& what) {
+            SCOPED_TRACE(QStringLiteral("%1 at %2x%3").arg(what).arg(size.width()).arg(size.height()).toStdString());
+            navigation->pushViewController(detail, false);
+            ASSERT_TRUE(testsupport::waitUntil(
+                [&] { return detail->appearance() == platform::ViewController::Appearance::Appeared; }));
+            const QStringList cut =
+                testsupport::cutOff(detail, &window, [](QWidget* widget) { return qobject_cast<QLabel*>(widget); });
+            EXPECT_TRUE(cut.isEmpty()) << cut.join(QStringLiteral(", ")).toStdString();
+            if (size.height() == 480 && what.endsWith(QStringLiteral("one line")))
+                testsupport::Screenshots::save(&window,
+                                               QStringLiteral("order_detail_%1").arg(what).replace(u' ', u'_'));
+            navigation->popViewController(false);
+            ASSERT_TRUE(testsupport::waitUntil([&] { return navigation->topViewController() == root; }));
+        };
+        for (const QString& address : addresses) {
+            const QString lines = address.size() > 20 ? QStringLiteral("three lines") : QStringLiteral("one line");
+            for (const int state : {0, 4, 2}) {
+                QJsonObject data = order(state);
+                data.insert("orderstatus", state);
+                data.insert("seationaddress", address);
+                data.insert("berthendtime", "2026-12-12 11:30:00");
+                auto* detail = new LMPrakingInfoViewController;
+                detail->setData(ArrearsModel::initWithData(data));
+                shows(detail, QStringLiteral("order %1 %2").arg(state).arg(lines));
+            }
+            for (const int status : {0, 3, 4, 5}) {
+                auto* detail = new LMParkingCompletedInfoViewController;
+                detail->setData(CompletedOrder::initWithData({{"status", status},
+                                                              {"price", "7.80"},
+                                                              {"actualprice", "6.5"},
+                                                              {"prepaytimelength", 45},
+                                                              {"seationaddress", address},
+                                                              {"berthcode", "100101"},
+                                                              {"plate", QStringLiteral("澜A12345")}}));
+                shows(detail, QStringLiteral("history %1 %2").arg(status).arg(lines));
+            }
+        }
+    }
 }

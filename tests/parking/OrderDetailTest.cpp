@@ -421,7 +421,8 @@ TEST_F(OrderScreensTest, ClosedDuringThePaymentOnlyTakesTheIndicatorDown)
     server.setAnswer(appPath("/payment/arrearpayment"), success(QJsonObject{}).late(300));
     openDetail(order({{QStringLiteral("orderstatus"), 4}}), true);
     tap(detail, "payButton");
-    ASSERT_TRUE(waitUntil([&] { return platform::ProgressHUD::isVisible(); }));
+    ASSERT_TRUE(
+        waitUntil([&] { return requestsTo("/payment/arrearpayment") == 1 && platform::ProgressHUD::isVisible(); }));
     detail->returnBtnAction();
     ASSERT_TRUE(waitUntil([&] { return !platform::ProgressHUD::isVisible() && requestsTo("/payment/arrearpayment"); }));
     testsupport::turnEventLoop();
@@ -429,6 +430,41 @@ TEST_F(OrderScreensTest, ClosedDuringThePaymentOnlyTakesTheIndicatorDown)
     EXPECT_FALSE(platform::ProgressHUD::isVisible());
     EXPECT_FALSE(platform::Toast::recentTexts().contains(QStringLiteral("补交成功")));
     EXPECT_EQ(delegate.calls, 0);
+}
+
+// With the server hung, the request each tap of the detail and the renewal starts shows the progress indicator
+// while it waits: 续费's price, and the password-free lookup of 去支付 and of the renewal's 确定.
+TEST_F(OrderScreensTest, EveryRequestATapStartsShowsTheIndicatorWhileItWaits)
+{
+    struct Case
+    {
+        const char* name;
+        const char* button;
+        const char* hung;
+    };
+    const Case cases[] = {
+        {"running", "stateButton", "/charge_rules/berth_price"},
+        {"arrears", "payButton", "/overage/get_no_pay_money"},
+        {"renewal", "confirmButton", "/overage/get_no_pay_money"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.setAnswer(appPath(c.hung), ScriptedAnswer::never());
+        platform::ViewController* screen = nullptr;
+        if (std::string_view(c.name) == "renewal") {
+            screen = openRenewal();
+        } else {
+            screen =
+                openDetail(order({{QStringLiteral("orderstatus"), std::string_view(c.name) == "running" ? 0 : 4}}));
+        }
+        ASSERT_TRUE(waitUntil([&] { return screen->appearance() == platform::ViewController::Appearance::Appeared; }));
+        const int before = requestsTo(c.hung);
+        tap(screen, c.button);
+        ASSERT_TRUE(waitUntil([&] { return requestsTo(c.hung) > before; }));
+        EXPECT_TRUE(platform::ProgressHUD::isVisible());
+        navigation->popViewController(false);
+        EXPECT_TRUE(waitUntil([] { return !platform::ProgressHUD::isVisible(); }));
+    }
 }
 
 TEST_F(OrderScreensTest, RenewTapChecksTheBerthBeforeOpeningTheRenewal)

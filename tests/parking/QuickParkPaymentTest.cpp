@@ -4,6 +4,8 @@
 
 #include <QChildEvent>
 
+#include <string_view>
+
 #include "parking/QuickParkPayment.h"
 #include "platform/Animation.h"
 #include "support/DesktopKeys.h"
@@ -66,9 +68,9 @@ TEST_F(QuickParkTest, PostPayAndAutomaticDeductionSendTheirThreeKeysAndClose)
         EXPECT_EQ(sent.value(QStringLiteral("phoneNumber")).toString(), kPhone);
         EXPECT_EQ(sent.value(QStringLiteral("plate")).toString(), QStringLiteral("澜A12345"));
         EXPECT_EQ(sent.value(QStringLiteral("berthCode")).toString(), QStringLiteral("100101"));
-        EXPECT_FALSE(platform::ProgressHUD::isVisible());
         if (!automatic) {
             ASSERT_TRUE(waitForToast(QStringLiteral("购买成功")));
+            EXPECT_FALSE(platform::ProgressHUD::isVisible()); // it went with the answer
             EXPECT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
             // On the window itself, so that it outlives the screen that closes.
             EXPECT_EQ(onWindow.texts, QStringList{QStringLiteral("购买成功")});
@@ -78,6 +80,7 @@ TEST_F(QuickParkTest, PostPayAndAutomaticDeductionSendTheirThreeKeysAndClose)
         platform::AlertController* shown = waitForAlert();
         ASSERT_NE(shown, nullptr);
         EXPECT_EQ(shown->message(), QStringLiteral("自动付费成功"));
+        EXPECT_FALSE(platform::ProgressHUD::isVisible());
         testsupport::spin(50);
         EXPECT_EQ(navigation->topViewController(), screen);
         tap(shown->buttonForAction(QStringLiteral("确定")));
@@ -276,8 +279,10 @@ TEST_F(QuickParkTest, WhileANewBerthIsAskedForNothingActsOnThePreviousOne)
     typeBerth(QStringLiteral("100205"));
     EXPECT_FALSE(screen->hasValidBerth());
     platform::Toast::clearRecentTexts();
+    // 确认支付 waits for the lookup under way with the indicator up; it does not call the berth wrong.
     tapTag(LMParkNewViewController::PayMoneyBtnTag);
-    EXPECT_EQ(lastToast(), QStringLiteral("请正确输入泊位号"));
+    EXPECT_TRUE(platform::ProgressHUD::isVisible());
+    EXPECT_TRUE(platform::Toast::recentTexts().isEmpty());
     tap(child("addNumBtn"));
     EXPECT_EQ(lastToast(), QStringLiteral("请输入泊位号"));
     EXPECT_EQ(hoursShown(), QStringLiteral("1 小时"));
@@ -298,6 +303,129 @@ TEST_F(QuickParkTest, WhileANewBerthIsAskedForNothingActsOnThePreviousOne)
     ASSERT_TRUE(waitUntil([&] { return requestsTo("/overage/get_no_pay_money") == 1; }));
     ASSERT_TRUE(waitForToast(QStringLiteral("请正确输入泊位号")));
     EXPECT_EQ(requestsTo("/prepay/prebuy"), 0);
+}
+
+// A lookup that got no answer is no verdict on the berth the field holds: 确认支付 asks for it again and, when
+// that gets no answer either, says what went wrong. Once it is answered the berth is priced and shown, and
+// the next tap goes on to pay. "请正确输入泊位号" stays for a field without a whole code.
+TEST_F(QuickParkTest, ConfirmAfterALookupWithoutAnAnswerAsksForTheBerthAgain)
+{
+    const QString badBerth = QStringLiteral("请正确输入泊位号");
+    setFreePass(freePass(QStringLiteral("1"), QStringLiteral("100")));
+    server.setAnswer(appPath("/prepay/prebuy"), success(QJsonObject{}));
+    open();
+    typePricedBerth();
+    tapTag(LMParkNewViewController::PreBuyTag);
+    server.setAnswer(appPath("/charge_rules/berth_price"), ScriptedAnswer::close());
+    screen->berthTextField()->clear();
+    typeBerth(QStringLiteral("100104"));
+    ASSERT_TRUE(waitForToast(QStringLiteral("服务器连接错误")));
+
+    // Still no answer: the tap says so, not that the berth is wrong.
+    platform::Toast::clearRecentTexts();
+    int lookups = requestsTo("/charge_rules/berth_price");
+    tapTag(LMParkNewViewController::PayMoneyBtnTag);
+    // (The client may send a GET again once when the connection closes unanswered.)
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/charge_rules/berth_price") > lookups; }));
+    EXPECT_EQ(query(lastTo("/charge_rules/berth_price"), QStringLiteral("berthCode")), QStringLiteral("100104"));
+    ASSERT_TRUE(waitForToast(QStringLiteral("服务器连接错误")));
+    EXPECT_FALSE(platform::Toast::recentTexts().contains(badBerth));
+    EXPECT_EQ(screen->berthTextField()->text(), QStringLiteral("100104"));
+
+    // Answered: the berth and its amount are shown; nothing is paid until the driver taps again.
+    setBerth(QStringLiteral("100104"), QStringLiteral("2026-12-12 09:15:00"), {dayRule(QStringLiteral("4"))});
+    platform::Toast::clearRecentTexts();
+    lookups = requestsTo("/charge_rules/berth_price");
+    tapTag(LMParkNewViewController::PayMoneyBtnTag);
+    ASSERT_TRUE(waitUntil([&] { return screen->hasValidBerth(); }));
+    EXPECT_EQ(requestsTo("/charge_rules/berth_price"), lookups + 1);
+    EXPECT_EQ(amountShown(), QStringLiteral("应付金额：4.00元"));
+    testsupport::spin(50);
+    EXPECT_EQ(requestsTo("/overage/get_no_pay_money"), 0);
+    EXPECT_FALSE(platform::Toast::recentTexts().contains(badBerth));
+    tapTag(LMParkNewViewController::PayMoneyBtnTag);
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/prepay/prebuy") == 1; }));
+    EXPECT_EQ(body(lastTo("/prepay/prebuy")).value(QStringLiteral("berthcode")).toString(), QStringLiteral("100104"));
+
+    // A field that does not hold a whole code is still told so, and nothing is asked.
+    navigation->popViewController(false);
+    open();
+    typeBerth(QStringLiteral("10010"), false);
+    lookups = requestsTo("/charge_rules/berth_price");
+    tapTag(LMParkNewViewController::PayMoneyBtnTag);
+    EXPECT_EQ(lastToast(), badBerth);
+    testsupport::spin(50);
+    EXPECT_EQ(requestsTo("/charge_rules/berth_price"), lookups);
+}
+
+// With the server hung, every request a tap of 确认支付 starts shows the progress indicator while it waits,
+// whichever the pay style; so does the second look at a berth whose lookup got no answer.
+TEST_F(QuickParkTest, EveryRequestOfConfirmShowsTheIndicatorWhileItWaits)
+{
+    struct Case
+    {
+        const char* name;
+        int style;
+        const char* hung;
+        bool lookupUnanswered;
+    };
+    const Case cases[] = {
+        {"pre-buy", LMParkNewViewController::PreBuyTag, "/overage/get_no_pay_money", false},
+        {"post-pay", LMParkNewViewController::PostPayTag, "/post/pay", false},
+        {"automatic deduction", LMParkNewViewController::AutoDeductionTag, "/auto/deduction", false},
+        {"berth asked again", LMParkNewViewController::PreBuyTag, "/charge_rules/berth_price", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setBerth(QStringLiteral("100101"), QStringLiteral("2026-12-12 09:15:00"), {dayRule(QStringLiteral("2.5"))});
+        open();
+        typePricedBerth();
+        tapTag(c.style);
+        if (c.lookupUnanswered) {
+            server.setAnswer(appPath("/charge_rules/berth_price"), ScriptedAnswer::close());
+            screen->berthTextField()->clear();
+            typeBerth(QStringLiteral("100104"));
+            ASSERT_TRUE(waitForToast(QStringLiteral("服务器连接错误")));
+        }
+        server.setAnswer(appPath(c.hung), ScriptedAnswer::never());
+        ASSERT_TRUE(waitUntil([] { return !platform::ProgressHUD::isVisible(); }));
+        const int before = requestsTo(c.hung);
+        tapTag(LMParkNewViewController::PayMoneyBtnTag);
+        ASSERT_TRUE(waitUntil([&] { return requestsTo(c.hung) > before; }));
+        testsupport::spin(50);
+        EXPECT_TRUE(platform::ProgressHUD::isVisible());
+        // Leaving the screen drops the request and takes the indicator down with it.
+        navigation->popViewController(false);
+        EXPECT_TRUE(waitUntil([] { return !platform::ProgressHUD::isVisible(); }));
+        server.setAnswer(appPath(c.hung), success(QJsonObject{}));
+    }
+}
+
+// The tap that opens quick park starts two requests, the plates and the balance: the indicator stays up while
+// either waits.
+TEST_F(QuickParkTest, OpeningShowsTheIndicatorWhileThePlatesOrTheBalanceWait)
+{
+    for (const char* hung : {"/overage/detail_money", "/plate/list"}) {
+        SCOPED_TRACE(hung);
+        const ScriptedAnswer answer =
+            std::string_view(hung) == "/plate/list"
+                ? success(QJsonArray{QJsonObject{{QStringLiteral("plate"), QStringLiteral("澜A12345")}}})
+                : success(QJsonObject{{QStringLiteral("overageprice"), QStringLiteral("88.50")}});
+        server.setAnswer(appPath(hung), ScriptedAnswer::never());
+        open(false);
+        // The other one answered and shown.
+        ASSERT_TRUE(waitUntil([&] {
+            return std::string_view(hung) == "/plate/list"
+                       ? plainText(label("label_MebOverage")).contains(QStringLiteral("88.50"))
+                       : screen->plateArray().join(QString()) == QStringLiteral("澜A12345");
+        }));
+        ASSERT_TRUE(waitUntil([&] { return requestsTo(hung) == 1; }));
+        EXPECT_TRUE(platform::ProgressHUD::isVisible());
+        navigation->popViewController(false);
+        EXPECT_TRUE(waitUntil([] { return !platform::ProgressHUD::isVisible(); }));
+        server.setAnswer(appPath(hung), answer);
+        server.clearRequests();
+    }
 }
 
 TEST_F(QuickParkTest, AnAnswerAfterTheScreenClosedChangesNothing)
