@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
-# Peak memory of a tour of every live screen (bench_screen_tour) against an empty Qt window of the same size
-# (bench_startup_empty), both offscreen.
+# Peak memory of a tour of every live screen (bench_screen_tour) against a bare Qt window of the same size
+# (bench_startup_empty: Qt Widgets alone, none of the app's libraries), both offscreen.
 #   bench/memory.sh [build-dir] [rounds] [warm-up rounds]      (default: build/release, 11, 2)
 #
 # Method. The peak is the process's maximum resident set (VmHWM): the tour reads its own at the end and
-# prints it ("peak-rss-kb"; its devserver is another process and does not count), the empty window's is
+# prints it ("peak-rss-kb"; its devserver is another process and does not count), the bare window's is
 # taken by /usr/bin/time (%M, the same figure for a process without children) after its first paint. The two
-# take turns in every round, the empty window first, so that a busier or quieter moment of the machine falls
+# take turns in every round, the bare window first, so that a busier or quieter moment of the machine falls
 # on both; the first rounds warm the file cache and are thrown away. Each round gives the ratio of the tour's
-# peak to the empty window's of the same round; printed are the median peak of each side, the median ratio
-# and its spread (the 25th to 75th percentile, and the smallest to the largest). Target: at most 2.5.
+# peak to the bare window's of the same round; printed are the median peak of each side, the median ratio
+# and its spread (the 25th to 75th percentile, and the smallest to the largest), and the load average before
+# and after. Target: a median ratio of at most 2.5; the script exits 1 when it misses.
 # Guidance's prompts are made but not played (CHENGLAN_SPEECH_OUTPUT=none), as on a machine without sound.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,13 +28,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen CHENGLAN_SPEECH_OUTPUT=none
 unset CHENGLAN_SCREENSHOTS
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
 for round in $(seq 1 $((warmup + rounds))); do
     CHENGLAN_HOME="$work" /usr/bin/time -f %M -o "$work/rss" "$empty" >/dev/null 2>&1
     emptyKb=$(tail -n 1 "$work/rss")
     "$tour" >"$work/tour.out" 2>"$work/tour.err" || { cat "$work/tour.err" >&2; exit 1; }
     tourKb=$(awk '$1 == "peak-rss-kb" { print $2 }' "$work/tour.out")
-    echo "round $round: empty window $emptyKb KB, tour $tourKb KB"
+    echo "round $round: bare window $emptyKb KB, tour $tourKb KB"
     [ "$round" -gt "$warmup" ] || continue
     echo "$emptyKb" >>"$work/empty"
     echo "$tourKb" >>"$work/tour"
@@ -47,8 +49,15 @@ at() { # file q
 }
 mb() { awk -v k="$(at "$1" 0.5)" 'BEGIN { printf "%.1f MB", k / 1024 }'; }
 
+target=2.5
+ratio=$(at "$work/ratio" 0.5)
 echo "peak resident memory: $rounds rounds after $warmup of warm-up, the two sides taking turns in each round"
-echo "empty window  median $(mb "$work/empty")"
+echo "load average (1, 5, 15 min) $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after, on $(nproc) processors"
+echo "bare window   median $(mb "$work/empty")"
 echo "screen tour   median $(mb "$work/tour")"
-printf 'ratio         %.2f x [%.2f-%.2f] (%.2f-%.2f)  target at most 2.5\n' "$(at "$work/ratio" 0.5)" \
-    "$(at "$work/ratio" 0.25)" "$(at "$work/ratio" 0.75)" "$(at "$work/ratio" 0)" "$(at "$work/ratio" 1)"
+printf 'ratio         %.2f x [%.2f-%.2f] (%.2f-%.2f)  target at most %s\n' "$ratio" \
+    "$(at "$work/ratio" 0.25)" "$(at "$work/ratio" 0.75)" "$(at "$work/ratio" 0)" "$(at "$work/ratio" 1)" "$target"
+if awk -v r="$ratio" -v t="$target" 'BEGIN { exit !(r > t) }'; then
+    echo "missed the target: the tour's peak is $ratio x the bare window's, above $target" >&2
+    exit 1
+fi

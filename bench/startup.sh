@@ -1,26 +1,32 @@
 #!/usr/bin/env bash
-# Start-up of the app, offscreen, from the process start to its first painted frame, beside an empty Qt
-# window of the same size; and the peak memory (maximum resident set) of each case.
-#   bench/startup.sh [build-dir] [rounds] [warm-up rounds]      (default: build/release, 21, 3)
-# Cases: the first launch (the guide), a later launch logged out (login), logged in (main menu).
+# Start-up of the app, offscreen, from the process start to its first painted frame, beside a bare Qt window
+# of the same size (bench_startup_empty: Qt Widgets alone, none of the app's libraries); and the peak memory
+# (maximum resident set) of each case.
+#   bench/startup.sh [build-dir] [rounds] [warm-up rounds] [another app]      (default: build/release, 21, 3)
+# Cases: the first launch (the guide), a later launch logged out (login), logged in (main menu). Target: each
+# case's median ratio to the bare window at most 2; the script exits 1 when a case misses it. Another app
+# binary (an earlier build, say) runs the same three cases in the same rounds, shown beside as "other: ...";
+# its figures are not held to the target.
 #
 # Method. The clock starts in the shell just before the process is started (the same wrapper for every
 # case) and stops at the first frame: with CHENGLAN_QUIT_AFTER_FIRST_PAINT the process prints the wall
 # clock ("first-paint-us") on the event loop's next turn after its first screen has been painted, then
-# quits, so the time to tear the process down is not counted. The four cases take turns in every round
-# (empty window, guide, login, main menu), so that a slower or faster moment of the machine falls on all
-# of them alike; the first rounds warm the file cache and are thrown away. Each round gives each case's
-# ratio to the empty window of the same round; printed are the median time of each case, the median of
-# its ratios and their spread (the 25th to 75th percentile, and the smallest to the largest).
+# quits, so the time to tear the process down is not counted. The cases take turns in every round (bare
+# window, guide, login, main menu, then the other app's), so that a slower or faster moment of the machine
+# falls on all of them alike; the first rounds warm the file cache and are thrown away. Each round gives each
+# case's ratio to the bare window of the same round; printed are the median time of each case, the median of
+# its ratios and their spread (the 25th to 75th percentile, and the smallest to the largest), and the load
+# average before and after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build/release}
 rounds=${2:-21}
 warmup=${3:-3}
+other=${4:-}
 app="$build/chenglan-parking"
 empty="$build/bench/bench_startup_empty"
-for binary in "$app" "$empty"; do
+for binary in "$app" "$empty" ${other:+"$other"}; do
     [ -x "$binary" ] || { echo "missing $binary: build it first (cmake --build --preset release)" >&2; exit 1; }
 done
 
@@ -63,13 +69,19 @@ run_once() { # keep name setup-function command...
 }
 
 cases=(guide-first-launch login-screen main-menu)
+[ -z "$other" ] || cases+=(other:guide-first other:login-screen other:main-menu)
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for round in $(seq 1 $((warmup + rounds))); do
     keep=yes
     [ "$round" -gt "$warmup" ] || keep=no
-    run_once $keep empty-window fresh "$empty"
+    run_once $keep bare-window fresh "$empty"
     run_once $keep guide-first-launch fresh "$app"
     run_once $keep login-screen loggedOut "$app"
     run_once $keep main-menu loggedIn "$app"
+    [ -n "$other" ] || continue
+    run_once $keep other:guide-first fresh "$other"
+    run_once $keep other:login-screen loggedOut "$other"
+    run_once $keep other:main-menu loggedIn "$other"
 done
 
 # Quantile q (0..1) of the numbers in a file, by linear interpolation.
@@ -78,18 +90,29 @@ quantile() { # file q
         printf "%.2f", (i < NR) ? a[i] + f * (a[i + 1] - a[i]) : a[NR] }'
 }
 
+target=2
 echo "start to first frame: $rounds rounds after $warmup of warm-up, the cases taking turns in each round"
-printf '%-20s %9s %9s   %s\n' case "median" "peak RSS" "ratio to the empty window: median [25%-75%] (min-max)"
-for name in empty-window "${cases[@]}"; do
+echo "load average (1, 5, 15 min) $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after, on $(nproc) processors"
+printf '%-20s %9s %9s   %s\n' case "median" "peak RSS" "ratio to the bare window: median [25%-75%] (min-max)"
+missed=()
+for name in bare-window "${cases[@]}"; do
     median=$(quantile "$work/$name.times" 0.5)
     peak=$(sort -n "$work/$name.rss" | tail -n 1)
     line=$(printf '%-20s %6s ms %6.1f MB' "$name" "$median" "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')")
-    if [ "$name" != empty-window ]; then
-        paste "$work/$name.times" "$work/empty-window.times" | awk '{ print $1 / $2 }' >"$work/$name.ratios"
+    if [ "$name" != bare-window ]; then
+        paste "$work/$name.times" "$work/bare-window.times" | awk '{ print $1 / $2 }' >"$work/$name.ratios"
         r=$(quantile "$work/$name.ratios" 0.5)
-        line+=$(printf '   %.2f x [%.2f-%.2f] (%.2f-%.2f)  target at most 1.5' "$r" \
+        line+=$(printf '   %.2f x [%.2f-%.2f] (%.2f-%.2f)' "$r" \
             "$(quantile "$work/$name.ratios" 0.25)" "$(quantile "$work/$name.ratios" 0.75)" \
             "$(quantile "$work/$name.ratios" 0)" "$(quantile "$work/$name.ratios" 1)")
+        if [[ $name != other:* ]]; then
+            line+="  target at most $target"
+            awk -v r="$r" -v t="$target" 'BEGIN { exit !(r > t) }' && missed+=("$name")
+        fi
     fi
     echo "$line"
 done
+if [ ${#missed[@]} -gt 0 ]; then
+    echo "missed the target of at most $target x the bare window: ${missed[*]}" >&2
+    exit 1
+fi

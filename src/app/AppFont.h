@@ -15,8 +15,9 @@ public:
     // first text does not wait for the system's whole configuration to be read. False, leaving the system's
     // configuration, where the folder holds no font.
     static bool useOwnConfiguration(const QString& folder = fontFolder());
-    // A configuration holding only the fonts of this folder, read from the system's font caches where they
-    // are up to date; null where the folder holds no font. The caller destroys it (FcConfigDestroy).
+    // A configuration holding the fonts of this folder and, behind them for the characters they lack, the
+    // system's fonts, read from the system's font caches where they are up to date, without the system's
+    // rules; null where the folder holds no font. The caller destroys it (FcConfigDestroy).
     static _FcConfig* ownConfiguration(const QString& folder);
     static QString fontFolder(); // where the distribution puts WenQuanYi Micro Hei
     // Starts filling the font database (the system's font configuration, read and parsed) on a worker,

@@ -359,8 +359,9 @@ TEST(AppFontTest, OwnConfigurationDrawsEveryNameAndScriptInTheAppFont)
         GTEST_SKIP() << "no " << AppFont::fontFolder().toStdString();
     FcConfig* config = AppFont::ownConfiguration(AppFont::fontFolder());
     ASSERT_NE(config, nullptr);
-    // Whatever family a screen names, the match is the app's font, and it has hanzi, Latin, digits and signs.
-    for (const char* family : {"WenQuanYi Micro Hei", "Sans Serif", "sans-serif", "DejaVu Sans", "monospace"}) {
+    // Whatever family a screen names that no font holds, the match is the app's font, and it has hanzi,
+    // Latin, digits and signs.
+    for (const char* family : {"WenQuanYi Micro Hei", "Sans Serif", "sans-serif", "Helvetica", "monospace"}) {
         FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
         FcConfigSubstitute(config, pattern, FcMatchPattern);
         FcDefaultSubstitute(pattern);
@@ -378,6 +379,54 @@ TEST(AppFontTest, OwnConfigurationDrawsEveryNameAndScriptInTheAppFont)
         FcPatternDestroy(match);
         FcPatternDestroy(pattern);
     }
+    FcConfigDestroy(config);
+}
+
+// What the app's text falls back to where its font has no glyph: the fonts fontconfig sorts behind the
+// app's family, in that order, as the text layout asks for them.
+TEST(AppFontTest, CharactersTheAppFontLacksComeFromTheSystemsFontsBehindIt)
+{
+    if (!QFileInfo(AppFont::fontFolder()).isDir())
+        GTEST_SKIP() << "no " << AppFont::fontFolder().toStdString();
+    FcConfig* config = AppFont::ownConfiguration(AppFont::fontFolder());
+    ASSERT_NE(config, nullptr);
+    const QByteArray family = AppFont::family().toUtf8();
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family.constData()));
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* sorted = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+    ASSERT_NE(sorted, nullptr);
+    ASSERT_GT(sorted->nfont, 0);
+    const auto fileOf = [](const FcPattern* font) {
+        FcChar8* file = nullptr;
+        FcPatternGetString(font, FC_FILE, 0, &file);
+        return file ? QString::fromUtf8(reinterpret_cast<const char*>(file)) : QString();
+    };
+    EXPECT_TRUE(fileOf(sorted->fonts[0]).startsWith(AppFont::fontFolder() + u'/'))
+        << fileOf(sorted->fonts[0]).toStdString();
+
+    // A nickname's characters: hanzi and Latin the app's font draws; a smiley, an emoji and Arabic it lacks.
+    const struct
+    {
+        char32_t character;
+        bool inAppFont;
+    } cases[] = {{U'小', true}, {U'明', true}, {U'A', true}, {U'☺', false},
+                 {U'😀', false}, {U'ب', false}, {U'م', false}};
+    for (const auto& c : cases) {
+        QString drawnBy;
+        for (int i = 0; i < sorted->nfont && drawnBy.isEmpty(); ++i) {
+            FcCharSet* characters = nullptr;
+            if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &characters) == FcResultMatch &&
+                FcCharSetHasChar(characters, c.character))
+                drawnBy = fileOf(sorted->fonts[i]);
+        }
+        EXPECT_FALSE(drawnBy.isEmpty()) << "no font for U+" << std::hex << quint32(c.character);
+        EXPECT_EQ(drawnBy.startsWith(AppFont::fontFolder() + u'/'), c.inAppFont)
+            << "U+" << std::hex << quint32(c.character) << " drawn by " << drawnBy.toStdString();
+    }
+    FcFontSetDestroy(sorted);
+    FcPatternDestroy(pattern);
     FcConfigDestroy(config);
 }
 
