@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/PushService.h"
 #include "platform/SoftKeyboard.h"
+#include "platform/Transition.h"
 #include "platform/UserDefaults.h"
 #include "services/LMDevice.h"
 #include "services/LMLocalDataGet.h"
@@ -366,8 +367,10 @@ TEST_F(LoginTest, KeyboardRaisesTheToastsAndMovesTheRowsOnSmallPhones)
     phone()->setFocus(); // the software keyboard comes up
     ASSERT_EQ(login->keyboardHeight(), platform::SoftKeyboard::keyboardHeight);
     // 320 x 568: the logo at two thirds of its size, 20 from the top (once the rows have moved); the rows
-    // follow it.
-    ASSERT_TRUE(testsupport::waitUntil([&] { return logo->geometry().top() == 20; }));
+    // follow it. The slide moves the logo's top and width by different steps, so the top may stand at 20 a
+    // frame before the width is in place: the checks wait for the slide's end.
+    ASSERT_TRUE(testsupport::waitUntil(
+        [&] { return logo->geometry().top() == 20 && login->findChildren<platform::Transition*>().isEmpty(); }));
     EXPECT_EQ(logo->geometry().top(), 20);
     EXPECT_EQ(logo->width(), qRound(logoAtLoad.width() * 2.0 / 3.0));
     EXPECT_EQ(phoneBox->y(), child<QWidget>(login, "passLoginBuuton")->geometry().bottom() + 1 + 10);

@@ -23,6 +23,13 @@ QString timeText(qint64 secs)
         .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
+qint64 secsOf(const QString& text)
+{
+    return QDateTime(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")),
+                     QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss")), platform::Clock::timeZone())
+        .toSecsSinceEpoch();
+}
+
 QString message(const QJsonObject& answer)
 {
     return answer.value(QStringLiteral("resultMsg")).toString();
@@ -386,12 +393,15 @@ TEST_F(ArrearsRoutesTest, HistoryRowsCarryEachPaymentsOwnMinutesAndKind)
     ASSERT_TRUE(isSuccess(payArrears(bought.value(QStringLiteral("recordid")), QStringLiteral("4.00"), QString())));
 
     // A post-paid stay and an automatic-deduction one with the deduction off owe their fee; with it on
-    // the fee is deducted when the car leaves.
+    // the fee is deducted when the car leaves. Each stay lasts its minutes from its own entry, which the
+    // server's clock gives a moment after the test read it.
     const auto stay = [&](const char* method, const char* berth, qint64 minutes) {
         const QJsonObject started =
             data(pay(method, {{"phoneNumber", kUser}, {"plate", "澜A12345"}, {"berthCode", berth}}));
-        EXPECT_TRUE(
-            isSuccess(staff("/dev/berth/leave", {{"berthCode", berth}, {"leaveTime", timeText(now + minutes * 60)}})));
+        const qint64 entered = secsOf(
+            record(started.value(QStringLiteral("recordid")).toString())[QStringLiteral("berthstarttime")].toString());
+        EXPECT_TRUE(isSuccess(
+            staff("/dev/berth/leave", {{"berthCode", berth}, {"leaveTime", timeText(entered + minutes * 60)}})));
         return started;
     };
     EXPECT_SUCCESS(get("/overage/close_auto_charging", {{"userCode", kUser.toStdString()}}, xToken(kUser, token)));
