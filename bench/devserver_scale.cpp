@@ -639,7 +639,7 @@ int main(int argc, char** argv)
         auto quickClient = large.client();
         auto uploadClient = large.client();
         large.upload(*uploadClient, picture);
-        for (int rep = 0; rep < std::max(5, repetitions / 2); ++rep) {
+        for (int rep = 0; rep < repetitions; ++rep) {
             const std::vector<QString> sessions = large.idleSessions(400);
             if (sessions.empty()) {
                 std::fprintf(report(), "%s: no sessions\n", during.name);
