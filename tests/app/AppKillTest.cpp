@@ -87,12 +87,14 @@ protected:
         EXPECT_EQ(document[QStringLiteral("lmLoginAccount")][QStringLiteral("value")].toString(), kDemoPhone);
         EXPECT_TRUE(document[QStringLiteral("lmUserInfo")][QStringLiteral("value")].isObject()); // the user record
     }
-    // The message store's texts; a failure when it does not open whole.
+    // The message store's texts; a failure when it does not open whole. Opened for writing, as the app opens
+    // it: a kill in the middle of a write leaves a journal that the next opening rolls back, which a
+    // read-only connection cannot do.
     QSet<QString> storedMessages()
     {
         sqlite3* db = nullptr;
         const QByteArray path = (home() + QStringLiteral("/Documents/message.db")).toUtf8();
-        EXPECT_EQ(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        EXPECT_EQ(sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
         QSet<QString> texts;
         sqlite3_stmt* statement = nullptr;
         if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK &&
