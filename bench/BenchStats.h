@@ -1,9 +1,11 @@
 #pragma once
 
-// Order statistics of a benchmark's samples, one rule for every program: the nearest rank.
+// Order statistics of a benchmark's samples, one rule for every program: the nearest rank; and the check of a
+// program's targets.
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <vector>
 
 namespace benchstats {
@@ -23,5 +25,25 @@ inline double median(std::vector<double> values)
 {
     return percentile(std::move(values), 0.5);
 }
+
+// A program's targets: each median is printed against its limit, "ok" or "MISSED", and the program ends with
+// exitCode(), non-zero when any was missed, so that a script (or a person) sees a miss without reading figures.
+class Targets
+{
+public:
+    // True when the median is at most the limit.
+    bool atMost(const char* what, double median, double limit)
+    {
+        const bool met = median <= limit;
+        m_missed |= !met;
+        std::printf("target: %s median %.3f, at most %.3f: %s\n", what, median, limit, met ? "ok" : "MISSED");
+        return met;
+    }
+
+    int exitCode() const { return m_missed ? 1 : 0; }
+
+private:
+    bool m_missed = false;
+};
 
 } // namespace benchstats

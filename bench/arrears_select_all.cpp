@@ -9,7 +9,7 @@
 // clock. Each round times both sides, in alternating order so that neither always goes first. 5 rounds of
 // warm-up, then 9 repetitions of 15 rounds; each repetition gives the median of the rounds' ratios
 // (1,000 rows / 20 rows), and the median of those and their spread (min, max) are printed, with the median
-// times of each side.
+// times of each side. The program exits non-zero when the median ratio misses its target, or a round failed.
 // Run: build/release/bench/bench_arrears_select_all
 #include <QApplication>
 #include <QElapsedTimer>
@@ -53,6 +53,9 @@ testsupport::ScriptedAnswer listOf(int rows)
                      QJsonObject{{QStringLiteral("aaData"), list}, {QStringLiteral("iTotalRecords"), rows}}}});
 }
 
+// Set when a round's rows did not come or select-all failed: the figures are then no measure.
+bool failed = false;
+
 // Opens the container against the server, waits for the rows, ticks select-all; nanoseconds.
 qint64 round(platform::NavigationController* navigation, testsupport::ScriptedServer& server, int rows)
 {
@@ -62,12 +65,16 @@ qint64 round(platform::NavigationController* navigation, testsupport::ScriptedSe
     auto* container = new LMArrearsSuppViewController;
     navigation->pushViewController(container, false);
     if (!testsupport::waitUntil(
-            [&] { return container->personalSupp() && container->personalSupp()->selection().count() == rows; }))
+            [&] { return container->personalSupp() && container->personalSupp()->selection().count() == rows; })) {
         std::fprintf(stderr, "the %d rows did not come\n", rows);
+        failed = true;
+    }
     container->personalSupp()->selectAllButton();
     const qint64 elapsed = timer.nsecsElapsed();
-    if (!container->personalSupp()->selection().allSelected())
+    if (!container->personalSupp()->selection().allSelected()) {
         std::fprintf(stderr, "select-all failed with %d rows\n", rows);
+        failed = true;
+    }
     navigation->popViewController(false);
     testsupport::turnEventLoop();
     return elapsed;
@@ -123,5 +130,7 @@ int main(int argc, char** argv)
                 benchstats::median(ratios), *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()), ratios.size(), benchstats::median(longTimes),
                 benchstats::median(shortTimes));
-    return 0;
+    benchstats::Targets targets;
+    targets.atMost("ratio (1,000 rows / 20 rows)", benchstats::median(ratios), 3.0);
+    return failed ? 1 : targets.exitCode();
 }

@@ -8,7 +8,9 @@
 // Memory: before the timing, after one short list was opened and closed, the resident size grown by opening a tab and
 // keeping it open, for each side (long first, then short, both kept), and their difference. Scrolling: the 1,000-row
 // tab scrolled from top to bottom by 40 points a frame, each frame moved and the tab rendered whole (grab); the median
-// and 95th percentile frame time over the whole run.
+// and 95th percentile frame time over the whole run. Targets: the median open ratio at most 3 (the list makes only
+// the rows in view), and the median frame within 16 ms (60 frames a second); the program exits non-zero when one
+// is missed.
 // Run: build/release/bench/bench_lists_open
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,6 +27,9 @@
 #include "orders/LMParkingNotCompletedViewController.h"
 
 namespace {
+
+constexpr double kOpenLimit = 3.0;
+constexpr double kFrameLimitMs = 16.0;
 
 // Orders on roads never measured before, so that no cache of earlier rounds helps.
 QList<QJsonObject> serverRows(int count)
@@ -137,5 +142,8 @@ int main(int argc, char** argv)
         frames.size(), benchstats::percentile(frames, 0.5), benchstats::percentile(frames, 0.95),
         *std::max_element(frames.begin(), frames.end()));
     close(longTab);
-    return 0;
+    benchstats::Targets targets;
+    targets.atMost("open ratio (1,000 rows / 20 rows)", benchstats::median(ratios), kOpenLimit);
+    targets.atMost("scrolling frame (ms)", benchstats::median(frames), kFrameLimitMs);
+    return targets.exitCode();
 }

@@ -3,17 +3,24 @@
 // sends the same bytes (the same address and a fixed X-Token header of the same length) and reads the
 // envelope of the answer the same way, both against one in-process server that answers the same envelope.
 //
+// The app's requests are seconds apart, so each one makes its token header anew (the header carries the
+// second it was made in). The bench sends its requests back to back, so before every request, on both
+// sides alike, the device's clock (fixed here) is moved on by a few seconds: each request of the client
+// pays for a new header, as in the app, without the bench sleeping.
+//
 // Method: both sides run in this one process, one request at a time, each waiting for its answer in an
 // event loop. After a warm-up of both sides (connections open, caches and allocators warm), each
-// repetition times a batch of requests on each side; the order alternates between repetitions so that
-// drift in the machine's load falls on both sides alike. Each batch is timed twice: by the wall clock, and
-// by the CPU time of the whole process (every thread: the app's, the network's and the server's). The CPU
+// repetition times a batch of requests on each side, one request of each side in turn, the side that goes
+// first alternating, so that the machine's load at any moment falls on both sides alike (on a loaded machine
+// it moves within milliseconds). Each request is timed twice: by the wall clock, and by the CPU time of the
+// whole process (every thread: the app's, the network's and the server's). The CPU
 // time is the sound measure of the work a side adds: on a shared, loaded machine the wall time of a
 // loopback request is mostly waiting to be scheduled, which no client code causes. Every repetition gives
 // one ratio of each (client over bare); the program prints the median ratios, their spread (lowest,
-// quartiles, highest) and the median cost per request of each side. It also times the header stamping alone
-// over many calls, the part of the client's own work that reads the stored login. Target: the median CPU
-// ratio at most 1.05. Build it in the release preset:
+// quartiles, highest) and the median cost per request of each side. It also times the making of the token
+// header alone over many calls, each a few seconds after the one before. Target: the median CPU ratio at
+// most 1.05; the program exits non-zero when it is missed (or a request failed). Build it in the release
+// preset:
 //   cmake --preset release && cmake --build --preset release --target bench_request_overhead
 //   build/release/bench/bench_request_overhead [repetitions] [batch]
 #include <QCoreApplication>
@@ -33,6 +40,7 @@
 #include <vector>
 
 #include "BenchStats.h"
+#include "platform/Clock.h"
 #include "platform/Config.h"
 #include "services/LMLocalDataSet.h"
 #include "services/LMServerDataRequest.h"
@@ -45,6 +53,15 @@ const QByteArray kAnswer =
     R"({"resultCode":"000000","resultMsg":"ok","data":{"usercode":"13800138000","nickname":"demo"}})";
 const QString kAccount = QStringLiteral("13800138000");
 const QString kToken = QStringLiteral("0123456789abcdef");
+
+// The device's clock, moved on by a few seconds before every request: the app's requests are that far apart.
+void secondsLater()
+{
+    static const QDateTime start(QDate(2026, 1, 2), QTime(8, 0), QTimeZone("Asia/Shanghai"));
+    static qint64 seconds = 0;
+    seconds += 3;
+    platform::Clock::setNow(start.addSecs(seconds));
+}
 
 // One request through the client; false when it did not complete.
 bool throughClient(QEventLoop& loop)
@@ -90,6 +107,13 @@ struct Cost
 {
     double wall = 0;
     double cpu = 0;
+
+    Cost& operator+=(const Cost& other)
+    {
+        wall += other.wall;
+        cpu += other.cpu;
+        return *this;
+    }
 };
 
 Cost timeBatch(int batch, const std::function<bool()>& one, bool* failed)
@@ -98,6 +122,7 @@ Cost timeBatch(int batch, const std::function<bool()>& one, bool* failed)
     const double cpuStart = processCpuMicroseconds();
     timer.start();
     for (int i = 0; i < batch; ++i) {
+        secondsLater();
         if (!one())
             *failed = true;
     }
@@ -165,33 +190,39 @@ int main(int argc, char** argv)
     for (int r = 0; r < repetitions; ++r) {
         Cost clientCost;
         Cost bareCost;
-        if (r % 2 == 0) {
-            clientCost = timeBatch(batch, client, &failed);
-            bareCost = timeBatch(batch, manual, &failed);
-        } else {
-            bareCost = timeBatch(batch, manual, &failed);
-            clientCost = timeBatch(batch, client, &failed);
+        for (int i = 0; i < batch; ++i) {
+            const bool clientFirst = (r + i) % 2 == 0;
+            const Cost first = timeBatch(1, clientFirst ? client : manual, &failed);
+            const Cost second = timeBatch(1, clientFirst ? manual : client, &failed);
+            clientCost += clientFirst ? first : second;
+            bareCost += clientFirst ? second : first;
         }
-        wall.add(clientCost.wall, bareCost.wall);
-        cpu.add(clientCost.cpu, bareCost.cpu);
+        wall.add(clientCost.wall / batch, bareCost.wall / batch);
+        cpu.add(clientCost.cpu / batch, bareCost.cpu / batch);
     }
     if (failed) {
         std::fprintf(stderr, "a request failed\n");
         return 1;
     }
 
-    // The client's own work before each request, alone (no network): reading the stored login and stamping
-    // the header. Thousands of calls, so that its cost shows clear of the machine's noise.
+    // The client's own work before each request, alone (no network): making the header anew and stamping
+    // it, less the moving of the clock. Thousands of calls, so that its cost shows clear of the machine's noise.
     constexpr int kStamps = 20000;
-    QElapsedTimer stampTimer;
-    stampTimer.start();
-    for (int i = 0; i < kStamps; ++i)
-        LMServerDataRequest::shared().setHttpToken();
-    const double stampUs = double(stampTimer.nsecsElapsed()) / 1000.0 / kStamps;
+    const auto stamps = [](bool stamp) {
+        const double start = processCpuMicroseconds();
+        for (int i = 0; i < kStamps; ++i) {
+            secondsLater();
+            if (stamp)
+                LMServerDataRequest::shared().setHttpToken();
+        }
+        return (processCpuMicroseconds() - start) / kStamps;
+    };
+    stamps(true);
+    const double stampUs = stamps(true) - stamps(false);
 
     std::printf("request client vs bare manager: %d repetitions of %d requests each, interleaved\n", repetitions,
                 batch);
-    std::printf("token header alone: %.2f us per request\n", stampUs);
+    std::printf("token header made anew, alone: %.2f us per request\n", stampUs);
     const auto print = [](const char* name, const Series& series) {
         std::printf("%s per request (median): client %.1f us, bare %.1f us; ratio median %.3f, spread min %.3f,"
                     " q1 %.3f, q3 %.3f, max %.3f\n",
@@ -201,7 +232,8 @@ int main(int argc, char** argv)
                     benchstats::percentile(series.ratio, 1.0));
     };
     print("cpu ", cpu);
-    std::printf("target: cpu ratio median at most 1.05\n");
     print("wall", wall);
-    return 0;
+    benchstats::Targets targets;
+    targets.atMost("cpu ratio (client / bare)", benchstats::median(cpu.ratio), 1.05);
+    return targets.exitCode();
 }

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QHash>
 #include <QImage>
 #include <QJsonDocument>
 #include <QLocale>
@@ -10,8 +11,11 @@
 #include <QMutex>
 #include <QPointer>
 #include <QThread>
+#include <QTimeZone>
 #include <QUrl>
 
+#include <iterator>
+#include <limits>
 #include <utility>
 
 #include "platform/Clock.h"
@@ -34,9 +38,10 @@ const QByteArray kXToken = QByteArrayLiteral("X-Token");
 
 // The stored login as the token header needs it, kept between requests: reading and parsing the stored
 // user record, and writing the local time, for every request cost more than the rest of the request's own
-// work. The header is made again when the settings store or the clock's setting has changed since, or the
-// second has moved on, so any write of the login - a login, a logout, a switched data folder - shows in the
-// very next header.
+// work. The login is read again when the settings store has changed since, so any write of the login - a
+// login, a logout, a switched data folder - shows in the very next header; the time is written again when
+// the second has moved on or the clock's setting has changed. The app's requests are seconds apart, so most
+// headers are made anew for the time alone, from the login kept.
 class StoredLogin
 {
 public:
@@ -46,8 +51,7 @@ public:
         QString token;
         QString timestamp;
         QString signature;
-        QString text;
-        QByteArray bytes; // text in UTF-8, as the header goes out
+        QByteArray bytes; // the header's text in UTF-8, as it goes out
     };
 
     // The header for the stored login now, on the device's clock.
@@ -57,24 +61,72 @@ public:
         const quint64 clock = platform::Clock::revision();
         const quint64 stored = platform::UserDefaults::standard().revision();
         QMutexLocker lock(&m_mutex);
-        if (m_made && second == m_second && clock == m_clock && stored == m_stored)
+        const bool loginKept = m_made && stored == m_stored;
+        if (loginKept && second == m_second && clock == m_clock)
             return m_header;
-        const QDateTime now = platform::Clock::now();
-        const QString timestamp = QLocale::c().toString(now, QStringLiteral("yyyyMMddHHmmss")); // as LMDevice
-        const QString account = LMLocalDataGet::shared().account();
-        const std::shared_ptr<LMUserInfo> info = LMLocalDataGet::shared().userInfo();
-        const QString token = info ? info->token : QString();
-        m_header.account = account;
-        m_header.token = token;
-        m_header.timestamp = timestamp;
-        m_header.signature = LMTool::sharedServer().sha1WithAccount(account, timestamp, token);
-        m_header.text = headerText(account, timestamp, token, m_header.signature);
-        m_header.bytes = m_header.text.toUtf8();
+        if (!loginKept) {
+            const std::shared_ptr<LMUserInfo> info = LMLocalDataGet::shared().userInfo();
+            m_header.account = LMLocalDataGet::shared().account();
+            m_header.token = info ? info->token : QString();
+            // The text around the time and the signature, which only the login changes.
+            m_before = (QLatin1String("code=") + textOrNull(m_header.account) + QLatin1String(";timestamp=")).toUtf8();
+            m_between = (QLatin1String(";token=") + textOrNull(m_header.token) + QLatin1String(";signature=")).toUtf8();
+            m_stored = stored;
+        }
+        m_header.timestamp = compactTime(localTime(second));
+        m_header.signature =
+            LMTool::sharedServer().sha1WithAccount(m_header.account, m_header.timestamp, m_header.token);
+        m_header.bytes.clear(); // detached from the copies handed out, then filled in place
+        m_header.bytes.reserve(m_before.size() + m_between.size() + 64);
+        m_header.bytes.append(m_before)
+            .append(m_header.timestamp.toUtf8())
+            .append(m_between)
+            .append(textOrNull(m_header.signature).toUtf8());
         m_made = true;
-        m_second = now.toSecsSinceEpoch();
+        m_second = second;
         m_clock = clock;
-        m_stored = stored;
         return m_header;
+    }
+
+    // The device's local time at a second since the epoch. The zone's offset from UTC is kept until the zone's
+    // next change of offset, or another zone: converting each time cost a fifth of the header's making.
+    QDateTime localTime(qint64 second)
+    {
+        const QTimeZone zone = platform::Clock::timeZone();
+        if (!m_offsetKept || zone != m_offsetZone || second < m_offsetFrom || second >= m_offsetUntil) {
+            const QDateTime instant = QDateTime::fromSecsSinceEpoch(second, Qt::UTC);
+            m_offset = zone.offsetFromUtc(instant);
+            m_offsetFrom = second;
+            m_offsetUntil = second + 1; // a zone that cannot tell its changes is asked every second
+            if (zone.hasTransitions()) {
+                const QTimeZone::OffsetData next = zone.nextTransition(instant);
+                m_offsetUntil =
+                    next.atUtc.isValid() ? next.atUtc.toSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+            }
+            m_offsetZone = zone;
+            m_offsetKept = true;
+        }
+        return QDateTime::fromSecsSinceEpoch(second + m_offset, Qt::UTC);
+    }
+
+    // "yyyyMMddHHmmss" of a local time, as QLocale::c() writes it (as LMDevice does), without the cost of
+    // reading the format: that was a fifth of the header's making.
+    static QString compactTime(const QDateTime& local)
+    {
+        const QDate date = local.date();
+        const QTime time = local.time();
+        const int year = date.year();
+        if (year < 1 || year > 9999)
+            return QLocale::c().toString(local, QStringLiteral("yyyyMMddHHmmss"));
+        const int pairs[] = {year / 100,  year % 100,    date.month(), date.day(),
+                             time.hour(), time.minute(), time.second()};
+        QString text(2 * std::size(pairs), Qt::Uninitialized);
+        QChar* digit = text.data();
+        for (const int pair : pairs) {
+            *digit++ = QLatin1Char(char('0' + pair / 10));
+            *digit++ = QLatin1Char(char('0' + pair % 10));
+        }
+        return text;
     }
 
     static QString headerText(const QString& account, const QString& timestamp, const QString& token,
@@ -99,6 +151,13 @@ private:
     quint64 m_clock = 0;
     quint64 m_stored = 0;
     Header m_header;
+    QByteArray m_before;
+    QByteArray m_between;
+    bool m_offsetKept = false;
+    QTimeZone m_offsetZone;
+    qint64 m_offsetFrom = 0;
+    qint64 m_offsetUntil = 0;
+    int m_offset = 0;
 };
 
 LMServerDataRequest::Envelope failure(int code, const QString& explain)
@@ -175,6 +234,7 @@ QUrl requestAddress(const QString& address, const QByteArray& query)
         QString text;
         QUrl url;
         QString path;
+        QHash<QString, QUrl> methods; // each method's address under the base, made once (checking a path costs)
     } base;
     const QString server = platform::Config::shared().appServer();
     if (base.text.isNull() || server != base.server) {
@@ -182,6 +242,7 @@ QUrl requestAddress(const QString& address, const QByteArray& query)
         base.text = LMServerDataRequest::baseAddress();
         base.url = QUrl(base.text, QUrl::StrictMode);
         base.path = base.url.path(QUrl::FullyEncoded);
+        base.methods.clear();
     }
     const QStringView method = QStringView(address).sliced(std::min(address.size(), base.text.size()));
     const bool underBase = address.startsWith(base.text) && method.startsWith(u'/') && !method.contains(u'?') &&
@@ -189,8 +250,14 @@ QUrl requestAddress(const QString& address, const QByteArray& query)
                            !base.url.hasFragment();
     if (!underBase)
         return QUrl(query.isEmpty() ? address : address + u'?' + QLatin1String(query), QUrl::StrictMode);
-    QUrl url = base.url;
-    url.setPath(QString(base.path).append(method), QUrl::StrictMode);
+    QUrl url = base.methods.value(address);
+    if (url.isEmpty()) {
+        url = base.url;
+        url.setPath(QString(base.path).append(method), QUrl::StrictMode);
+        if (base.methods.size() >= 256) // the app has a few dozen methods; anything else is not kept for ever
+            base.methods.clear();
+        base.methods.insert(address, url);
+    }
     if (!query.isEmpty())
         url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
     return url;
@@ -296,7 +363,7 @@ QString LMServerDataRequest::xTokenText(const QString& account, const QString& t
 
 QString LMServerDataRequest::xTokenText()
 {
-    return StoredLogin::shared().header().text;
+    return QString::fromUtf8(StoredLogin::shared().header().bytes);
 }
 
 void LMServerDataRequest::setHttpToken()

@@ -319,6 +319,41 @@ TEST_F(RequestTest, TokenHeaderFollowsTheStoredLogin)
               QStringLiteral("code=(null);timestamp=20260102030405;token=(null);signature=(null)"));
 }
 
+TEST_F(RequestTest, TokenHeaderWritesTheLocalTimeOfAnyInstant)
+{
+    // Digits padded, the ends of a day and a year, a leap day, a year of three digits and one of five; then a
+    // zone with summer time, across both of its changes and back.
+    const auto at = [](int year, int month, int day, int hour, int minute, int second) {
+        return QDateTime(QDate(year, month, day), QTime(hour, minute, second), QTimeZone::utc());
+    };
+    const struct
+    {
+        const char* zone;
+        QDateTime at;
+        const char* timestamp;
+    } rows[] = {
+        {"Asia/Shanghai", at(2026, 12, 31, 15, 59, 59), "20261231235959"},
+        {"Asia/Shanghai", at(2026, 12, 31, 16, 0, 0), "20270101000000"},
+        {"Asia/Shanghai", at(2028, 2, 29, 4, 30, 1), "20280229123001"},
+        {"Asia/Shanghai", at(999, 7, 8, 1, 4, 28), "09990708091011"},
+        {"Asia/Shanghai", at(10000, 1, 1, 19, 4, 5), "100000102030405"},
+        {"Europe/Berlin", at(2026, 3, 29, 0, 59, 59), "20260329015959"},
+        {"Europe/Berlin", at(2026, 3, 29, 1, 0, 0), "20260329030000"},
+        {"Europe/Berlin", at(2026, 10, 25, 0, 59, 59), "20261025025959"},
+        {"Europe/Berlin", at(2026, 10, 25, 1, 0, 0), "20261025020000"},
+        {"Europe/Berlin", at(2026, 3, 29, 0, 59, 59), "20260329015959"},
+    };
+    storeLogin(QStringLiteral("13800138000"), QStringLiteral("token12345"));
+    for (const auto& row : rows) {
+        platform::Clock::setTimeZone(QTimeZone(row.zone));
+        platform::Clock::setNow(row.at);
+        EXPECT_EQ(LMServerDataRequest::xTokenText(),
+                  LMServerDataRequest::xTokenText(QStringLiteral("13800138000"), QString::fromLatin1(row.timestamp),
+                                                  QStringLiteral("token12345")))
+            << row.zone << " " << row.timestamp;
+    }
+}
+
 TEST_F(RequestTest, RequestFromAnotherThreadIsHandedToTheMainThread)
 {
     server.setDefaultAnswer(ScriptedAnswer::json(QByteArray(R"({"resultCode":"000000","data":1})")).late(30));
