@@ -116,6 +116,7 @@ protected:
     static void typePassword(LMArrearsSuppPage* page, const QString& digits)
     {
         ASSERT_TRUE(waitUntil([&] { return page->passView() && page->passView()->isShowing(); }));
+        EXPECT_TRUE(testsupport::screensSettled()); // the sheet has slid up
         QTest::keyClicks(page->passView()->paymentPasswordView()->inputView()->textField(), digits);
     }
     // The plate kind, chosen in the drop-down as the user does.
