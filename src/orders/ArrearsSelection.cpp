@@ -12,6 +12,23 @@ void ArrearsSelection::setRows(QList<ArrearsModel> rows)
     m_ticked = 0;
 }
 
+QHash<int, int> ArrearsSelection::removeOrders(const QStringList& orderIds)
+{
+    QHash<int, int> kept;
+    QList<ArrearsModel> rows;
+    m_ticked = 0;
+    for (int i = 0; i < count(); ++i) {
+        const ArrearsModel& row = m_rows.at(i);
+        if (orderIds.contains(ValueText::text(row.arrearsorderid)))
+            continue;
+        kept.insert(i, int(rows.size()));
+        m_ticked += row.isSelected ? 1 : 0;
+        rows.append(row);
+    }
+    m_rows = std::move(rows);
+    return kept;
+}
+
 bool ArrearsSelection::isSelected(int index) const
 {
     return index >= 0 && index < count() && m_rows.at(index).isSelected;

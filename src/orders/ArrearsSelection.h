@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "parking/ArrearsModel.h"
 
@@ -19,6 +21,10 @@ public:
     const QList<ArrearsModel>& rows() const { return m_rows; }
     int count() const { return int(m_rows.size()); }
     const ArrearsModel& row(int index) const { return m_rows.at(index); }
+
+    // The rows of these order ids leave (they were paid); the others keep their order and their ticks. The
+    // positions of the rows that stay, in the new list, by their old position.
+    QHash<int, int> removeOrders(const QStringList& orderIds);
 
     bool isSelected(int index) const;
     void setSelected(int index, bool selected);

@@ -208,13 +208,30 @@ void LMArrearsSuppPage::submmit(const QString& password)
         toast(nothingTickedAtSubmission());
         return;
     }
+    const QJsonObject body = paymentBody(password);
+    const QStringList paidIds = body.value(QStringLiteral("arrearsorderids")).toString().split(QLatin1Char(','));
     m_payment.send(
-        QStringLiteral("/payment/arrearpayment"), paymentBody(password),
-        [this](const QJsonValue&) {
+        QStringLiteral("/payment/arrearpayment"), body,
+        [this, paidIds](const QJsonValue&) {
+            // The paid rows leave now, not when the reloaded list comes: a tap in between pays none of them twice.
+            removePaid(paidIds);
             toast(QStringLiteral("补交成功"));
             paid();
         },
         [this](const QString& explain) { toast(explain); });
+}
+
+void LMArrearsSuppPage::removePaid(const QStringList& orderIds)
+{
+    const QHash<int, int> kept = m_selection.removeOrders(orderIds);
+    QSet<int> unfolded;
+    for (const int section : std::as_const(m_cellIsShow)) {
+        if (kept.contains(section))
+            unfolded.insert(kept.value(section));
+    }
+    m_cellIsShow = unfolded;
+    reloadTable();
+    changTotal();
 }
 
 void LMArrearsSuppPage::observe(const QString& name, std::function<void()> handler)

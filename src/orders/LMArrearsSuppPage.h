@@ -74,6 +74,8 @@ private:
     void payMoneyBtnAction();
     void submmit(const QString& password);
     void reloadTable();
+    // The rows of the orders just paid leave the list and the selection.
+    void removePaid(const QStringList& orderIds);
 
     ArrearsSelection m_selection;
     QSet<int> m_cellIsShow; // unfolded positions

@@ -2,6 +2,8 @@
 // Opens the running-order detail, which pays the arrears and asks this tab to reload.
 #include "orders/LMParkingArrearsNotCompletedViewController.h"
 
+#include <utility>
+
 #include "orders/OrderRowText.h"
 #include "parking/LMPrakingInfoViewController.h"
 #include "platform/NavigationController.h"
@@ -58,6 +60,13 @@ void LMParkingArrearsNotCompletedViewController::initView()
 
 void LMParkingArrearsNotCompletedViewController::refreshList()
 {
+    // Told by the detail that its order was paid: the row leaves now, so that a tap before the reloaded page
+    // comes opens no detail of a paid order.
+    if (!m_shownOrder.isEmpty()) {
+        const QString paid = std::exchange(m_shownOrder, QString());
+        m_rows.removeRows([&paid](const ArrearsModel& row) { return ValueText::text(row.arrearsorderid) == paid; });
+        reloadTable();
+    }
     requestList(m_rows.refresh(), m_rows.pageSize());
 }
 
@@ -71,6 +80,7 @@ void LMParkingArrearsNotCompletedViewController::openDetail(int row)
 {
     auto* detail = new LMPrakingInfoViewController;
     detail->setData(m_rows.rows().at(row));
+    m_shownOrder = ValueText::text(m_rows.rows().at(row).arrearsorderid);
     detail->setDelegate(this);
     if (auto* navigation = navigationController())
         navigation->pushViewController(detail, true);

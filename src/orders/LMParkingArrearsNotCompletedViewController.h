@@ -5,7 +5,8 @@
 #include "parking/LMPrakingInfoViewControllerDelegate.h"
 
 // The arrears tab "待补费": the orders that still owe money, twenty a page; a tap opens the order's detail
-// with this tab as its delegate, which reloads the first page after the arrears were paid there.
+// with this tab as its delegate, which reloads the first page after the arrears were paid there (the paid
+// order's row leaves at once, before the reloaded page comes).
 class LMParkingArrearsNotCompletedViewController : public PagedListTab<ArrearsModel>,
                                                    public LMPrakingInfoViewControllerDelegate
 {
@@ -27,4 +28,7 @@ protected:
     OrderCard card(const ArrearsModel& row) const override;
     QString addressOf(const ArrearsModel& row) const override { return row.seationaddress; }
     void openDetail(int row) override;
+
+private:
+    QString m_shownOrder; // the order whose detail was opened last: the one it pays
 };

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QObject>
+#include <QSet>
 
 namespace platform {
 
 // Drops what the user does (taps, keys, the wheel, touches) to a screen that is going out of view: one
 // covered by a push or a full-screen presentation, popped or dismissed, while its slide runs, and one that
 // has left its container but still lives. Its action has run or was left behind; a second tap must not run
-// it again. Installed on the application once, by the first screen made.
+// it again. While the input gate is closed (screens, sheets or alerts move), it drops every press, key and
+// wheel meant for the app's windows, and the release of each press it dropped; the release of a press that
+// was delivered passes, so no button stays down. Installed on the application once, by the first screen made.
 class LeavingScreenInputFilter : public QObject
 {
     Q_OBJECT
@@ -19,6 +22,12 @@ protected:
 
 private:
     using QObject::QObject;
+    // True when the event goes no further because the gate is closed, or because its press did not go.
+    bool heldAtGate(QWidget* target, QEvent* event);
+
+    Qt::MouseButtons m_droppedButtons;
+    QSet<int> m_droppedKeys;
+    bool m_droppedTouch = false;
 };
 
 } // namespace platform

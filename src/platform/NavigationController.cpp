@@ -289,6 +289,10 @@ void NavigationController::changeStack(QList<ViewController*> stack, bool animat
                     release(controller);
             }
         });
+    // No screen of the stack takes a click while they move: the leaving one, the one under its picture, the
+    // one arriving.
+    if (m_stackTransition)
+        m_stackTransition->holdInput();
 }
 
 void NavigationController::viewDidLoad()

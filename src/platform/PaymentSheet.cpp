@@ -11,9 +11,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/Animation.h"
+#include "platform/InputGate.h"
+
 namespace platform {
 
 namespace {
+// The sheet comes and goes at once; the clicks that follow the one that opened or closed it wait as long
+// as a screen's slide, so that none lands on the sheet or on the screen beneath.
+constexpr int kSettleMs = 300;
+
 PaymentSheet::HostProvider& provider()
 {
     static PaymentSheet::HostProvider instance;
@@ -97,6 +104,7 @@ bool PaymentSheet::present(const QString& title, const QString& subject, const Q
     sheet->show();
     sheet->raise();
     sheet->setFocus();
+    InputGate::holdFor(Animation::duration(kSettleMs));
     return true;
 }
 
@@ -213,6 +221,7 @@ void PaymentSheet::choose(Choice choice)
     m_done = nullptr;
     hide();
     deleteLater();
+    InputGate::holdFor(Animation::duration(kSettleMs));
     if (done)
         done(choice);
 }

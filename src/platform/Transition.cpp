@@ -3,6 +3,8 @@
 #include <QEasingCurve>
 #include <QVariantAnimation>
 
+#include "platform/InputGate.h"
+
 namespace platform {
 
 QPointer<Transition> Transition::run(QObject* context, int durationMs, Step step, Done done)
@@ -37,6 +39,20 @@ Transition::Transition(QObject* context, int durationMs, Step step, Done done)
     m_animation->start();
 }
 
+Transition::~Transition()
+{
+    if (m_holdsInput)
+        InputGate::release();
+}
+
+void Transition::holdInput()
+{
+    if (m_finished || m_holdsInput)
+        return;
+    m_holdsInput = true;
+    InputGate::acquire();
+}
+
 void Transition::complete()
 {
     if (m_finished)
@@ -50,6 +66,11 @@ void Transition::finish()
     if (m_finished)
         return;
     m_finished = true;
+    // The first click after the move acts, whatever done() starts next.
+    if (m_holdsInput) {
+        m_holdsInput = false;
+        InputGate::release();
+    }
     if (m_step)
         m_step(1.0);
     // The callbacks may start the next transition; this one is already out of the way.

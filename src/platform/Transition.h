@@ -24,6 +24,9 @@ public:
 
     // Jumps to the end: step(1), then done(). Nothing when already finished.
     void complete();
+    // This transition moves a screen, a sheet or an alert: the input gate stays closed until it ends.
+    void holdInput();
+    ~Transition() override;
 
 private:
     Transition(QObject* context, int durationMs, Step step, Done done);
@@ -33,6 +36,7 @@ private:
     Step m_step;
     Done m_done;
     bool m_finished = false;
+    bool m_holdsInput = false;
 };
 
 } // namespace platform

@@ -4,6 +4,7 @@
 #include <QtDebug>
 
 #include "platform/Animation.h"
+#include "platform/InputGate.h"
 #include "platform/LeavingScreenInputFilter.h"
 #include "platform/NavigationController.h"
 #include "platform/NavigationItem.h"
@@ -219,6 +220,8 @@ void ViewController::presentViewController(ViewController* controller, bool anim
             if (completion)
                 completion();
         });
+    if (from)
+        from->holdInputWhileMoving(animated);
 }
 
 void ViewController::dismissViewController(bool animated, Completion completion)
@@ -266,6 +269,19 @@ void ViewController::dismissViewController(bool animated, Completion completion)
             if (completion)
                 completion();
         });
+    if (to)
+        to->holdInputWhileMoving(animated);
+}
+
+void ViewController::holdInputWhileMoving(bool animated)
+{
+    // A screen that slides holds the gate while it moves; an alert, a sheet or a popup, which come and go
+    // at once, hold it for as long as a slide would take, so that the clicks that follow the one that
+    // opened or closed it reach nothing.
+    if (m_transition)
+        m_transition->holdInput();
+    else if (animated)
+        InputGate::holdFor(Animation::duration(kModalMs));
 }
 
 void ViewController::leaveContainer()

@@ -92,6 +92,8 @@ private:
     ViewController* containerRoot();
     const ViewController* containerRoot() const;
     void completePendingTransition();
+    // Closes the input gate for the presentation or dismissal this screen (the presenter) just began.
+    void holdInputWhileMoving(bool animated);
     // Leaves its container (and takes what it presents along): hidden, then deleted later unless owned.
     void leaveContainer();
 

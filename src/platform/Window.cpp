@@ -251,8 +251,17 @@ bool Window::tabWithinOverlay(QWidget* target, const QKeyEvent* key)
     QWidget* overlay = target;
     while (overlay->parentWidget() != this)
         overlay = overlay->parentWidget();
-    if (overlay == m_screens || overlay == m_statusBar || overlay == m_keyboardArea)
+    if (overlay == m_statusBar || overlay == m_keyboardArea)
         return false;
+    // Among the screens, what is presented last over a screen still in view (an alert, an action sheet, a
+    // popup) keeps the focus as an overlay does; a full-screen one hides the screens under it anyway.
+    if (overlay == m_screens) {
+        ViewController* over = lastPresented();
+        if (!over || over->modalPresentationStyle() != ViewController::ModalPresentationStyle::OverFullScreen ||
+            (over != target && !over->isAncestorOf(target)))
+            return false;
+        overlay = over;
+    }
     // A sheet over the screens keeps the focus: Tab goes round its own widgets, never to a screen under it.
     QList<QWidget*> ring;
     for (QWidget* widget : QList<QWidget*>{overlay} + overlay->findChildren<QWidget*>()) {

@@ -17,7 +17,7 @@ class StatusBar;
 // widget has the focus or the focus was left on a widget that is hidden now (a screen pushed over it),
 // by way of the window, whose watchers hear them first; and when the focus lies in a screen under a
 // presented alert, sheet or popup. Widgets of the overlay layer keep the keys they have the focus for,
-// and Tab keeps the focus in the overlay that has it.
+// and Tab keeps the focus in the overlay, or the presented alert or sheet, that has it.
 class Window : public QWidget
 {
     Q_OBJECT
@@ -50,7 +50,8 @@ protected:
 
 private:
     void layoutLayers();
-    // Tab or Backtab in a widget of the overlay layer moves the focus round that overlay; true when it did.
+    // Tab or Backtab in a widget of the overlay layer, or of the screen presented last, moves the focus round
+    // that overlay or screen; true when it did.
     bool tabWithinOverlay(QWidget* target, const QKeyEvent* key);
     // What is presented last over the root, null when nothing is.
     ViewController* lastPresented() const;

@@ -31,6 +31,9 @@ public:
         if (page > 0 && page == m_page)
             --m_page;
     }
+    // Drops the rows the predicate picks (an order paid on another screen) before the server's next answer
+    // leaves them out.
+    template<typename Pick> void removeRows(Pick pick) { m_rows.removeIf(pick); }
     // How many rows every page shown so far holds: what a return to the list asks again from row 0.
     int shownLength() const { return (m_page + 1) * m_pageSize; }
 

@@ -197,6 +197,10 @@ void WSPaymentView::showPasswordPanel()
                                                      guard->move(0, bottom - qRound(height * t));
                                              },
                                              {});
+    // The password panel is a sheet over the window: nothing takes a click while it slides (the keyboards
+    // slide as a phone's own keyboard does, and hold nothing).
+    if (m_transition)
+        m_transition->holdInput();
 }
 
 void WSPaymentView::showOther(bool other)
@@ -261,6 +265,8 @@ void WSPaymentView::dismiss()
             if (!m_showing)
                 QWidget::hide();
         });
+    if (m_transition && panel)
+        m_transition->holdInput();
 }
 
 void WSPaymentView::didTapButton(const QString& text, int tag)

@@ -115,9 +115,18 @@ protected:
         EXPECT_NE(found, nullptr) << name;
         return found;
     }
-    static void tap(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // Taps and keys come once the screens are at rest, as a user's do: while one moves the window takes none.
+    static void tap(QAbstractButton* button)
+    {
+        EXPECT_TRUE(testsupport::screensSettled());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
     // Typed key by key, so the screen's input rules run as they do for the user.
-    static void type(QLineEdit* edit, const QString& text) { QTest::keyClicks(edit, text); }
+    static void type(QLineEdit* edit, const QString& text)
+    {
+        EXPECT_TRUE(testsupport::screensSettled());
+        QTest::keyClicks(edit, text);
+    }
 
     // Enter in the form's last field, and again after a Tab back to it while the screen, busy with the
     // first, takes no touches: keys still reach the fields.

@@ -110,6 +110,7 @@ TEST_F(DesktopFormsTest, EnterInTheLastFieldSubmits)
     tap(child<QPushButton>(login, "serverBtn"));
     auto* registration = qobject_cast<LMRegisterViewController*>(navigation->topViewController());
     ASSERT_NE(registration, nullptr);
+    EXPECT_TRUE(testsupport::screensSettled()); // the user acts once the screen has slid in
     platform::Toast::clearRecentTexts();
     enter(field(registration, LMRegisterViewController::PasswordTag));
     EXPECT_TRUE(platform::Toast::recentTexts().isEmpty());
@@ -134,6 +135,7 @@ TEST_F(DesktopFormsTest, TabMovesFromFieldToField)
     tap(child<QPushButton>(login, "serverBtn"));
     auto* registration = qobject_cast<LMRegisterViewController*>(navigation->topViewController());
     ASSERT_NE(registration, nullptr);
+    EXPECT_TRUE(testsupport::screensSettled()); // the user acts once the screen has slid in
     QLineEdit* order[] = {field(registration, LMRegisterViewController::PhoneTag),
                           field(registration, LMRegisterViewController::PasswordTag),
                           field(registration, LMRegisterViewController::CodeTag)};

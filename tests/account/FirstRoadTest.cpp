@@ -48,6 +48,7 @@ protected:
     }
     static void tap(QWidget* screen, const char* name)
     {
+        EXPECT_TRUE(testsupport::screensSettled()); // a user taps what has come to rest
         auto* button = screen->findChild<QPushButton*>(QLatin1String(name));
         ASSERT_NE(button, nullptr) << name;
         QTest::mouseClick(button, Qt::LeftButton);

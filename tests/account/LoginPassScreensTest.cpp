@@ -37,6 +37,7 @@ protected:
         tap(child<QPushButton>(account, "updateLoginPassRow"));
         auto* change = qobject_cast<LMPersonalUpdateLoginPassViewController*>(navigation->topViewController());
         EXPECT_NE(change, nullptr);
+        EXPECT_TRUE(testsupport::screensSettled()); // the user acts once the screen has slid in
         return change;
     }
     LMPersonalFindLoginPassViewController* openReset(LMPersonalUpdateLoginPassViewController* change)
@@ -44,6 +45,7 @@ protected:
         tap(child<QPushButton>(change, "findLoginPassBtn"));
         auto* reset = qobject_cast<LMPersonalFindLoginPassViewController*>(navigation->topViewController());
         EXPECT_NE(reset, nullptr);
+        EXPECT_TRUE(testsupport::screensSettled()); // the user acts once the screen has slid in
         return reset;
     }
     static void fillChange(QWidget* change, const QString& older, const QString& newer, const QString& again)

@@ -12,6 +12,7 @@
 #include "account/LMRegisterViewController.h"
 #include "personal/LMPersonalAccountViewController.h"
 #include "services/LMLocalDataSet.h"
+#include "support/AtRest.h"
 #include "support/Screenshots.h"
 #include "wallet/LMPersonalSetPassViewController.h"
 #include "wallet/LMPersonalUpdatePassViewController.h"
@@ -61,6 +62,7 @@ protected:
         auto* screen = new LMLoginViewController;
         auto* navigation = show(screen);
         tap(child<QPushButton>(screen, "serverBtn"));
+        EXPECT_TRUE(testsupport::screensSettled()); // the user acts once the screen has slid in
         QWidget* top = navigation->topViewController();
         // Twelve characters fill the password: it moves on by itself as well.
         return {"registration",
@@ -77,6 +79,7 @@ protected:
         show(root);
         auto* screen = new Screen;
         root->enterViewAction(screen);
+        EXPECT_TRUE(testsupport::screensSettled()); // the user acts once the screen has slid in
         return screen;
     }
     Form setPayPass()
@@ -138,14 +141,14 @@ protected:
             QWidget* at = QApplication::focusWidget();
             if (!at)
                 return false;
-            QTest::keyClick(at, c.toLatin1());
+            testsupport::keyClickAtRest(at, c.toLatin1());
         }
         return true;
     }
     void press(Qt::Key key)
     {
         if (QWidget* at = QApplication::focusWidget())
-            QTest::keyClick(at, key);
+            testsupport::keyClickAtRest(at, key);
     }
     // The code button does not take the focus from the field.
     void fetchCode(const Form& form)
@@ -160,7 +163,7 @@ protected:
     // A tap on the first field, then each field's text with a Tab between them.
     void typeAll(const Form& form)
     {
-        QTest::mouseClick(form.fields.first(), Qt::LeftButton);
+        testsupport::clickAtRest(form.fields.first(), Qt::LeftButton);
         ASSERT_EQ(focused(), form.fields.first()) << form.name;
         for (qsizetype i = 0; i < form.fields.size(); ++i) {
             if (i > 0)
@@ -215,7 +218,7 @@ TEST_F(TypedFormsTest, EnterSubmitsACompleteFormFromAnyFieldAndLosesNothing)
     for (const auto& open : forms()) {
         const Form form = open();
         const int before = requestCountTo(server, form.path);
-        QTest::mouseClick(form.fields.first(), Qt::LeftButton);
+        testsupport::clickAtRest(form.fields.first(), Qt::LeftButton);
         press(Qt::Key_Return);
         EXPECT_EQ(focused(), form.fields.first()) << form.name;
         EXPECT_TRUE(typeWhereFocused(QStringLiteral("1"))) << form.name;
@@ -224,7 +227,7 @@ TEST_F(TypedFormsTest, EnterSubmitsACompleteFormFromAnyFieldAndLosesNothing)
         for (qsizetype i = 0; i < form.fields.size(); ++i)
             form.fields.at(i)->setText(form.typed.at(i));
         fetchCode(form);
-        QTest::mouseClick(form.fields.first(), Qt::LeftButton);
+        testsupport::clickAtRest(form.fields.first(), Qt::LeftButton);
         press(Qt::Key_Enter);
         EXPECT_TRUE(testsupport::waitUntil([&] { return requestCountTo(server, form.path) == before + 1; }))
             << form.name;

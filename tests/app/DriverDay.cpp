@@ -101,6 +101,7 @@ QLineEdit* field(QWidget* screen, int tag)
 void commitText(QLineEdit* edit, const QString& text)
 {
     ASSERT_NE(edit, nullptr);
+    ASSERT_TRUE(testsupport::screensSettled()); // typed once the alert is in view
     edit->setFocus();
     QInputMethodEvent event;
     event.setCommitString(text);
@@ -194,6 +195,7 @@ void DriverDay::TearDown()
 void DriverDay::tap(QWidget* widget)
 {
     ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(testsupport::screensSettled()); // a user taps what has come to rest
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
 }
 
@@ -249,6 +251,7 @@ bool DriverDay::paid(const std::function<WSPaymentView*()>& sheet, bool password
     EXPECT_EQ(asked, passwordExpected) << (asked ? "the password was asked" : "the password was not asked");
     if (asked) {
         WSPaymentView* shown = sheet();
+        EXPECT_TRUE(testsupport::screensSettled()); // the sheet has slid up
         QTest::keyClicks(shown->paymentPasswordView()->inputView()->textField(), kPayPassword);
     }
     return toastShown(success) && asked == passwordExpected;

@@ -23,8 +23,6 @@
 #include "orders/LMPersonalSuppViewController.h"
 #include "orders/LMProxySuppViewController.h"
 #include "parking/ArrearsModel.h"
-#include "parking/Berth.h"
-#include "parking/BerthRulePricing.h"
 #include "parking/LMParkNewViewController.h"
 #include "parking/LMParkingPayViewController.h"
 #include "parking/LMPrakingInfoViewController.h"
@@ -212,6 +210,7 @@ protected:
 
     static void tap(QAbstractButton* button)
     {
+        EXPECT_TRUE(testsupport::screensSettled()); // a user taps what has come to rest
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -297,21 +296,8 @@ protected:
         }
         case Step::Renewal: {
             // Two hours bought beforehand on 100301; its detail, then 续费 for one hour.
-            const Berth parked = Berth::initWithData(
-                call(QStringLiteral("/charge_rules/berth_price"),
-                     {{QStringLiteral("berthCode"), "100301"}, {QStringLiteral("buyStatus"), "1"}}, 0)
-                    .toObject());
-            const auto bought = BerthRulePricing::price(parked, 2, platform::Clock::now());
-            const QJsonObject stay =
-                call(QStringLiteral("/prepay/prebuy"),
-                     QuickParkPayment::preBuyBody({kDemoPhone, QStringLiteral("澜A12345"), QStringLiteral("100301"),
-                                                   bought.amountFen, 2, bought.startBillingTime, bought.endBillingTime,
-                                                   QString(), QStringLiteral("1")}),
-                     1)
-                    .toObject();
             auto* detail = new LMPrakingInfoViewController;
-            detail->setData(ArrearsModel::initWithData(
-                direct("/dev/order/record", {{QStringLiteral("recordId"), stay.value(QStringLiteral("recordid"))}})));
+            detail->setData(twoHoursBought(QStringLiteral("100301")));
             navigation()->pushViewController(detail, false);
             if (waitForTop<LMPrakingInfoViewController>() != detail)
                 return false;
@@ -419,6 +405,7 @@ protected:
         }
         if (sheet) {
             stopIfServerDown();
+            EXPECT_TRUE(testsupport::screensSettled()); // the sheet has slid up
             QTest::keyClicks(sheet->paymentPasswordView()->inputView()->textField(), QStringLiteral("135790"));
         }
         return waitUntil([] { return !platform::Toast::recentTexts().isEmpty(); }, 10000);

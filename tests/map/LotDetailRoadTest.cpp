@@ -77,6 +77,7 @@ protected:
     }
     static void tap(QWidget* widget)
     {
+        EXPECT_TRUE(testsupport::screensSettled()); // a user taps what has come to rest
         ASSERT_NE(widget, nullptr);
         QTest::mouseClick(widget, Qt::LeftButton);
     }

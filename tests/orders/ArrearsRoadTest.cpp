@@ -142,6 +142,7 @@ protected:
     }
     static void tap(QAbstractButton* button)
     {
+        EXPECT_TRUE(testsupport::screensSettled()); // a user taps what has come to rest
         ASSERT_NE(button, nullptr);
         QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -187,6 +188,7 @@ TEST_F(ArrearsRoadTest, PayTwoOwnArrearsThenAnothersByPlate)
     testsupport::Screenshots::save(&window, QStringLiteral("arrears_road_own"));
     tap(own->payBtn());
     ASSERT_TRUE(waitUntil([&] { return own->passView() && own->passView()->isShowing(); }, 10000));
+    EXPECT_TRUE(testsupport::screensSettled()); // the sheet has slid up
     QTest::keyClicks(own->passView()->paymentPasswordView()->inputView()->textField(), QStringLiteral("135790"));
     ASSERT_TRUE(waitForToast(QStringLiteral("补交成功")));
     ASSERT_TRUE(waitUntil([&] { return own->selection().count() == 1; }, 10000));
@@ -218,6 +220,7 @@ TEST_F(ArrearsRoadTest, PayTwoOwnArrearsThenAnothersByPlate)
     tap(proxy->payBtn());
     if (forHim > 2000) {
         ASSERT_TRUE(waitUntil([&] { return proxy->passView() && proxy->passView()->isShowing(); }, 10000));
+        EXPECT_TRUE(testsupport::screensSettled()); // the sheet has slid up
         QTest::keyClicks(proxy->passView()->paymentPasswordView()->inputView()->textField(), QStringLiteral("135790"));
     }
     ASSERT_TRUE(waitForToast(QStringLiteral("补交成功")));

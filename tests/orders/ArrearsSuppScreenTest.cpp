@@ -14,6 +14,7 @@
 #include "platform/ProgressHUD.h"
 #include "services/LMLocalDataSet.h"
 #include "services/LMUserInfo.h"
+#include "services/ValueText.h"
 #include "support/Screenshots.h"
 #include "ui/LMInputPass.h"
 #include "ui/WXInputView.h"
@@ -115,6 +116,7 @@ protected:
     static void typePassword(LMArrearsSuppPage* page, const QString& digits)
     {
         ASSERT_TRUE(waitUntil([&] { return page->passView() && page->passView()->isShowing(); }));
+        EXPECT_TRUE(testsupport::screensSettled()); // the sheet has slid up
         QTest::keyClicks(page->passView()->paymentPasswordView()->inputView()->textField(), digits);
     }
     // The plate kind, chosen in the drop-down as the user does.
@@ -201,6 +203,31 @@ TEST_F(ArrearsSuppTest, OwnPagePaysTheTickedRowsWithThePassword)
               QStringLiteral("100"));
     EXPECT_EQ(total(own), QStringLiteral("合计: ￥0.00元"));
     EXPECT_FALSE(platform::ProgressHUD::isVisible());
+}
+
+// The paid rows leave the list as soon as the payment succeeded, before the reloaded list arrives: a tap
+// in between pays nothing twice, and select-all then takes only the rows still owed.
+TEST_F(ArrearsSuppTest, PaidRowsLeaveTheSelectionAtOnce)
+{
+    open();
+    server.setAnswer(appPath("/overage/get_no_pay_money"), freePass("1", "10000"));
+    server.setAnswer(appPath("/traarrears/recordlist"), ScriptedAnswer::never());
+    tick(own, 0);
+    tick(own, 2);
+    tap(own->payBtn());
+    ASSERT_TRUE(waitForToast(QStringLiteral("补交成功")));
+    EXPECT_EQ(count("/payment/arrearpayment"), 1);
+    EXPECT_FALSE(own->selection().hasSelection());
+    ASSERT_EQ(own->selection().count(), 1);
+    EXPECT_EQ(ValueText::text(own->selection().row(0).arrearsorderid), QStringLiteral("2"));
+    EXPECT_EQ(total(own), QStringLiteral("合计: ￥0.00元"));
+
+    tap(own->payBtn());
+    EXPECT_EQ(lastToast(), QStringLiteral("请先选择补交记录"));
+    own->selectAllButton();
+    tap(own->payBtn());
+    ASSERT_TRUE(waitUntil([&] { return count("/payment/arrearpayment") == 2; }));
+    EXPECT_EQ(lastBody().value(QStringLiteral("arrearsorderids")), QStringLiteral("2"));
 }
 
 TEST_F(ArrearsSuppTest, OwnPageFailuresAndTheRulesOfATap)

@@ -62,6 +62,7 @@ protected:
     }
     static void tap(QWidget* screen, const char* name)
     {
+        EXPECT_TRUE(testsupport::screensSettled()); // a user taps what has come to rest
         auto* button = screen->findChild<QPushButton*>(QString::fromLatin1(name));
         ASSERT_NE(button, nullptr) << name;
         QTest::mouseClick(button, Qt::LeftButton);

@@ -346,6 +346,25 @@ TEST_F(ParkingListsTest, ArrearsTabLoadsWhenFirstShownAndReloadsOnlyOnRequest)
     EXPECT_FALSE(arrears()->tableView()->hasFooter());
 }
 
+// The detail tells the tab that the order it showed was paid: that row leaves the list at once, before the
+// reloaded first page arrives, so that a tap in between opens no detail of a paid order.
+TEST_F(ParkingListsTest, APaidOrderLeavesTheArrearsListAtOnce)
+{
+    open();
+    selectTab(1);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return arrears()->arrayData().size() == 20; }));
+    QTest::mouseClick(arrears()->tableView()->cellForRow(1), Qt::LeftButton);
+    auto* detail = qobject_cast<LMPrakingInfoViewController*>(navigation->topViewController());
+    ASSERT_NE(detail, nullptr);
+    server.setAnswer(kArrears, ScriptedAnswer::never());
+    detail->delegate()->refreshList();
+    navigation->popViewController(false);
+    const QStringList shown = ids(arrears()->arrayData(), arrearsId);
+    EXPECT_EQ(shown.size(), 19);
+    EXPECT_FALSE(shown.contains(QStringLiteral("2")));
+    EXPECT_EQ(shown.at(1), QStringLiteral("3"));
+}
+
 TEST_F(ParkingListsTest, HistoryPagesWithTotalsAndOpensTheDetail)
 {
     server.setAnswer(kTotals, success(QJsonObject{{"consume", "123.5"}}));

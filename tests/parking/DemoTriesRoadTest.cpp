@@ -20,6 +20,7 @@
 #include "platform/Toast.h"
 #include "platform/ViewTag.h"
 #include "support/AppRoadTest.h"
+#include "support/AtRest.h"
 #include "support/DevLedger.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
@@ -62,9 +63,10 @@ protected:
 
     static void tapTag(QWidget* screen, int tag)
     {
+        EXPECT_TRUE(testsupport::screensSettled()); // a user taps what has come to rest
         auto* button = qobject_cast<QAbstractButton*>(platform::viewWithTag(screen, tag));
         ASSERT_NE(button, nullptr) << tag;
-        QTest::mouseClick(button, Qt::LeftButton);
+        testsupport::clickAtRest(button, Qt::LeftButton);
     }
 
     // Quick park from the main menu with the berth typed; null when the berth is not taken as valid.
@@ -121,7 +123,7 @@ TEST_P(DemoTriesRoadTest, EveryTryOfTheReadmeHoldsAtThisHour)
         ASSERT_NE(park, nullptr);
         tapTag(park, LMParkNewViewController::PreBuyTag);
         for (int i = 1; i < c.hours; ++i)
-            QTest::mouseClick(park->findChild<QPushButton*>(QStringLiteral("addNumBtn")), Qt::LeftButton);
+            testsupport::clickAtRest(park->findChild<QPushButton*>(QStringLiteral("addNumBtn")), Qt::LeftButton);
         ASSERT_EQ(park->totalMoney(), c.fen);
         platform::Toast::clearRecentTexts();
         tapTag(park, LMParkNewViewController::PayMoneyBtnTag);
@@ -135,8 +137,8 @@ TEST_P(DemoTriesRoadTest, EveryTryOfTheReadmeHoldsAtThisHour)
             10000));
         EXPECT_EQ(asked, c.asks);
         if (asked)
-            QTest::keyClicks(park->passView()->paymentPasswordView()->inputView()->textField(),
-                             QStringLiteral("135790"));
+            testsupport::keyClicksAtRest(park->passView()->paymentPasswordView()->inputView()->textField(),
+                                         QStringLiteral("135790"));
         ASSERT_TRUE(
             waitUntil([] { return platform::Toast::recentTexts().contains(QStringLiteral("预买成功")); }, 10000));
         ASSERT_EQ(waitForTop<LMMainViewController>(), menu);
@@ -169,7 +171,7 @@ TEST_P(DemoTriesRoadTest, EveryTryOfTheReadmeHoldsAtThisHour)
             ASSERT_TRUE(
                 waitUntil([&] { return (alert = window.findChild<platform::AlertController*>()) != nullptr; }, 10000));
             EXPECT_EQ(alert->message(), QStringLiteral("自动付费成功"));
-            QTest::mouseClick(alert->buttonForAction(QStringLiteral("确定")), Qt::LeftButton);
+            testsupport::clickAtRest(alert->buttonForAction(QStringLiteral("确定")), Qt::LeftButton);
         } else {
             ASSERT_TRUE(
                 waitUntil([] { return platform::Toast::recentTexts().contains(QStringLiteral("购买成功")); }, 10000));

@@ -148,6 +148,7 @@ protected:
     }
     void tap(platform::ViewController* screen, const char* name) const
     {
+        EXPECT_TRUE(testsupport::screensSettled()); // a user taps what has come to rest
         QPushButton* button = find(screen, name);
         ASSERT_NE(button, nullptr) << name;
         QTest::mouseClick(button, Qt::LeftButton);
@@ -175,6 +176,7 @@ protected:
     static void typePassword(WSPaymentView* sheet, const QString& digits)
     {
         ASSERT_TRUE(waitUntil([&] { return sheet && sheet->isShowing() && sheet->paymentPasswordView(); }));
+        EXPECT_TRUE(testsupport::screensSettled()); // the sheet has slid up
         QTest::keyClicks(sheet->paymentPasswordView()->inputView()->textField(), digits);
     }
     QString amountShown() const { return plainText(find<QLabel>(renewal, "label_price")); }

@@ -24,6 +24,7 @@
 #include "platform/ViewTag.h"
 #include "platform/Window.h"
 #include "services/LMLocalDataSet.h"
+#include "support/AtRest.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
 #include "ui/LMInputPass.h"
@@ -171,7 +172,7 @@ protected:
         QLineEdit* field = screen->berthTextField();
         field->setFocus();
         const int before = requestsTo("/charge_rules/berth_price");
-        QTest::keyClicks(field, code);
+        testsupport::keyClicksAtRest(field, code);
         if (waitForAnswer) {
             EXPECT_TRUE(waitUntil([&] { return requestsTo("/charge_rules/berth_price") > before; }));
         }
@@ -191,7 +192,12 @@ protected:
     }
     QLabel* label(const char* name) const { return child<QLabel>(name); }
     QPushButton* byTag(int tag) const { return qobject_cast<QPushButton*>(platform::viewWithTag(screen, tag)); }
-    void tap(QWidget* widget) const { QTest::mouseClick(widget, Qt::LeftButton); }
+    // A tap once the screens are at rest, as a user's: while one moves the window takes none.
+    void tap(QWidget* widget) const
+    {
+        EXPECT_TRUE(testsupport::screensSettled());
+        QTest::mouseClick(widget, Qt::LeftButton);
+    }
     void tapTag(int tag) const { tap(byTag(tag)); }
     QString amountShown() const { return plainText(label("label_totalMoney")); }
     QString hoursShown() const { return label("label_hour")->text(); }
@@ -242,6 +248,7 @@ protected:
         WSPaymentView* sheet = screen->passView();
         ASSERT_NE(sheet, nullptr);
         ASSERT_NE(sheet->paymentPasswordView(), nullptr);
+        EXPECT_TRUE(testsupport::screensSettled()); // the sheet has slid up
         QTest::keyClicks(sheet->paymentPasswordView()->inputView()->textField(), digits);
     }
 

@@ -8,6 +8,7 @@
 
 #include "parking/QuickParkPayment.h"
 #include "platform/Animation.h"
+#include "support/AtRest.h"
 #include "support/DesktopKeys.h"
 #include "support/Screenshots.h"
 
@@ -152,7 +153,7 @@ TEST_F(QuickParkTest, ATapWhileThePaidScreenSlidesOutBuysNothingMore)
     tap(pay);
     ASSERT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
     if (pay)
-        tap(pay);
+        QTest::mouseClick(pay, Qt::LeftButton); // while it slides out, not once it is at rest
     ASSERT_TRUE(waitUntil([&] { return root->appearance() == platform::ViewController::Appearance::Appeared; }));
     testsupport::spin(100);
     EXPECT_EQ(requestsTo("/prepay/prebuy"), 1);
@@ -485,7 +486,7 @@ TEST_F(QuickParkTest, ThePasswordSheetShowsItsAmountDimsTheScreenAndEscapeCloses
     EXPECT_EQ(above->objectName(), QStringLiteral("paymentDim"));
     testsupport::Screenshots::save(window.get(), QStringLiteral("quick_park_password_sheet"));
 
-    QTest::keyClick(panel->inputView()->textField(), Qt::Key_Escape);
+    testsupport::keyClickAtRest(panel->inputView()->textField(), Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return !screen->passView() || !screen->passView()->isShowing(); }));
     ASSERT_TRUE(waitUntil([&] { return !window->findChild<QWidget*>(QStringLiteral("paymentDim")); }));
     EXPECT_EQ(requestsTo("/prepay/prebuy"), 0);

@@ -27,6 +27,7 @@
 #include "platform/Window.h"
 #include "services/LMNet.h"
 #include "support/AppRoadTest.h"
+#include "support/AtRest.h"
 #include "support/DevLedger.h"
 #include "support/FakeReachability.h"
 #include "support/Screenshots.h"
@@ -72,7 +73,7 @@ protected:
         typeBerth(park, berth);
         tapTag(park, LMParkNewViewController::PreBuyTag);
         for (int i = 1; i < hours; ++i)
-            QTest::mouseClick(park->findChild<QPushButton*>(QStringLiteral("addNumBtn")), Qt::LeftButton);
+            testsupport::clickAtRest(park->findChild<QPushButton*>(QStringLiteral("addNumBtn")), Qt::LeftButton);
         platform::Toast::clearRecentTexts();
         tapTag(park, LMParkNewViewController::PayMoneyBtnTag);
         // A payment without the password closes the screen, which is deleted soon after.
@@ -94,9 +95,10 @@ protected:
 
     static void tapTag(QWidget* screen, int tag)
     {
+        EXPECT_TRUE(testsupport::screensSettled()); // a user taps what has come to rest
         auto* button = qobject_cast<QAbstractButton*>(platform::viewWithTag(screen, tag));
         ASSERT_NE(button, nullptr) << tag;
-        QTest::mouseClick(button, Qt::LeftButton);
+        testsupport::clickAtRest(button, Qt::LeftButton);
     }
     qint64 number(const QString& sql) { return ledger->number(sql); }
     qint64 balance() { return ledger->balanceFen(kDemoPhone); }
@@ -138,7 +140,7 @@ TEST_F(QuickParkRoadTest, LoginThenParkWithEachPayStyle)
     ASSERT_NE(park, nullptr);
     typeBerth(park, QStringLiteral("100301"));
     tapTag(park, LMParkNewViewController::PreBuyTag);
-    QTest::mouseClick(park->findChild<QPushButton*>(QStringLiteral("addNumBtn")), Qt::LeftButton);
+    testsupport::clickAtRest(park->findChild<QPushButton*>(QStringLiteral("addNumBtn")), Qt::LeftButton);
     auto* amountLabel = park->findChild<QLabel*>(QStringLiteral("label_totalMoney"));
     const qint64 amount = park->totalMoney();
     ASSERT_EQ(amount, 1000);
@@ -152,7 +154,8 @@ TEST_F(QuickParkRoadTest, LoginThenParkWithEachPayStyle)
 
     tapTag(park, LMParkNewViewController::PayMoneyBtnTag);
     ASSERT_TRUE(waitUntil([&] { return park->passView() && park->passView()->isShowing(); }));
-    QTest::keyClicks(park->passView()->paymentPasswordView()->inputView()->textField(), QStringLiteral("135790"));
+    testsupport::keyClicksAtRest(park->passView()->paymentPasswordView()->inputView()->textField(),
+                                 QStringLiteral("135790"));
     ASSERT_TRUE(waitUntil([] { return platform::Toast::recentTexts().contains(QStringLiteral("预买成功")); }, 10000));
     ASSERT_EQ(waitForTop<LMMainViewController>(), menu);
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM orders WHERE berth_code = '100301' AND status = 0"
@@ -182,7 +185,7 @@ TEST_F(QuickParkRoadTest, LoginThenParkWithEachPayStyle)
     platform::AlertController* alert = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (alert = window.findChild<platform::AlertController*>()) != nullptr; }));
     EXPECT_EQ(alert->message(), QStringLiteral("自动付费成功"));
-    QTest::mouseClick(alert->buttonForAction(QStringLiteral("确定")), Qt::LeftButton);
+    testsupport::clickAtRest(alert->buttonForAction(QStringLiteral("确定")), Qt::LeftButton);
     ASSERT_EQ(waitForTop<LMMainViewController>(), menu);
     EXPECT_EQ(number(QStringLiteral("SELECT COUNT(*) FROM orders WHERE berth_code = '100201' AND status = 0"
                                     " AND applytype = 6")),
@@ -210,12 +213,12 @@ TEST_F(QuickParkRoadTest, PasswordFreeLimitChosenOnItsScreenDecidesWhetherQuickP
     auto* free = new LMPersonalFreeViewController;
     menu->enterViewAction(free);
     ASSERT_TRUE(waitUntil([&] { return free->getFree() && free->freeArr().size() == 5; }, 10000));
-    QTest::mouseClick(free->switchButton(), Qt::LeftButton);
-    QTest::mouseClick(free->contentTableView()->cellForRow(1, 2), Qt::LeftButton); // "20元/笔"
+    testsupport::clickAtRest(free->switchButton(), Qt::LeftButton);
+    testsupport::clickAtRest(free->contentTableView()->cellForRow(1, 2), Qt::LeftButton); // "20元/笔"
     auto* alert = qobject_cast<platform::AlertController*>(free->presentedViewController());
     ASSERT_NE(alert, nullptr);
     type(alert->textFields().value(0), QStringLiteral("135790"));
-    QTest::mouseClick(alert->buttonForAction(QStringLiteral("确定")), Qt::LeftButton);
+    testsupport::clickAtRest(alert->buttonForAction(QStringLiteral("确定")), Qt::LeftButton);
     ASSERT_TRUE(
         waitUntil([] { return platform::Toast::recentTexts().contains(QStringLiteral("修改免密金额成功！")); }, 10000));
     navigation()->popViewController(false);
@@ -236,7 +239,7 @@ TEST_F(QuickParkRoadTest, PasswordFreeLimitChosenOnItsScreenDecidesWhetherQuickP
     ASSERT_TRUE(waitUntil([&] { return free->freeArr().size() == 5; }, 10000));
     EXPECT_TRUE(free->contentTableView()->cellForRow(1, 2)->hasCheckmark()) << "the limit chosen is ticked";
     EXPECT_EQ(free->textField()->text(), QStringLiteral("20"));
-    QTest::mouseClick(free->switchButton(), Qt::LeftButton);
+    testsupport::clickAtRest(free->switchButton(), Qt::LeftButton);
     ASSERT_TRUE(
         waitUntil([] { return platform::Toast::recentTexts().contains(QStringLiteral("关闭免密支付成功！")); }, 10000));
     navigation()->popViewController(false);

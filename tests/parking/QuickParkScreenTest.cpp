@@ -7,6 +7,7 @@
 
 #include "parking/LMRuleInfoViewController.h"
 #include "platform/PopupController.h"
+#include "support/AtRest.h"
 #include "support/DesktopKeys.h"
 #include "support/Screenshots.h"
 #include "ui/LMWebViewController.h"
@@ -128,7 +129,7 @@ TEST_F(QuickParkTest, APricedBerthShowsItsAmountInPreBuyAndTheRulesPopup)
     EXPECT_EQ(rules->findChild<QLabel*>(QStringLiteral("timeLabel"))->text(), QStringLiteral("00:00-23:59"));
     testsupport::Screenshots::save(window.get(), QStringLiteral("quick_park_rules_popup"));
     // A tap beside the card closes it.
-    QTest::mouseClick(popup, Qt::LeftButton, {}, QPoint(3, 3));
+    testsupport::clickAtRest(popup, Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_TRUE(waitUntil([&] { return window->findChild<platform::PopupController*>() == nullptr; }));
 
     // "000000" is queried like any code but is no berth to buy on.
@@ -207,8 +208,8 @@ TEST_F(QuickParkTest, PayStylesShowTheAmountOnlyInPreBuyAndKeepTheHours)
         EXPECT_EQ(pay->y(), lowY);
         EXPECT_EQ(hoursShown(), QStringLiteral("2 小时"));
         // The cover takes the stepper's taps.
-        QTest::mouseClick(window.get(), Qt::LeftButton, {},
-                          child("addNumBtn")->mapTo(window.get(), child("addNumBtn")->rect().center()));
+        testsupport::clickAtRest(window.get(), Qt::LeftButton, {},
+                                 child("addNumBtn")->mapTo(window.get(), child("addNumBtn")->rect().center()));
         EXPECT_EQ(hoursShown(), QStringLiteral("2 小时"));
     }
     EXPECT_EQ(screen->parkPayStype(), LMParkNewViewController::AutoDeduction);
@@ -267,13 +268,13 @@ TEST_F(QuickParkTest, TheDropDownChoosesAPlateOrNone)
                                      QPoint(0, child("vipClick")->height()))
                              .y());
     testsupport::Screenshots::save(window.get(), QStringLiteral("quick_park_plate_dropdown"));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+    testsupport::clickAtRest(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
     EXPECT_EQ(boxes(), (QStringList{"澜", "B", "8", "K", "6", "1", "8"}));
     EXPECT_TRUE(waitUntil([] { return PellTableViewSelect::current() == nullptr; }));
 
     tap(child("vipClick"));
     list = PellTableViewSelect::currentTable();
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    testsupport::clickAtRest(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
     EXPECT_EQ(boxes(), QStringList(7, QString()));
     EXPECT_EQ(screen->plateArray(), QStringList(7, QString()));
 }
@@ -299,7 +300,7 @@ TEST_F(QuickParkTest, EscapeClosesTheRulesPopupNotTheScreen)
     typePricedBerth();
     auto* scroll = screen->findChild<QScrollArea*>(QStringLiteral("scrollView"));
     ASSERT_NE(scroll, nullptr);
-    QTest::mouseClick(scroll->viewport(), Qt::LeftButton, {}, QPoint(scroll->viewport()->width() - 3, 3));
+    testsupport::clickAtRest(scroll->viewport(), Qt::LeftButton, {}, QPoint(scroll->viewport()->width() - 3, 3));
     tap(child("viewChargingRules"));
     QPointer<platform::PopupController> popup;
     ASSERT_TRUE(

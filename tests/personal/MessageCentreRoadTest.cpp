@@ -50,6 +50,7 @@ protected:
 
     static void tapTag(QWidget* screen, int tag)
     {
+        EXPECT_TRUE(testsupport::screensSettled()); // a user taps what has come to rest
         QWidget* target = platform::viewWithTag(screen, tag);
         ASSERT_NE(target, nullptr) << tag;
         QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());

@@ -51,6 +51,7 @@ protected:
 
     static void tap(QWidget* target)
     {
+        EXPECT_TRUE(testsupport::screensSettled()); // a user taps what has come to rest
         ASSERT_NE(target, nullptr);
         QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
     }
@@ -68,6 +69,7 @@ protected:
     }
     static void tapAlertButton(platform::AlertController* alert, const QString& title)
     {
+        EXPECT_TRUE(testsupport::screensSettled()); // a user taps what has come to rest
         ASSERT_NE(alert, nullptr);
         ASSERT_TRUE(waitUntil([&] { return alert->buttonForAction(title) != nullptr; }));
         tap(alert->buttonForAction(title));

@@ -505,6 +505,7 @@ TEST_F(PersonalCentreTest, CameraChoiceSaysThereIsNoCamera)
     tap(info->rowButton(0));
     sheet = presented<platform::ActionSheet>(info);
     ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(testsupport::screensSettled()); // the sheet is in view
     QTest::keyClick(sheet, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return info->presentedViewController() == nullptr; }));
     EXPECT_FALSE(asked);

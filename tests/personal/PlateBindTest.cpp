@@ -298,6 +298,7 @@ TEST_F(PlateBindTest, RemovalDeletesTheSwipedPlateEvenAfterTheListChanged)
     EXPECT_FALSE(screen->plateRow(1)->isOpen());
     alert = swipeDelete(1);
     ASSERT_NE(alert, nullptr);
+    ASSERT_TRUE(testsupport::screensSettled()); // the sheet is in view
     QTest::keyClick(alert, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return screen->presentedViewController() == nullptr; }));
     EXPECT_EQ(accounttest::requestTo(server, appPath("/plate/delete")).path, QByteArray());

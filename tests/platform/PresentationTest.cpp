@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -9,6 +11,7 @@
 #include "platform/AlertController.h"
 #include "platform/Animation.h"
 #include "platform/Window.h"
+#include "support/DesktopKeys.h"
 #include "support/Screenshots.h"
 #include "support/Wait.h"
 
@@ -127,6 +130,35 @@ TEST_F(PresentationTest, AlertLiesOverTheScreenAndRunsTheTappedActionOnce)
     EXPECT_EQ(a->presentedViewController(), nullptr);
     EXPECT_TRUE(log.isEmpty());
     EXPECT_TRUE(testsupport::waitUntil([&] { return guard.isNull(); }));
+}
+
+// Tab in an alert's field keeps the focus in the alert, as in a sheet: what is typed after it goes on into
+// the field, not to a field of the screen beneath.
+TEST_F(PresentationTest, TabStaysWithinAPresentedAlert)
+{
+    auto* beneath = new QLineEdit(a);
+    beneath->setGeometry(10, 100, 200, 30);
+    beneath->show();
+    auto* alert = new AlertController(QStringLiteral("提示"), QStringLiteral("注：输入6位数字支付密码"));
+    QLineEdit* field = alert->addTextField();
+    alert->addAction({QStringLiteral("取消"), platform::AlertAction::Style::Cancel, {}});
+    alert->addAction({QStringLiteral("确定"), platform::AlertAction::Style::Default, {}});
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    a->presentViewController(alert, true);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return QApplication::focusWidget() == field; }));
+    const auto type = [](const QString& keys) {
+        for (const QChar key : keys)
+            QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+    };
+    type(QStringLiteral("123"));
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
+        testsupport::pressKey(key);
+        EXPECT_TRUE(alert->isAncestorOf(QApplication::focusWidget())) << QApplication::focusWidget();
+    }
+    type(QStringLiteral("456"));
+    EXPECT_EQ(field->text(), QStringLiteral("123456"));
+    EXPECT_EQ(beneath->text(), QString());
 }
 
 TEST_F(PresentationTest, AlertWithTitleAndTwoActions)

@@ -13,7 +13,12 @@
 #include "account/LMLoginViewController.h"
 #include "app/AppDelegate.h"
 #include "app/LMMainViewController.h"
+#include "parking/ArrearsModel.h"
+#include "parking/Berth.h"
+#include "parking/BerthRulePricing.h"
+#include "parking/QuickParkPayment.h"
 #include "platform/Application.h"
+#include "platform/Clock.h"
 #include "platform/Config.h"
 #include "platform/NavigationController.h"
 #include "platform/UserDefaults.h"
@@ -54,16 +59,25 @@ protected:
         return qobject_cast<platform::NavigationController*>(window.rootViewController());
     }
     platform::ViewController* top() const { return navigation() ? navigation()->topViewController() : nullptr; }
-    // The top screen once it is one of that class (null after 10 s).
+    // The top screen once it is one of that class and has come to rest (null after 10 s).
     template<typename Screen> Screen* waitForTop()
     {
         Screen* screen = nullptr;
-        return waitUntil([&] { return (screen = qobject_cast<Screen*>(top())) != nullptr; }, 10000) ? screen : nullptr;
+        return waitUntil(
+                   [&] {
+                       return (screen = qobject_cast<Screen*>(top())) != nullptr &&
+                              screen->appearance() == platform::ViewController::Appearance::Appeared &&
+                              !platform::InputGate::isHeld();
+                   },
+                   10000)
+                   ? screen
+                   : nullptr;
     }
     // Typed key by key into the field, as the user does.
     static void type(QLineEdit* edit, const QString& text)
     {
         ASSERT_NE(edit, nullptr);
+        ASSERT_TRUE(screensSettled());
         edit->setFocus();
         QTest::keyClicks(edit, text);
     }
@@ -105,6 +119,26 @@ protected:
             });
         EXPECT_TRUE(waitUntil([&] { return done; }, 10000)) << method.toStdString();
         return answer;
+    }
+
+    // Two hours bought beforehand by the logged-in demo user on the berth: the stay's record, as a detail
+    // shows it.
+    ArrearsModel twoHoursBought(const QString& berth)
+    {
+        const Berth parked = Berth::initWithData(
+            call(QStringLiteral("/charge_rules/berth_price"),
+                 {{QStringLiteral("berthCode"), berth}, {QStringLiteral("buyStatus"), QStringLiteral("1")}}, 0)
+                .toObject());
+        const auto bought = BerthRulePricing::price(parked, 2, platform::Clock::now());
+        const QJsonObject stay =
+            call(QStringLiteral("/prepay/prebuy"),
+                 QuickParkPayment::preBuyBody({QStringLiteral("13800138000"), QStringLiteral("澜A12345"), berth,
+                                               bought.amountFen, 2, bought.startBillingTime, bought.endBillingTime,
+                                               QString(), QStringLiteral("1")}),
+                 1)
+                .toObject();
+        return ArrearsModel::initWithData(devserver.staff(
+            "/dev/order/record", {{QStringLiteral("recordId"), stay.value(QStringLiteral("recordid"))}}));
     }
 
     DevServerProcess devserver; // a fresh data folder

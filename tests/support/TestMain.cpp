@@ -17,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/Config.h"
 #include "platform/HttpClient.h"
+#include "platform/InputGate.h"
 #include "platform/PushService.h"
 #include "platform/Toast.h"
 #include "platform/WeChatPay.h"
@@ -40,6 +41,7 @@ void resetSharedState()
     platform::Clock::reset();
     platform::Animation::setEnabled(animationsOn()); // off: fades and slides end at once
     platform::HttpClient::shared().reset();
+    platform::InputGate::reset(); // the last test's slide or closed alert holds no click of this one
     platform::PushService::shared().reset();
     platform::WeChatPay::reset();
     platform::Alipay::defaultService().reset();

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+#include "platform/InputGate.h"
+
 namespace testsupport {
 
 // One turn of the event loop. Objects given to deleteLater go too, as they would in the app's loop
@@ -29,6 +31,13 @@ inline void turnEventLoop()
         QThread::msleep(1);
     }
     return true;
+}
+
+// Until no screen, sheet or alert moves any more, as the eye waits before its next tap: while they move the
+// window takes no click, key or wheel. At once with animations off.
+[[nodiscard]] inline bool screensSettled(int timeoutMs = 5000)
+{
+    return waitUntil([] { return !platform::InputGate::isHeld(); }, timeoutMs);
 }
 
 // Runs the event loop for a while, for checks that something does not happen.

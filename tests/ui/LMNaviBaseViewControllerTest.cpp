@@ -72,6 +72,7 @@ TEST_F(ScreenTest, AVisibleBarIsStyledAndItsBackItemPopsAndDismissesTheHud)
 
     ProgressHUD::show();
     QPointer<ViewController> gone(screen);
+    ASSERT_TRUE(testsupport::screensSettled()); // a user acts on a screen at rest
     QTest::mouseClick(bar->leftButton(), Qt::LeftButton);
     EXPECT_EQ(nav->viewControllers(), stackOf({menu}));
     EXPECT_FALSE(ProgressHUD::isVisible());
@@ -129,6 +130,7 @@ TEST_F(ScreenTest, TheOwnBarBackButtonPopsAndDismissesTheHud)
     menu->enterViewAction(screen);
     ASSERT_NE(screen->leftBtn(), nullptr);
     ProgressHUD::show();
+    ASSERT_TRUE(testsupport::screensSettled()); // a user acts on a screen at rest
     QTest::mouseClick(screen->leftBtn(), Qt::LeftButton);
     EXPECT_EQ(nav->viewControllers(), stackOf({menu}));
     EXPECT_FALSE(ProgressHUD::isVisible());
@@ -225,6 +227,7 @@ TEST_F(ScreenTest, EscapeGoesBackAndAOneButtonAlertTakesEnterAndEscape)
     auto* field = new QLineEdit(screen);
     menu->enterViewAction(screen);
     ASSERT_EQ(nav->topViewController(), screen);
+    ASSERT_TRUE(testsupport::screensSettled()); // a user acts on a screen at rest
     field->setFocus();
     QTest::keyClick(field, Qt::Key_Escape);
     ASSERT_TRUE(testsupport::waitUntil([&] { return nav->topViewController() == menu; }));
@@ -234,9 +237,11 @@ TEST_F(ScreenTest, EscapeGoesBackAndAOneButtonAlertTakesEnterAndEscape)
     ASSERT_EQ(nav->topViewController(), second);
     if (QWidget* focused = window.focusWidget())
         focused->clearFocus();
+    ASSERT_TRUE(testsupport::screensSettled()); // a user acts on a screen at rest
     QTest::keyClick(&window, Qt::Key_Escape);
     ASSERT_TRUE(testsupport::waitUntil([&] { return nav->topViewController() == menu; }));
     // At the root there is nothing to go back to.
+    ASSERT_TRUE(testsupport::screensSettled()); // a user acts on a screen at rest
     QTest::keyClick(&window, Qt::Key_Escape);
     EXPECT_EQ(nav->viewControllers(), stackOf({menu}));
 
@@ -246,6 +251,7 @@ TEST_F(ScreenTest, EscapeGoesBackAndAOneButtonAlertTakesEnterAndEscape)
         alert->addAction({QStringLiteral("确定"), platform::AlertAction::Style::Default, [&] { ++tapped; }});
         menu->presentViewController(alert, false);
         ASSERT_TRUE(testsupport::waitUntil([&] { return menu->presentedViewController() == alert; }));
+        ASSERT_TRUE(testsupport::screensSettled()); // the last alert's close has settled
         QTest::keyClick(alert, key);
         ASSERT_TRUE(testsupport::waitUntil([&] { return tapped == 1 && !menu->presentedViewController(); }));
         EXPECT_EQ(nav->viewControllers(), stackOf({menu})) << "the key closed the alert, nothing more";

@@ -47,6 +47,7 @@ protected:
 TEST_F(PasswordTest, ThePanelComesUpOnTheKeyWindowWithTheNumberPad)
 {
     sheet->show();
+    ASSERT_TRUE(testsupport::screensSettled()); // the panel has slid up
     LMInputPass* panel = sheet->paymentPasswordView();
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->parentWidget(), &window);
@@ -73,6 +74,7 @@ TEST_F(PasswordTest, ThePanelComesUpOnTheKeyWindowWithTheNumberPad)
 TEST_F(PasswordTest, TheSixthDigitReportsOnceInTypingOrderAndASeventhIsCut)
 {
     sheet->show();
+    ASSERT_TRUE(testsupport::screensSettled()); // the panel has slid up
     LMInputPass* panel = sheet->paymentPasswordView();
     type(QStringLiteral("93710"));
     EXPECT_EQ(shownDots(panel), 5);
@@ -97,6 +99,7 @@ TEST_F(PasswordTest, TheSixthDigitReportsOnceInTypingOrderAndASeventhIsCut)
 TEST_F(PasswordTest, TheEntryTakesDigitsOnly)
 {
     sheet->show();
+    ASSERT_TRUE(testsupport::screensSettled()); // the panel has slid up
     const struct
     {
         const char* typed;
@@ -120,6 +123,7 @@ TEST_F(PasswordTest, TheEntryTakesDigitsOnly)
 TEST_F(PasswordTest, ClosingReportsOnlyTheCloseAndTheNextShowStartsEmpty)
 {
     sheet->show();
+    ASSERT_TRUE(testsupport::screensSettled()); // the panel has slid up
     QPointer<LMInputPass> panel = sheet->paymentPasswordView();
     type(QStringLiteral("123"));
     QTest::mouseClick(panel->findChild<QPushButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
@@ -128,6 +132,7 @@ TEST_F(PasswordTest, ClosingReportsOnlyTheCloseAndTheNextShowStartsEmpty)
     EXPECT_TRUE(testsupport::waitUntil([&] { return panel.isNull(); }));
 
     sheet->show();
+    ASSERT_TRUE(testsupport::screensSettled()); // the panel has slid up
     ASSERT_NE(sheet->paymentPasswordView(), nullptr);
     EXPECT_TRUE(sheet->paymentPasswordView()->inputView()->textField()->text().isEmpty());
     EXPECT_EQ(shownDots(sheet->paymentPasswordView()), 0);
@@ -139,6 +144,7 @@ TEST_F(PasswordTest, ClosingReportsOnlyTheCloseAndTheNextShowStartsEmpty)
     QTest::mouseClick(panel->findChild<QPushButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
     EXPECT_TRUE(testsupport::waitUntil([&] { return panel.isNull(); }));
     sheet->show();
+    ASSERT_TRUE(testsupport::screensSettled()); // the panel has slid up
     EXPECT_NE(sheet->paymentPasswordView(), nullptr);
     EXPECT_EQ(log.size(), 1);
 }
@@ -147,11 +153,13 @@ TEST_F(PasswordTest, TypingIntoOtherFieldsNeverReports)
 {
     platform::Animation::setEnabled(true);
     sheet->show();
+    ASSERT_TRUE(testsupport::screensSettled()); // the panel has slid up
     QPointer<LMInputPass> first = sheet->paymentPasswordView();
     // An earlier panel still sliding out while the next one comes up.
     sheet->dismiss();
     sheet->show();
     ASSERT_FALSE(first.isNull());
+    ASSERT_TRUE(testsupport::screensSettled()); // the panel has slid up
     LMInputPass* second = sheet->paymentPasswordView();
     ASSERT_NE(second, first.data());
 
@@ -171,6 +179,7 @@ TEST_F(PasswordTest, TheScreenDismissesInItsConfirmAndShowsAgain)
     host->onConfirm = [this] { sheet->dismiss(); };
     for (const QString& digits : {QStringLiteral("111111"), QStringLiteral("222222")}) {
         sheet->show();
+        ASSERT_TRUE(testsupport::screensSettled()); // the panel has slid up
         QPointer<LMInputPass> panel = sheet->paymentPasswordView();
         type(digits);
         EXPECT_TRUE(testsupport::waitUntil([&] { return panel.isNull(); }));
@@ -207,6 +216,7 @@ TEST_F(PasswordTest, AHostDeletedMidSlideOrFromItsOwnConfirmLeavesNothingBehind)
 {
     platform::Animation::setEnabled(true);
     sheet->show();
+    ASSERT_TRUE(testsupport::screensSettled()); // the panel has slid up
     QPointer<LMInputPass> panel = sheet->paymentPasswordView();
     delete host;
     host = nullptr;
@@ -233,6 +243,7 @@ TEST_F(PasswordTest, AHostDeletedMidSlideOrFromItsOwnConfirmLeavesNothingBehind)
 TEST_F(PasswordTest, ADroppedSheetTakesItsPanelAlong)
 {
     sheet->show();
+    ASSERT_TRUE(testsupport::screensSettled()); // the panel has slid up
     QPointer<LMInputPass> panel = sheet->paymentPasswordView();
     sheet->deleteLater(); // quick park drops its sheet and makes a new one for the next payment
     ASSERT_TRUE(testsupport::waitUntil([&] { return panel.isNull(); }));
@@ -272,6 +283,7 @@ TEST_F(PasswordTest, TheNumberPadComesUpWithThePanelAndGoesDownWithIt)
     center.addObserver(&observer, platform::SoftKeyboard::willHideNotification(),
                        [&](const platform::Notification&) { keyboard.append(QStringLiteral("hide")); });
     sheet->show();
+    ASSERT_TRUE(testsupport::screensSettled()); // the panel has slid up
     EXPECT_EQ(keyboard, QStringList{QStringLiteral("show")});
     sheet->dismiss();
     EXPECT_EQ(keyboard, (QStringList{QStringLiteral("show"), QStringLiteral("hide")}));

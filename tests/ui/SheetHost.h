@@ -80,6 +80,7 @@ protected:
     // Keys as the desktop keyboard sends them, to whatever holds the focus.
     static void type(const QString& keys)
     {
+        ASSERT_TRUE(testsupport::screensSettled()); // a user types once the panel has slid up
         QWidget* target = QApplication::focusWidget();
         ASSERT_NE(target, nullptr);
         QTest::keyClicks(target, keys);

@@ -6,6 +6,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "services/LMLocalDataSet.h"
+#include "support/AtRest.h"
 #include "support/LogCapture.h"
 #include "support/Screenshots.h"
 #include "wallet/LMPersonalSetPassViewController.h"
@@ -99,14 +100,14 @@ TEST_F(PayPassTest, FieldsHoldSixAndMoveTheFocusOn)
     const auto upF = updateFields();
     upF[0]->setFocus();
     QApplication::clipboard()->setText(QStringLiteral("98765432"));
-    QTest::keyClick(upF[0], Qt::Key_V, Qt::ControlModifier);
+    testsupport::keyClickAtRest(upF[0], Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(upF[0]->text(), QStringLiteral("987654"));
     EXPECT_EQ(focused(), upF[1]);
-    QTest::keyClick(upF[1], Qt::Key_V, Qt::ControlModifier);
+    testsupport::keyClickAtRest(upF[1], Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(focused(), upF[2]);
     // The number pad types digits only: a pasted text with letters does not go in.
     QApplication::clipboard()->setText(QStringLiteral("abc123"));
-    QTest::keyClick(upF[2], Qt::Key_V, Qt::ControlModifier);
+    testsupport::keyClickAtRest(upF[2], Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(upF[2]->text(), QString());
     type(upF[2], QStringLiteral("1111119"));
     EXPECT_EQ(upF[2]->text(), QStringLiteral("111111"));
@@ -286,10 +287,10 @@ TEST_F(PayPassTest, TabMovesFromFieldToField)
         const auto fields = change ? updateFields() : setFields();
         fields[0]->setFocus();
         for (int i = 1; i <= fields.size(); ++i) {
-            QTest::keyClick(focused(), Qt::Key_Tab);
+            testsupport::keyClickAtRest(focused(), Qt::Key_Tab);
             EXPECT_EQ(focused(), fields[i % fields.size()]) << change << i;
         }
-        QTest::keyClick(focused(), Qt::Key_Backtab);
+        testsupport::keyClickAtRest(focused(), Qt::Key_Backtab);
         EXPECT_EQ(focused(), fields.last()) << change;
         qobject_cast<LMNaviBaseViewController*>(navigation->topViewController())->returnBtnAction();
         ASSERT_TRUE(testsupport::waitUntil([&] { return navigation->topViewController() == root; }));

@@ -89,7 +89,11 @@ protected:
         }
         return rows;
     }
-    void tapRow(int row) { QTest::mouseClick(table()->cellForRow(1, row), Qt::LeftButton); }
+    void tapRow(int row)
+    {
+        EXPECT_TRUE(testsupport::screensSettled()); // a user taps what has come to rest
+        QTest::mouseClick(table()->cellForRow(1, row), Qt::LeftButton);
+    }
     platform::AlertController* alert() const
     {
         return qobject_cast<platform::AlertController*>(screen->presentedViewController());
@@ -228,6 +232,8 @@ TEST_F(PersonalFreeTest, ListedChoiceGoesThroughTheAlert)
 
     // Escape is the desktop's cancel.
     tapRow(3);
+    ASSERT_NE(alert(), nullptr);
+    ASSERT_TRUE(testsupport::screensSettled());
     QTest::keyClick(alert()->textFields().value(0), Qt::Key_Escape);
     ASSERT_TRUE(testsupport::waitUntil([&] { return alert() == nullptr; }));
 
