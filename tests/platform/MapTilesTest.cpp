@@ -174,20 +174,30 @@ TEST_F(MapTilesTest, MissingTilesLeaveAPlainBackgroundAndAreNotStored)
     {
         const char* name;
         ScriptedAnswer answer;
+        bool answered;
     } rows[] = {
-        {"refused key", ScriptedAnswer::bytes(QByteArray(), "image/png", 403)},
-        {"not a picture", ScriptedAnswer::bytes("<html>busy</html>", "text/html")},
-        {"no answer", ScriptedAnswer::never()},
+        {"refused key", ScriptedAnswer::bytes(QByteArray(), "image/png", 403), true},
+        {"not a picture", ScriptedAnswer::bytes("<html>busy</html>", "text/html"), true},
+        {"no answer", ScriptedAnswer::never(), false},
     };
     for (const auto& row : rows) {
         server.setDefaultAnswer(row.answer);
         server.clearRequests();
         auto map = makeMap();
-        ASSERT_TRUE(waitUntil([&] {
-            map->grab();
-            return server.requestCount() > 0;
-        })) << row.name;
-        testsupport::spin(50);
+        // Every tile the map wants is asked for, a few at a time: the count is read once no more are
+        // coming, however slowly a loaded machine turns the waves of requests round.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                map->grab();
+                const int before = server.requestCount();
+                testsupport::spin(100);
+                map->grab();
+                return before > 0 && server.requestCount() == before &&
+                       (row.answered ? map->tiles().fetchesUnderWay() == 0
+                                     : map->tiles().fetchesUnderWay() == MapTileCache::maxFetches);
+            },
+            15000))
+            << row.name;
         const int asked = server.requestCount();
         const QImage picture = map->grab().toImage();
         EXPECT_EQ(picture.pixelColor(160, 284), kLand) << row.name;
