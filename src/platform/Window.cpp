@@ -6,8 +6,10 @@
 #include <QKeyEvent>
 #include <QList>
 
+#include "platform/Animation.h"
 #include "platform/Application.h"
 #include "platform/Config.h"
+#include "platform/InputGate.h"
 #include "platform/NavigationController.h"
 #include "platform/SoftKeyboard.h"
 #include "platform/StatusBar.h"
@@ -16,6 +18,8 @@
 namespace platform {
 
 namespace {
+constexpr int kRootSettleMs = 300; // a screen's slide
+
 QList<QPointer<Window>>& allWindows()
 {
     static QList<QPointer<Window>> windows;
@@ -138,6 +142,10 @@ void Window::setRootViewController(ViewController* controller)
     }
     if (old)
         old->leaveContainer();
+    // A new root in view replaces the old one at once (a login, a logout): the clicks that follow the one
+    // that made it wait as long as a slide, so that none lands on the new screens unseen.
+    if (visible && old && controller)
+        InputGate::holdFor(Animation::duration(kRootSettleMs));
 }
 
 void Window::showEvent(QShowEvent* event)

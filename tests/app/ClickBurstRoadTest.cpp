@@ -4,11 +4,13 @@
 // action runs once, no other screen opens, no other order is paid and the chosen payment method stays.
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QWindow>
 
 #include <functional>
@@ -372,10 +374,24 @@ TEST_P(ClickBurstRoadTest, OneActionPerBurst)
         ledger->number(QStringLiteral("SELECT COUNT(*) FROM movements WHERE usercode = '%1'").arg(kDemoPhone));
 
     const QPoint point = button->mapTo(&window, button->rect().center());
+    bool screensMoved = false; // since the first click
     for (int click = 0; click < burst.clicks; ++click) {
-        if (click > 0)
-            testsupport::spin(burst.gapMs); // the hand's pace between clicks
+        if (click > 0) {
+            // The hand's pace between clicks.
+            QDeadlineTimer pace(burst.gapMs);
+            while (!pace.hasExpired()) {
+                screensMoved = screensMoved || platform::InputGate::isHeld();
+                testsupport::turnEventLoop();
+                QThread::msleep(1);
+            }
+            // A machine so loaded that the move ended, and its screen came to rest, before this click: the
+            // click is a new choice on a settled screen, and the row says nothing.
+            if (screensMoved && !platform::InputGate::isHeld() && top() &&
+                top()->appearance() == platform::ViewController::Appearance::Appeared)
+                GTEST_SKIP() << "the burst outlasted the move: click " << click + 1 << " came after it";
+        }
         clickAt(point);
+        screensMoved = screensMoved || platform::InputGate::isHeld();
     }
 
     // Done: the intended request answered, its screen on top and at rest; then what the other clicks would

@@ -125,6 +125,12 @@ TEST_F(ScreenMovesInputTest, NoScreenTakesAClickWhileScreensMove)
          [&] { return a; }},
         {"push after a pop", [&] { nav->pushViewController(make(QStringLiteral("E")), true); },
          [&] { return screens.constLast().data(); }},
+        {"new root at once",
+         [&] {
+             auto* root = make(QStringLiteral("R"));
+             window.setRootViewController(new NavigationController(root));
+         },
+         [&] { return screens.constLast().data(); }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.move);

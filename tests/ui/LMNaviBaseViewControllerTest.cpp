@@ -329,12 +329,12 @@ struct SlidingStack
         nav = navigation;
         nav->setViewControllers({a, b, c});
     }
-    // The top screen in view, its slide ended.
+    // The top screen in view, its slide ended, nothing moving any more.
     [[nodiscard]] bool settled() const
     {
         return testsupport::waitUntil([this] {
             const ViewController* top = nav->topViewController();
-            return top && top->appearance() == ViewController::Appearance::Appeared;
+            return top && top->appearance() == ViewController::Appearance::Appeared && !platform::InputGate::isHeld();
         });
     }
     TitledScreen* a;
