@@ -170,14 +170,17 @@ TEST_F(MapTilesTest, ATileThatCannotBeWrittenLeavesNoEmptyFile)
 
 TEST_F(MapTilesTest, MissingTilesLeaveAPlainBackgroundAndAreNotStored)
 {
+    // Each tile in sight is asked for once: the answered ones all fail, the unanswered ones fill the fetches
+    // and wait for their answers.
     const struct
     {
         const char* name;
         ScriptedAnswer answer;
+        int underWay; // fetches once every tile in sight has been asked for
     } rows[] = {
-        {"refused key", ScriptedAnswer::bytes(QByteArray(), "image/png", 403)},
-        {"not a picture", ScriptedAnswer::bytes("<html>busy</html>", "text/html")},
-        {"no answer", ScriptedAnswer::never()},
+        {"refused key", ScriptedAnswer::bytes(QByteArray(), "image/png", 403), 0},
+        {"not a picture", ScriptedAnswer::bytes("<html>busy</html>", "text/html"), 0},
+        {"no answer", ScriptedAnswer::never(), MapTileCache::maxFetches},
     };
     for (const auto& row : rows) {
         server.setDefaultAnswer(row.answer);
@@ -185,9 +188,9 @@ TEST_F(MapTilesTest, MissingTilesLeaveAPlainBackgroundAndAreNotStored)
         auto map = makeMap();
         ASSERT_TRUE(waitUntil([&] {
             map->grab();
-            return server.requestCount() > 0;
+            return server.requestCount() > 0 && map->tiles().fetchesUnderWay() == row.underWay &&
+                   server.requestCount() >= row.underWay;
         })) << row.name;
-        testsupport::spin(50);
         const int asked = server.requestCount();
         const QImage picture = map->grab().toImage();
         EXPECT_EQ(picture.pixelColor(160, 284), kLand) << row.name;
