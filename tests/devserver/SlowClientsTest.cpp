@@ -216,12 +216,14 @@ QByteArray downloadRequest(const QString& name, const httplib::Headers& signatur
     return request + "\r\n";
 }
 
-// Everyone else is still answered at once.
-void answeredAtOnce(int port)
+// Everyone else is still answered, sooner than a slow client would let its worker go if the server gave it
+// the time it gives when not pressed (unpressedMs): a second short of that limit is what a loaded machine
+// may take to answer.
+void answeredAtOnce(int port, int unpressedMs)
 {
     for (int i = 0; i < 3; ++i) {
         httplib::Client other("127.0.0.1", port);
-        other.set_read_timeout(2, 0);
+        other.set_read_timeout(std::chrono::milliseconds(unpressedMs - 1000));
         const auto answer = other.Get("/pages/protocol.html");
         ASSERT_TRUE(answer) << "no answer while slow clients hang on: " << httplib::to_string(answer.error());
         EXPECT_EQ(answer->status, 200);
@@ -235,7 +237,7 @@ TEST_F(DevServerTest, SlowHeadsNeitherStallOthersNorHangOn)
     // More than the server has workers.
     constexpr int kSlow = GuardedServer::kWorkers + 16;
     Drips drips(server.port(), kSlow, Drips::kHead, "X-Drip: 1\r\n");
-    answeredAtOnce(server.port());
+    answeredAtOnce(server.port(), GuardedServer::kHeadMs);
     // And each slow head is cut off long before it would end.
     EXPECT_EQ(drips.cutOff(), kSlow);
 }
@@ -243,7 +245,7 @@ TEST_F(DevServerTest, SlowHeadsNeitherStallOthersNorHangOn)
 TEST_F(DevServerTest, SlowBodiesDoNotStallOthers)
 {
     const Drips drips(server.port(), GuardedServer::kWorkers + 16, Drips::kBody, " ");
-    answeredAtOnce(server.port());
+    answeredAtOnce(server.port(), GuardedServer::kRequestMs);
 }
 
 TEST_F(DevServerTest, ABodyWithoutLengthIsRefusedAtOnce)
@@ -264,7 +266,7 @@ TEST_F(DevServerTest, ABodyWithoutLengthIsRefusedAtOnce)
         silent.push_back(std::make_unique<RawConnection>(server.port()));
         silent.back()->send("POST /xq-app-inf/user/login HTTP/1.1\r\nHost: x\r\n\r\n");
     }
-    answeredAtOnce(server.port());
+    answeredAtOnce(server.port(), GuardedServer::kRequestMs);
 }
 
 TEST_F(DevServerTest, AnswersNobodyReadsNeitherStallOthersNorFillMemory)
@@ -288,7 +290,7 @@ TEST_F(DevServerTest, AnswersNobodyReadsNeitherStallOthersNorFillMemory)
         deaf.push_back(std::make_unique<RawConnection>(server.port()));
         deaf.back()->send(download.repeated(20));
     }
-    answeredAtOnce(server.port());
+    answeredAtOnce(server.port(), GuardedServer::kWriteMs);
 #ifndef __SANITIZE_ADDRESS__ // the sanitizer's allocator keeps what is freed for a while, by design
     const qint64 peakAfter = memoryKiB(server.processId(), "VmHWM");
     EXPECT_LT(peakAfter - peakBefore, 100 * 1024) << peakBefore << " KiB before, " << peakAfter << " KiB after";
