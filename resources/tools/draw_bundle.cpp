@@ -26,6 +26,7 @@ struct Entry
     QSizeF points;
     QString kind;
     QString argument;
+    bool alsoAtOnePixelAPoint = false; // the line ends in "1x"
 };
 
 bool fail(const QString& message)
@@ -45,15 +46,18 @@ bool readList(const QString& path, QList<Entry>& entries)
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
         if (line.isEmpty() || line.startsWith(u'#'))
             continue;
-        const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
+        QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
+        const bool alsoAtOnePixelAPoint = fields.size() > 3 && fields.last() == QLatin1String("1x");
+        if (alsoAtOnePixelAPoint)
+            fields.removeLast();
         const QStringList size = fields.value(1).split(u'x');
         bool wOk = false;
         bool hOk = false;
         Entry entry{fields.value(0), QSizeF(size.value(0).toDouble(&wOk), size.value(1).toDouble(&hOk)),
-                    fields.value(2), fields.value(3)};
+                    fields.value(2), fields.value(3), alsoAtOnePixelAPoint};
         if (fields.size() < 3 || !wOk || !hOk || entry.points.isEmpty())
             return fail(
-                QStringLiteral("%1:%2: expected <folder>/<name> <w>x<h> <kind> [argument]").arg(path).arg(number));
+                QStringLiteral("%1:%2: expected <folder>/<name> <w>x<h> <kind> [argument] [1x]").arg(path).arg(number));
         entries.append(entry);
     }
     return true;
@@ -78,13 +82,14 @@ bool checkFont()
     return true;
 }
 
-// The pictures of the first screens: a screen of one pixel a point shows them from a copy drawn for it, as
-// decoding the larger picture and scaling it down would hold up the first frame.
+// The pictures of the first screens, and the large ones marked "1x": a screen of one pixel a point shows them
+// from a copy drawn for it, as decoding the larger picture and scaling it down would hold up the first frame
+// and, for a moment, hold four times the memory.
 bool drawnAlsoAtOnePixelAPoint(const Entry& entry)
 {
     static const QStringList kinds = {QStringLiteral("guide"), QStringLiteral("menu"), QStringLiteral("login"),
                                       QStringLiteral("logo")};
-    return kinds.contains(entry.kind);
+    return entry.alsoAtOnePixelAPoint || kinds.contains(entry.kind);
 }
 
 bool draw(const Entry& entry, const QString& svgFolder, double pixelsPerPoint, QImage& image)

@@ -10,6 +10,7 @@
 #include "app/LMWelcomeViewController.h"
 #include "platform/Alipay.h"
 #include "platform/Application.h"
+#include "platform/MemoryRelease.h"
 #include "platform/NavigationController.h"
 #include "platform/NoticeBanner.h"
 #include "platform/NotificationCenter.h"
@@ -57,6 +58,7 @@ AppDelegate::AppDelegate(platform::Window* window, QObject* parent)
     : QObject(parent)
     , m_window(window)
 {
+    platform::MemoryRelease::configure(); // decoded pictures give their memory back when they go
     installPages();
     if (m_window)
         m_window->setWindowTitle(QStringLiteral("澄岚停车"));

@@ -16,6 +16,7 @@
 #include "services/LMTool.h"
 #include "services/LMUserInfo.h"
 #include "services/ValueText.h"
+#include "ui/AheadPictureView.h"
 #include "ui/LMWebViewController.h"
 
 namespace {
@@ -67,11 +68,12 @@ void LMMoreServerViewController::viewDidLoad()
     const double gap = 20 * h;
     double y = ((screen.height() - 64) - (4 * gap + 5 * entryHeight)) / 2;
 
-    auto* background = new QLabel(this);
+    // Decoded at the size it is drawn: the bundle's copy is four times the pixels of a small screen, and a
+    // label scaling it would keep both.
+    auto* background = new AheadPictureView(QStringLiteral("more/bg_moresurvice"),
+                                            QRect(0, 0, screen.width(), screen.height() - 64), this);
     background->setObjectName(QStringLiteral("bg_moresurvice"));
-    background->setScaledContents(true);
-    background->setPixmap(tool.getImageFromTBBundleWithImageName(QStringLiteral("more/bg_moresurvice")));
-    background->setGeometry(0, 0, screen.width(), screen.height() - 64);
+    background->setAttribute(Qt::WA_OpaquePaintEvent, false); // its translucent parts show the grey behind
 
     for (const Entry& entry : kEntries) {
         auto* panel = new QFrame(this);

@@ -14,11 +14,25 @@ QString bundlePath(const QString& name)
     return QStringLiteral("%1/%2.png").arg(platform::Config::shared().bundlePath(), name);
 }
 
-// The first screens' pictures are also drawn at one pixel a point; a screen of that density decodes the
-// smaller copy and scales nothing.
+// The first screens' pictures (and the large ones the list marks) are also drawn at one pixel a point; a screen
+// of that density decodes the smaller copy, when it is as large as the screen wants, and scales nothing.
 QString onePixelAPointPath(const QString& name)
 {
     return QStringLiteral("%1/1x/%2.png").arg(platform::Config::shared().bundlePath(), name);
+}
+
+// A PNG's size from its header alone (invalid when missing or unreadable).
+QSize headerSize(const QString& path)
+{
+    QImageReader header(path, "png");
+    header.setAutoDetectImageFormat(false);
+    return header.size();
+}
+
+bool atLeast(const QString& path, const QSize& pixels)
+{
+    const QSize size = headerSize(path);
+    return size.isValid() && size.width() >= pixels.width() && size.height() >= pixels.height();
 }
 
 QImage read(const QString& path)
@@ -36,9 +50,7 @@ BundlePictureAhead::BundlePictureAhead(const QString& name)
 
 QSizeF BundlePictureAhead::pointSize(const QString& name)
 {
-    QImageReader header(bundlePath(name), "png");
-    header.setAutoDetectImageFormat(false);
-    const QSize pixels = header.size();
+    const QSize pixels = headerSize(bundlePath(name));
     return pixels.isValid() ? QSizeF(pixels) / kBundleScale : QSizeF();
 }
 
@@ -49,7 +61,7 @@ BundlePictureAhead::BundlePictureAhead(const QString& name, const QSize& points,
     const QString smaller = !points.isEmpty() && devicePixelRatio <= 1.0 ? onePixelAPointPath(name) : QString();
     const QSize pixels = points.isEmpty() ? QSize() : (QSizeF(points) * devicePixelRatio).toSize();
     m_future = QtConcurrent::run([path, smaller, pixels] {
-        QImage image = smaller.isEmpty() ? QImage() : read(smaller);
+        QImage image = smaller.isEmpty() || !atLeast(smaller, pixels) ? QImage() : read(smaller);
         if (image.isNull())
             image = read(path);
         if (!image.isNull() && pixels.isValid() && image.size() != pixels)

@@ -9,6 +9,7 @@
 #include <QResizeEvent>
 
 #include "platform/Application.h"
+#include "platform/MemoryRelease.h"
 #include "platform/NavigationBar.h"
 #include "platform/NavigationController.h"
 #include "platform/NavigationItem.h"
@@ -63,7 +64,10 @@ LMNaviBaseViewController::LMNaviBaseViewController(QWidget* parent)
     fill(this, hex(QStringLiteral("ececec")));
 }
 
-LMNaviBaseViewController::~LMNaviBaseViewController() = default;
+LMNaviBaseViewController::~LMNaviBaseViewController()
+{
+    platform::MemoryRelease::soon(); // what the screen showed goes back to the system, not only to the heap
+}
 
 void LMNaviBaseViewController::setLeftBtn(QPushButton* button)
 {

@@ -1,6 +1,8 @@
 // More services: what each panel opens, and the survey page's address.
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QImage>
 #include <QPointer>
 #include <QUrlQuery>
 
@@ -10,6 +12,7 @@
 #include "personal/PersonalScreenTest.h"
 #include "services/LMUserInfo.h"
 #include "support/Screenshots.h"
+#include "ui/AheadPictureView.h"
 #include "ui/LMWebViewController.h"
 
 using namespace personaltest;
@@ -123,4 +126,29 @@ TEST_F(MoreServerTest, SurveyAddressCarriesTheStoredCodeAndTokenWhateverTheyHold
     const QUrlQuery none = query(tapPanel(LMMoreServerViewController::SurveyTag));
     EXPECT_EQ(none.queryItemValue(QStringLiteral("usercode"), QUrl::FullyDecoded), QStringLiteral("(null)"));
     EXPECT_EQ(none.queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded), QStringLiteral("(null)"));
+}
+
+// The backdrop is decoded at the size it is drawn: on the smallest screens from the copy drawn at one pixel a
+// point, on a larger one from the full copy scaled down, never from the small copy scaled up.
+TEST_F(MoreServerTest, BackdropIsDecodedAtTheSizeItIsDrawn)
+{
+    const QImage full(platform::Config::shared().bundlePath() + QStringLiteral("/more/bg_moresurvice.png"));
+    ASSERT_FALSE(full.isNull());
+    for (const QSize& screenSize : {QSize(320, 568), QSize(414, 736)}) {
+        SCOPED_TRACE(screenSize.width());
+        platform::Config::shared().setScreenSize(screenSize);
+        LMMoreServerViewController screen;
+        screen.loadViewIfNeeded();
+        auto* backdrop = screen.findChild<AheadPictureView*>(QStringLiteral("bg_moresurvice"));
+        ASSERT_NE(backdrop, nullptr);
+        EXPECT_EQ(backdrop->geometry(), QRect(0, 0, screenSize.width(), screenSize.height() - 64));
+        const QSize drawn = backdrop->size() * qGuiApp->devicePixelRatio();
+        const QImage picture = backdrop->picture().toImage();
+        EXPECT_EQ(picture.size(), drawn);
+        if (drawn.width() > full.width() / 2) {
+            EXPECT_EQ(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                      full.scaled(drawn, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                          .convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        }
+    }
 }

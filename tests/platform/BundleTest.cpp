@@ -17,6 +17,7 @@ struct ListedImage
     QString name;
     QSizeF points;
     QString kind;
+    bool alsoAtOnePixelAPoint = false; // the line ends in "1x"
 };
 
 QList<ListedImage> listedImages()
@@ -31,7 +32,8 @@ QList<ListedImage> listedImages()
             continue;
         const QStringList fields = line.split(u' ', Qt::SkipEmptyParts);
         const QStringList size = fields.value(1).split(u'x');
-        images.append({fields.value(0), QSizeF(size.value(0).toDouble(), size.value(1).toDouble()), fields.value(2)});
+        images.append({fields.value(0), QSizeF(size.value(0).toDouble(), size.value(1).toDouble()), fields.value(2),
+                       fields.size() > 3 && fields.last() == QLatin1String("1x")});
     }
     return images;
 }
@@ -53,10 +55,11 @@ TEST(BundleTest, EveryListedImageIsDrawnAtTwiceItsPointSize)
             continue;
         }
         EXPECT_EQ(image.size(), (listed.points * 2).toSize());
-        // The first screens' pictures come at one pixel a point too, for screens of that density.
+        // The first screens' pictures and those marked "1x" come at one pixel a point too, for screens of that
+        // density.
         const bool firstScreens = listed.kind == QLatin1String("guide") || listed.kind == QLatin1String("menu") ||
                                   listed.kind == QLatin1String("login") || listed.kind == QLatin1String("logo");
-        if (firstScreens) {
+        if (firstScreens || listed.alsoAtOnePixelAPoint) {
             EXPECT_EQ(QImage(bundle + QStringLiteral("/1x/") + listed.name + QStringLiteral(".png")).size(),
                       listed.points.toSize());
         }

@@ -3,13 +3,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-#include <httplib.h>
 
 #include "platform/Clock.h"
 #include "platform/Config.h"
@@ -227,19 +223,6 @@ QString DevServerProcess::providerKey() const
 httplib::Headers DevServerProcess::staffHeaders() const
 {
     return {{"X-Staff-Key", staffKey().toStdString()}};
-}
-
-QJsonObject DevServerProcess::staff(const char* path, const QJsonObject& body) const
-{
-    httplib::Client client("127.0.0.1", m_port);
-    const httplib::Result result = client.Post(
-        path, staffHeaders(), QJsonDocument(body).toJson(QJsonDocument::Compact).toStdString(), "application/json");
-    EXPECT_TRUE(result && result->status == 200) << path;
-    const QJsonObject answer =
-        result ? QJsonDocument::fromJson(QByteArray::fromStdString(result->body)).object() : QJsonObject();
-    EXPECT_EQ(answer.value(QStringLiteral("resultCode")).toString(), QStringLiteral("000000"))
-        << path << ": " << answer.value(QStringLiteral("resultMsg")).toString().toStdString();
-    return answer.value(QStringLiteral("data")).toObject();
 }
 
 } // namespace testsupport
