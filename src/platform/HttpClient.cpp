@@ -10,6 +10,7 @@
 #include <QTimerEvent>
 
 #include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -165,7 +166,7 @@ QNetworkAccessManager* HttpClient::manager()
 void HttpClient::start(Request request)
 {
     QNetworkRequest outgoing = prepared(request.url);
-    for (const auto& [name, value] : request.headers)
+    for (const auto& [name, value] : std::as_const(request.headers)) // not detached: a copy is shared
         outgoing.setRawHeader(name, value);
     if (!request.contentType.isEmpty())
         outgoing.setRawHeader(QByteArrayLiteral("Content-Type"), request.contentType);

@@ -14,6 +14,7 @@
 #include <QTimeZone>
 #include <QUrl>
 
+#include <algorithm>
 #include <iterator>
 #include <limits>
 #include <utility>
@@ -76,12 +77,16 @@ public:
         m_header.timestamp = compactTime(localTime(second));
         m_header.signature =
             LMTool::sharedServer().sha1WithAccount(m_header.account, m_header.timestamp, m_header.token);
-        m_header.bytes.clear(); // detached from the copies handed out, then filled in place
-        m_header.bytes.reserve(m_before.size() + m_between.size() + 64);
-        m_header.bytes.append(m_before)
-            .append(m_header.timestamp.toUtf8())
-            .append(m_between)
-            .append(textOrNull(m_header.signature).toUtf8());
+        // Written in place into a new array (the copies handed out keep theirs): the time and the signature
+        // are ASCII, so each of their characters is one byte.
+        const QString signature = textOrNull(m_header.signature);
+        QByteArray bytes(m_before.size() + m_header.timestamp.size() + m_between.size() + signature.size(),
+                         Qt::Uninitialized);
+        char* out = std::copy(m_before.cbegin(), m_before.cend(), bytes.data());
+        out = asciiInto(m_header.timestamp, out);
+        out = std::copy(m_between.cbegin(), m_between.cend(), out);
+        asciiInto(signature, out);
+        m_header.bytes = std::move(bytes);
         m_made = true;
         m_second = second;
         m_clock = clock;
@@ -145,6 +150,13 @@ public:
 private:
     static QString textOrNull(const QString& text) { return text.isNull() ? QStringLiteral("(null)") : text; }
 
+    static char* asciiInto(const QString& text, char* out)
+    {
+        for (const QChar c : text)
+            *out++ = static_cast<char>(c.unicode());
+        return out;
+    }
+
     QMutex m_mutex;
     bool m_made = false;
     qint64 m_second = 0;
@@ -184,6 +196,7 @@ void deliver(const LMServerDataRequest::Envelope& envelope, const LMRequestCompl
     }
 }
 
+const QString kBasePath = QStringLiteral("/xq-app-inf");
 const QString kWxPrepayPath = QStringLiteral("/xq-wx/wx/app/prepay");
 const QString kAlipayPrepayPath = QStringLiteral("/xq-alipay/alipay/prepay");
 
@@ -279,7 +292,7 @@ LMServerDataRequest& LMServerDataRequest::shared()
 
 QString LMServerDataRequest::baseAddress()
 {
-    return platform::Config::shared().appServer() + QStringLiteral("/xq-app-inf");
+    return platform::Config::shared().appServer() + kBasePath;
 }
 
 QString LMServerDataRequest::wxPrepayAddress()
@@ -297,7 +310,11 @@ QString LMServerDataRequest::fullAddress(const QString& method)
     // A method path begins with "/", a prepay address with its scheme: only the latter need the comparison.
     if (!method.startsWith(QLatin1Char('/')) && isPrepayAddress(method))
         return method;
-    return baseAddress() + method;
+    // Made in one piece: every request comes this way.
+    const QString server = platform::Config::shared().appServer();
+    QString address;
+    address.reserve(server.size() + kBasePath.size() + method.size());
+    return address.append(server).append(kBasePath).append(method);
 }
 
 LMPendingRequest LMServerDataRequest::requestWithMethod(const QString& method, const QJsonObject& params,
@@ -379,13 +396,33 @@ void LMServerDataRequest::setHttpToken()
 
 QByteArray LMServerDataRequest::queryString(const QJsonObject& params)
 {
+    // Encoded straight into the query, as QByteArray::toPercentEncoding would with "~" added (our servers
+    // expect it encoded): every request with parameters makes one, and the copies were most of its cost.
+    static constexpr char kHex[] = "0123456789ABCDEF";
     QByteArray query;
     for (auto it = params.begin(); it != params.end(); ++it) {
-        if (!query.isEmpty())
-            query += '&';
-        // toPercentEncoding keeps "~" unless told otherwise; our servers expect it encoded.
-        query += it.key().toUtf8() + '=' +
-                 ValueText::text(it.value()).toUtf8().toPercentEncoding(QByteArray(), QByteArrayLiteral("~"));
+        const QByteArray key = it.key().toUtf8();
+        const QByteArray value = ValueText::text(it.value()).toUtf8();
+        const bool first = it == params.begin();
+        const qsizetype at = query.size();
+        query.resize(at + (first ? 0 : 1) + key.size() + 1 + 3 * value.size()); // room for every byte escaped
+        char* out = query.data() + at;
+        if (!first)
+            *out++ = '&';
+        out = std::copy(key.cbegin(), key.cend(), out);
+        *out++ = '=';
+        for (const char c : value) {
+            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+                c == '_') {
+                *out++ = c;
+            } else {
+                const auto byte = static_cast<unsigned char>(c);
+                *out++ = '%';
+                *out++ = kHex[byte >> 4];
+                *out++ = kHex[byte & 0xf];
+            }
+        }
+        query.truncate(out - query.constData());
     }
     return query;
 }
