@@ -74,7 +74,7 @@ public:
             m_between = (QLatin1String(";token=") + textOrNull(m_header.token) + QLatin1String(";signature=")).toUtf8();
             m_stored = stored;
         }
-        m_header.timestamp = compactTime(localTime(second));
+        m_header.timestamp = compactTime(localSeconds(second));
         m_header.signature =
             LMTool::sharedServer().sha1WithAccount(m_header.account, m_header.timestamp, m_header.token);
         // Written in place into a new array (the copies handed out keep theirs): the time and the signature
@@ -93,9 +93,10 @@ public:
         return m_header;
     }
 
-    // The device's local time at a second since the epoch. The zone's offset from UTC is kept until the zone's
-    // next change of offset, or another zone: converting each time cost a fifth of the header's making.
-    QDateTime localTime(qint64 second)
+    // The device's local time at a second since the epoch, as seconds since 1970-01-01 00:00 of that local time.
+    // The zone's offset from UTC is kept until the zone's next change of offset, or another zone: converting each
+    // time cost a fifth of the header's making.
+    qint64 localSeconds(qint64 second)
     {
         const QTimeZone zone = platform::Clock::timeZone();
         if (!m_offsetKept || zone != m_offsetZone || second < m_offsetFrom || second >= m_offsetUntil) {
@@ -111,20 +112,30 @@ public:
             m_offsetZone = zone;
             m_offsetKept = true;
         }
-        return QDateTime::fromSecsSinceEpoch(second + m_offset, Qt::UTC);
+        return second + m_offset;
     }
 
     // "yyyyMMddHHmmss" of a local time, as QLocale::c() writes it (as LMDevice does), without the cost of
-    // reading the format: that was a fifth of the header's making.
-    static QString compactTime(const QDateTime& local)
+    // reading the format or of a date object: those were a third of the header's making. The days become a
+    // date of the proleptic Gregorian calendar, as in QDate, counted in whole eras of 400 years.
+    static QString compactTime(qint64 local)
     {
-        const QDate date = local.date();
-        const QTime time = local.time();
-        const int year = date.year();
+        const qint64 days = (local >= 0 ? local : local - 86399) / 86400;
+        const int secondOfDay = int(local - days * 86400);
+        const qint64 shifted = days + 719468; // from 0000-03-01, so that a leap day ends its year
+        const qint64 era = (shifted >= 0 ? shifted : shifted - 146096) / 146097;
+        const int dayOfEra = int(shifted - era * 146097);
+        const int yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+        const int dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+        const int monthFromMarch = (5 * dayOfYear + 2) / 153;
+        const int day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
+        const int month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+        const qint64 year = era * 400 + yearOfEra + (month <= 2 ? 1 : 0);
         if (year < 1 || year > 9999)
-            return QLocale::c().toString(local, QStringLiteral("yyyyMMddHHmmss"));
-        const int pairs[] = {year / 100,  year % 100,    date.month(), date.day(),
-                             time.hour(), time.minute(), time.second()};
+            return QLocale::c().toString(QDateTime::fromSecsSinceEpoch(local, Qt::UTC),
+                                         QStringLiteral("yyyyMMddHHmmss"));
+        const int pairs[] = {int(year / 100),    int(year % 100),       month,           day,
+                             secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60};
         QString text(2 * std::size(pairs), Qt::Uninitialized);
         QChar* digit = text.data();
         for (const int pair : pairs) {

@@ -197,6 +197,23 @@ public:
         }
     }
 
+    // Adds the UTF-8 bytes of a text; ASCII, as accounts, times and tokens are, goes in without a conversion.
+    void addText(const QString& text)
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c >= 0x80) {
+                const QByteArray rest = QStringView(text).sliced(i).toUtf8();
+                add(rest.constData(), rest.size());
+                return;
+            }
+            m_block[m_used++] = static_cast<quint8>(c);
+            ++m_length;
+            if (m_used == 64)
+                compress();
+        }
+    }
+
     void finish(quint8 (&digest)[20])
     {
         const quint64 bits = m_length * 8;
@@ -282,27 +299,6 @@ private:
     quint64 m_length = 0;
 };
 
-// Adds the UTF-8 bytes of a text; ASCII, as accounts, times and tokens are, without a conversion.
-void addUtf8(Sha1& hash, const QString& text)
-{
-    char ascii[64];
-    qsizetype used = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c >= 0x80) {
-            hash.add(ascii, used);
-            const QByteArray rest = QStringView(text).sliced(i).toUtf8();
-            hash.add(rest.constData(), rest.size());
-            return;
-        }
-        ascii[used++] = static_cast<char>(c);
-        if (used == qsizetype(sizeof ascii)) {
-            hash.add(ascii, used);
-            used = 0;
-        }
-    }
-    hash.add(ascii, used);
-}
 } // namespace
 
 QString LMTool::sha1WithAccount(const QString& account, const QString& time, const QString& token) const
@@ -311,9 +307,9 @@ QString LMTool::sha1WithAccount(const QString& account, const QString& time, con
         token.size() < 5)
         return QString();
     Sha1 hash;
-    addUtf8(hash, account);
-    addUtf8(hash, time);
-    addUtf8(hash, token);
+    hash.addText(account);
+    hash.addText(time);
+    hash.addText(token);
     quint8 digest[20];
     hash.finish(digest);
     static constexpr char kHex[] = "0123456789abcdef";

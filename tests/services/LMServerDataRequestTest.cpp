@@ -348,6 +348,15 @@ TEST_F(RequestTest, TokenHeaderWritesTheLocalTimeOfAnyInstant)
         {"Europe/Berlin", at(2026, 10, 25, 0, 59, 59), "20261025025959"},
         {"Europe/Berlin", at(2026, 10, 25, 1, 0, 0), "20261025020000"},
         {"Europe/Berlin", at(2026, 3, 29, 0, 59, 59), "20260329015959"},
+        // Centuries that are leap years and ones that are not, and times before 1970.
+        {"UTC", at(1600, 2, 29, 23, 59, 59), "16000229235959"},
+        {"UTC", at(1900, 2, 28, 23, 59, 59), "19000228235959"},
+        {"UTC", at(1900, 3, 1, 0, 0, 0), "19000301000000"},
+        {"UTC", at(1969, 12, 31, 23, 59, 59), "19691231235959"},
+        {"UTC", at(2000, 2, 29, 0, 0, 0), "20000229000000"},
+        {"UTC", at(2100, 2, 28, 23, 59, 59), "21000228235959"},
+        {"UTC", at(2100, 3, 1, 0, 0, 0), "21000301000000"},
+        {"UTC", at(1, 1, 1, 0, 0, 0), "00010101000000"},
     };
     storeLogin(QStringLiteral("13800138000"), QStringLiteral("token12345"));
     for (const auto& row : rows) {
