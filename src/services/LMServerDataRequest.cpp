@@ -407,32 +407,53 @@ void LMServerDataRequest::setHttpToken()
 
 QByteArray LMServerDataRequest::queryString(const QJsonObject& params)
 {
-    // Encoded straight into the query, as QByteArray::toPercentEncoding would with "~" added (our servers
-    // expect it encoded): every request with parameters makes one, and the copies were most of its cost.
+    // Encoded straight into the query from the texts' UTF-16, as QByteArray::toPercentEncoding would encode their
+    // UTF-8 with "~" added (our servers expect it encoded): every request with parameters makes one, and the
+    // conversions and copies were most of its cost.
     static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto escaped = [](char* out, char c) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_') {
+            *out++ = c;
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            *out++ = '%';
+            *out++ = kHex[byte >> 4];
+            *out++ = kHex[byte & 0xf];
+        }
+        return out;
+    };
+    const auto plain = [](char* out, char c) {
+        *out++ = c;
+        return out;
+    };
+    // A text's UTF-8 bytes through `put`; ASCII without a conversion.
+    const auto utf8 = [](const QString& text, char* out, const auto& put) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c >= 0x80) {
+                for (const char byte : QStringView(text).sliced(i).toUtf8())
+                    out = put(out, byte);
+                return out;
+            }
+            out = put(out, static_cast<char>(c));
+        }
+        return out;
+    };
     QByteArray query;
     for (auto it = params.begin(); it != params.end(); ++it) {
-        const QByteArray key = it.key().toUtf8();
-        const QByteArray value = ValueText::text(it.value()).toUtf8();
+        const QString key = it.key();
+        const QString value = ValueText::text(it.value());
         const bool first = it == params.begin();
         const qsizetype at = query.size();
-        query.resize(at + (first ? 0 : 1) + key.size() + 1 + 3 * value.size()); // room for every byte escaped
+        // Room for the most a UTF-16 unit can take: three bytes of UTF-8, each escaped.
+        query.resize(at + (first ? 0 : 1) + 3 * key.size() + 1 + 9 * value.size());
         char* out = query.data() + at;
         if (!first)
             *out++ = '&';
-        out = std::copy(key.cbegin(), key.cend(), out);
+        out = utf8(key, out, plain);
         *out++ = '=';
-        for (const char c : value) {
-            if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-                c == '_') {
-                *out++ = c;
-            } else {
-                const auto byte = static_cast<unsigned char>(c);
-                *out++ = '%';
-                *out++ = kHex[byte >> 4];
-                *out++ = kHex[byte & 0xf];
-            }
-        }
+        out = utf8(value, out, escaped);
         query.truncate(out - query.constData());
     }
     return query;

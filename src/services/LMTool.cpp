@@ -214,7 +214,8 @@ public:
         }
     }
 
-    void finish(quint8 (&digest)[20])
+    // The digest as its five words, most significant byte first.
+    const quint32 (&finish())[5]
     {
         const quint64 bits = m_length * 8;
         m_block[m_used++] = 0x80;
@@ -226,8 +227,7 @@ public:
         for (int i = 0; i < 8; ++i)
             m_block[56 + i] = static_cast<quint8>(bits >> (56 - 8 * i));
         compress();
-        for (int i = 0; i < 20; ++i)
-            digest[i] = static_cast<quint8>(m_state[i / 4] >> (24 - 8 * (i % 4)));
+        return m_state;
     }
 
 private:
@@ -310,14 +310,12 @@ QString LMTool::sha1WithAccount(const QString& account, const QString& time, con
     hash.addText(account);
     hash.addText(time);
     hash.addText(token);
-    quint8 digest[20];
-    hash.finish(digest);
     static constexpr char kHex[] = "0123456789abcdef";
-    QString text(2 * qsizetype(sizeof digest), Qt::Uninitialized);
+    QString text(40, Qt::Uninitialized);
     QChar* out = text.data();
-    for (const quint8 byte : digest) {
-        *out++ = QLatin1Char(kHex[byte >> 4]);
-        *out++ = QLatin1Char(kHex[byte & 0xf]);
+    for (const quint32 word : hash.finish()) {
+        for (int shift = 28; shift >= 0; shift -= 4)
+            *out++ = QLatin1Char(kHex[(word >> shift) & 0xf]);
     }
     return text;
 }

@@ -207,12 +207,16 @@ TEST_F(RequestTest, AddressesAndGetEncoding)
     EXPECT_EQ(server.lastRequest().query,
               "a=%E5%81%9C%E8%BD%A6%20%E5%9C%BA&b=Az09-._&c=%2F%26%3D%2B%3F%23%25&d=12&e=0.5");
     EXPECT_EQ(LMServerDataRequest::queryString({{QStringLiteral("t"), QStringLiteral("~")}}), "t=%7E");
-    // Every character up to U+00FF, as Qt's own encoder writes it with "~" added.
+    // Every character up to U+00FF and a few beyond, as Qt's own encoder writes their UTF-8 with "~" added; a
+    // key of other scripts goes as its UTF-8.
     QString every;
     for (char16_t c = 1; c <= 0xff; ++c)
         every += QChar(c);
-    EXPECT_EQ(LMServerDataRequest::queryString({{QStringLiteral("t"), every}}),
-              "t=" + every.toUtf8().toPercentEncoding(QByteArray(), QByteArrayLiteral("~")));
+    every += QStringLiteral("中\U0001F600x");
+    EXPECT_EQ(
+        LMServerDataRequest::queryString({{QStringLiteral("t"), every}, {QStringLiteral("键"), QStringLiteral("v")}}),
+        "t=" + every.toUtf8().toPercentEncoding(QByteArray(), QByteArrayLiteral("~")) + "&" +
+            QStringLiteral("键").toUtf8() + "=v");
 
     send(QStringLiteral("/tilde"), {{QStringLiteral("t"), QStringLiteral("a~b")}}, LMRequestTypeGET);
     // Qt's URL normalisation turns "%7E" back into "~" (both mean the same to an HTTP server).
