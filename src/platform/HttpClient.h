@@ -105,6 +105,7 @@ private:
               bool keptHeaders, Handler done, QObject* context);
     void submit(Request request);
     void start(Request request);
+    void finished(QNetworkReply* reply);
     void end(QNetworkReply* reply, const HttpReply& result);
     void armLimit(const QDeadlineTimer& deadline);
     void timerEvent(QTimerEvent* event) override;

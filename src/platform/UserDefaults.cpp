@@ -115,6 +115,11 @@ qint64 truncated(double value)
     return std::isnan(value) ? 0 : static_cast<qint64>(std::clamp(value, -limit, limit));
 }
 
+QString settingsFileIn(const QString& home)
+{
+    return home + QStringLiteral("/settings.json");
+}
+
 } // namespace
 
 UserDefaults& UserDefaults::standard()
@@ -125,12 +130,18 @@ UserDefaults& UserDefaults::standard()
 
 QString UserDefaults::filePath()
 {
-    return Config::shared().home() + QStringLiteral("/settings.json");
+    return settingsFileIn(Config::shared().home());
 }
 
 void UserDefaults::syncWithDataFolder() const
 {
-    const QString path = filePath();
+    // Every read asks, the token header of each request too: the data folder is compared as it is, the file's
+    // path made only when it has changed.
+    const QString home = Config::shared().home();
+    if (!m_path.isNull() && home == m_home)
+        return;
+    const QString path = settingsFileIn(home);
+    m_home = home;
     if (path == m_path)
         return;
     m_path = path;

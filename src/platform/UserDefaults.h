@@ -79,8 +79,9 @@ private:
     bool changed(); // after a change in memory: writes the file, or leaves it to the batch. Lock held.
 
     mutable QMutex m_mutex;
-    int m_batches = 0;    // batches alive
-    bool m_dirty = false; // a change waits for the end of the batch
+    int m_batches = 0;      // batches alive
+    bool m_dirty = false;   // a change waits for the end of the batch
+    mutable QString m_home; // the data folder m_path was made from
     mutable QString m_path;
     mutable QJsonObject m_values; // key -> {"kind": ..., "value": ...}
     mutable quint64 m_revision = 0;

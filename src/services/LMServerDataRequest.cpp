@@ -14,6 +14,7 @@
 #include <QTimeZone>
 #include <QUrl>
 
+#include <algorithm>
 #include <iterator>
 #include <limits>
 #include <utility>
@@ -73,24 +74,29 @@ public:
             m_between = (QLatin1String(";token=") + textOrNull(m_header.token) + QLatin1String(";signature=")).toUtf8();
             m_stored = stored;
         }
-        m_header.timestamp = compactTime(localTime(second));
+        m_header.timestamp = compactTime(localSeconds(second));
         m_header.signature =
             LMTool::sharedServer().sha1WithAccount(m_header.account, m_header.timestamp, m_header.token);
-        m_header.bytes.clear(); // detached from the copies handed out, then filled in place
-        m_header.bytes.reserve(m_before.size() + m_between.size() + 64);
-        m_header.bytes.append(m_before)
-            .append(m_header.timestamp.toUtf8())
-            .append(m_between)
-            .append(textOrNull(m_header.signature).toUtf8());
+        // Written in place into a new array (the copies handed out keep theirs): the time and the signature
+        // are ASCII, so each of their characters is one byte.
+        const QString signature = textOrNull(m_header.signature);
+        QByteArray bytes(m_before.size() + m_header.timestamp.size() + m_between.size() + signature.size(),
+                         Qt::Uninitialized);
+        char* out = std::copy(m_before.cbegin(), m_before.cend(), bytes.data());
+        out = asciiInto(m_header.timestamp, out);
+        out = std::copy(m_between.cbegin(), m_between.cend(), out);
+        asciiInto(signature, out);
+        m_header.bytes = std::move(bytes);
         m_made = true;
         m_second = second;
         m_clock = clock;
         return m_header;
     }
 
-    // The device's local time at a second since the epoch. The zone's offset from UTC is kept until the zone's
-    // next change of offset, or another zone: converting each time cost a fifth of the header's making.
-    QDateTime localTime(qint64 second)
+    // The device's local time at a second since the epoch, as seconds since 1970-01-01 00:00 of that local time.
+    // The zone's offset from UTC is kept until the zone's next change of offset, or another zone: converting each
+    // time cost a fifth of the header's making.
+    qint64 localSeconds(qint64 second)
     {
         const QTimeZone zone = platform::Clock::timeZone();
         if (!m_offsetKept || zone != m_offsetZone || second < m_offsetFrom || second >= m_offsetUntil) {
@@ -106,20 +112,30 @@ public:
             m_offsetZone = zone;
             m_offsetKept = true;
         }
-        return QDateTime::fromSecsSinceEpoch(second + m_offset, Qt::UTC);
+        return second + m_offset;
     }
 
     // "yyyyMMddHHmmss" of a local time, as QLocale::c() writes it (as LMDevice does), without the cost of
-    // reading the format: that was a fifth of the header's making.
-    static QString compactTime(const QDateTime& local)
+    // reading the format or of a date object: those were a third of the header's making. The days become a
+    // date of the proleptic Gregorian calendar, as in QDate, counted in whole eras of 400 years.
+    static QString compactTime(qint64 local)
     {
-        const QDate date = local.date();
-        const QTime time = local.time();
-        const int year = date.year();
+        const qint64 days = (local >= 0 ? local : local - 86399) / 86400;
+        const int secondOfDay = int(local - days * 86400);
+        const qint64 shifted = days + 719468; // from 0000-03-01, so that a leap day ends its year
+        const qint64 era = (shifted >= 0 ? shifted : shifted - 146096) / 146097;
+        const int dayOfEra = int(shifted - era * 146097);
+        const int yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+        const int dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+        const int monthFromMarch = (5 * dayOfYear + 2) / 153;
+        const int day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
+        const int month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+        const qint64 year = era * 400 + yearOfEra + (month <= 2 ? 1 : 0);
         if (year < 1 || year > 9999)
-            return QLocale::c().toString(local, QStringLiteral("yyyyMMddHHmmss"));
-        const int pairs[] = {year / 100,  year % 100,    date.month(), date.day(),
-                             time.hour(), time.minute(), time.second()};
+            return QLocale::c().toString(QDateTime::fromSecsSinceEpoch(local, Qt::UTC),
+                                         QStringLiteral("yyyyMMddHHmmss"));
+        const int pairs[] = {int(year / 100),    int(year % 100),       month,           day,
+                             secondOfDay / 3600, secondOfDay / 60 % 60, secondOfDay % 60};
         QString text(2 * std::size(pairs), Qt::Uninitialized);
         QChar* digit = text.data();
         for (const int pair : pairs) {
@@ -144,6 +160,13 @@ public:
 
 private:
     static QString textOrNull(const QString& text) { return text.isNull() ? QStringLiteral("(null)") : text; }
+
+    static char* asciiInto(const QString& text, char* out)
+    {
+        for (const QChar c : text)
+            *out++ = static_cast<char>(c.unicode());
+        return out;
+    }
 
     QMutex m_mutex;
     bool m_made = false;
@@ -184,6 +207,7 @@ void deliver(const LMServerDataRequest::Envelope& envelope, const LMRequestCompl
     }
 }
 
+const QString kBasePath = QStringLiteral("/xq-app-inf");
 const QString kWxPrepayPath = QStringLiteral("/xq-wx/wx/app/prepay");
 const QString kAlipayPrepayPath = QStringLiteral("/xq-alipay/alipay/prepay");
 
@@ -279,7 +303,7 @@ LMServerDataRequest& LMServerDataRequest::shared()
 
 QString LMServerDataRequest::baseAddress()
 {
-    return platform::Config::shared().appServer() + QStringLiteral("/xq-app-inf");
+    return platform::Config::shared().appServer() + kBasePath;
 }
 
 QString LMServerDataRequest::wxPrepayAddress()
@@ -297,7 +321,11 @@ QString LMServerDataRequest::fullAddress(const QString& method)
     // A method path begins with "/", a prepay address with its scheme: only the latter need the comparison.
     if (!method.startsWith(QLatin1Char('/')) && isPrepayAddress(method))
         return method;
-    return baseAddress() + method;
+    // Made in one piece: every request comes this way.
+    const QString server = platform::Config::shared().appServer();
+    QString address;
+    address.reserve(server.size() + kBasePath.size() + method.size());
+    return address.append(server).append(kBasePath).append(method);
 }
 
 LMPendingRequest LMServerDataRequest::requestWithMethod(const QString& method, const QJsonObject& params,
@@ -379,13 +407,54 @@ void LMServerDataRequest::setHttpToken()
 
 QByteArray LMServerDataRequest::queryString(const QJsonObject& params)
 {
+    // Encoded straight into the query from the texts' UTF-16, as QByteArray::toPercentEncoding would encode their
+    // UTF-8 with "~" added (our servers expect it encoded): every request with parameters makes one, and the
+    // conversions and copies were most of its cost.
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const auto escaped = [](char* out, char c) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+            c == '_') {
+            *out++ = c;
+        } else {
+            const auto byte = static_cast<unsigned char>(c);
+            *out++ = '%';
+            *out++ = kHex[byte >> 4];
+            *out++ = kHex[byte & 0xf];
+        }
+        return out;
+    };
+    const auto plain = [](char* out, char c) {
+        *out++ = c;
+        return out;
+    };
+    // A text's UTF-8 bytes through `put`; ASCII without a conversion.
+    const auto utf8 = [](const QString& text, char* out, const auto& put) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t c = text.at(i).unicode();
+            if (c >= 0x80) {
+                for (const char byte : QStringView(text).sliced(i).toUtf8())
+                    out = put(out, byte);
+                return out;
+            }
+            out = put(out, static_cast<char>(c));
+        }
+        return out;
+    };
     QByteArray query;
     for (auto it = params.begin(); it != params.end(); ++it) {
-        if (!query.isEmpty())
-            query += '&';
-        // toPercentEncoding keeps "~" unless told otherwise; our servers expect it encoded.
-        query += it.key().toUtf8() + '=' +
-                 ValueText::text(it.value()).toUtf8().toPercentEncoding(QByteArray(), QByteArrayLiteral("~"));
+        const QString key = it.key();
+        const QString value = ValueText::text(it.value());
+        const bool first = it == params.begin();
+        const qsizetype at = query.size();
+        // Room for the most a UTF-16 unit can take: three bytes of UTF-8, each escaped.
+        query.resize(at + (first ? 0 : 1) + 3 * key.size() + 1 + 9 * value.size());
+        char* out = query.data() + at;
+        if (!first)
+            *out++ = '&';
+        out = utf8(key, out, plain);
+        *out++ = '=';
+        out = utf8(value, out, escaped);
+        query.truncate(out - query.constData());
     }
     return query;
 }

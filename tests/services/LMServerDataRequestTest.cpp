@@ -207,6 +207,16 @@ TEST_F(RequestTest, AddressesAndGetEncoding)
     EXPECT_EQ(server.lastRequest().query,
               "a=%E5%81%9C%E8%BD%A6%20%E5%9C%BA&b=Az09-._&c=%2F%26%3D%2B%3F%23%25&d=12&e=0.5");
     EXPECT_EQ(LMServerDataRequest::queryString({{QStringLiteral("t"), QStringLiteral("~")}}), "t=%7E");
+    // Every character up to U+00FF and a few beyond, as Qt's own encoder writes their UTF-8 with "~" added; a
+    // key of other scripts goes as its UTF-8.
+    QString every;
+    for (char16_t c = 1; c <= 0xff; ++c)
+        every += QChar(c);
+    every += QStringLiteral("中\U0001F600x");
+    EXPECT_EQ(
+        LMServerDataRequest::queryString({{QStringLiteral("t"), every}, {QStringLiteral("键"), QStringLiteral("v")}}),
+        "t=" + every.toUtf8().toPercentEncoding(QByteArray(), QByteArrayLiteral("~")) + "&" +
+            QStringLiteral("键").toUtf8() + "=v");
 
     send(QStringLiteral("/tilde"), {{QStringLiteral("t"), QStringLiteral("a~b")}}, LMRequestTypeGET);
     // Qt's URL normalisation turns "%7E" back into "~" (both mean the same to an HTTP server).
@@ -342,6 +352,15 @@ TEST_F(RequestTest, TokenHeaderWritesTheLocalTimeOfAnyInstant)
         {"Europe/Berlin", at(2026, 10, 25, 0, 59, 59), "20261025025959"},
         {"Europe/Berlin", at(2026, 10, 25, 1, 0, 0), "20261025020000"},
         {"Europe/Berlin", at(2026, 3, 29, 0, 59, 59), "20260329015959"},
+        // Centuries that are leap years and ones that are not, and times before 1970.
+        {"UTC", at(1600, 2, 29, 23, 59, 59), "16000229235959"},
+        {"UTC", at(1900, 2, 28, 23, 59, 59), "19000228235959"},
+        {"UTC", at(1900, 3, 1, 0, 0, 0), "19000301000000"},
+        {"UTC", at(1969, 12, 31, 23, 59, 59), "19691231235959"},
+        {"UTC", at(2000, 2, 29, 0, 0, 0), "20000229000000"},
+        {"UTC", at(2100, 2, 28, 23, 59, 59), "21000228235959"},
+        {"UTC", at(2100, 3, 1, 0, 0, 0), "21000301000000"},
+        {"UTC", at(1, 1, 1, 0, 0, 0), "00010101000000"},
     };
     storeLogin(QStringLiteral("13800138000"), QStringLiteral("token12345"));
     for (const auto& row : rows) {

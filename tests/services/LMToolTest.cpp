@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QImage>
 #include <QPointer>
@@ -128,6 +129,17 @@ TEST(LMTool, SignatureOfTheTokenHeader)
     EXPECT_EQ(
         tool().sha1WithAccount(QStringLiteral("13"), QStringLiteral("20260101120000"), QStringLiteral("abcde")).size(),
         40);
+    // Tokens of every length across the digest's block and padding edges, ASCII and not.
+    for (int length = 5; length <= 160; ++length) {
+        for (const QChar filler : {QChar(u'x'), QChar(u'中')}) {
+            const QString token = QStringLiteral("tok") + QString(length - 3, filler);
+            const QByteArray bytes =
+                (QStringLiteral("13800138000") + QStringLiteral("20260101120000") + token).toUtf8();
+            EXPECT_EQ(tool().sha1WithAccount(QStringLiteral("13800138000"), QStringLiteral("20260101120000"), token),
+                      QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex()))
+                << length;
+        }
+    }
 }
 
 TEST(LMTool, BundleImagesReadFromDiskEachTime)
