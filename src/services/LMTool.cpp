@@ -16,8 +16,11 @@
 #include <QThread>
 #include <QWidget>
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -178,127 +181,12 @@ QString LMTool::getShowDateWithTime(const QString& millis) const
 }
 
 namespace {
-// SHA-1 of a short message, written out here: every request signs its header, and a library digest's
-// context, lookup and bookkeeping cost twice the one or two blocks of a signature themselves.
-class Sha1
+// Fetched once: an implicit fetch on every signature is most of its cost.
+const EVP_MD* sha1Digest()
 {
-public:
-    void add(const char* data, qsizetype size)
-    {
-        m_length += static_cast<quint64>(size);
-        while (size > 0) {
-            const qsizetype take = std::min<qsizetype>(size, 64 - m_used);
-            std::copy(data, data + take, m_block + m_used);
-            m_used += static_cast<int>(take);
-            data += take;
-            size -= take;
-            if (m_used == 64)
-                compress();
-        }
-    }
-
-    // Adds the UTF-8 bytes of a text; ASCII, as accounts, times and tokens are, goes in without a conversion.
-    void addText(const QString& text)
-    {
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const char16_t c = text.at(i).unicode();
-            if (c >= 0x80) {
-                const QByteArray rest = QStringView(text).sliced(i).toUtf8();
-                add(rest.constData(), rest.size());
-                return;
-            }
-            m_block[m_used++] = static_cast<quint8>(c);
-            ++m_length;
-            if (m_used == 64)
-                compress();
-        }
-    }
-
-    // The digest as its five words, most significant byte first.
-    const quint32 (&finish())[5]
-    {
-        const quint64 bits = m_length * 8;
-        m_block[m_used++] = 0x80;
-        if (m_used > 56) {
-            std::fill(m_block + m_used, m_block + 64, quint8(0));
-            compress();
-        }
-        std::fill(m_block + m_used, m_block + 56, quint8(0));
-        for (int i = 0; i < 8; ++i)
-            m_block[56 + i] = static_cast<quint8>(bits >> (56 - 8 * i));
-        compress();
-        return m_state;
-    }
-
-private:
-    static quint32 rotl(quint32 value, int by) { return (value << by) | (value >> (32 - by)); }
-
-    // The message word of round i, kept in a ring of sixteen.
-    static quint32 word(quint32 (&w)[16], int i)
-    {
-        if (i >= 16)
-            w[i & 15] = rotl(w[(i - 3) & 15] ^ w[(i - 8) & 15] ^ w[(i - 14) & 15] ^ w[i & 15], 1);
-        return w[i & 15];
-    }
-
-    // Five rounds, the registers taking each other's roles in turn instead of being moved. Called with constant
-    // rounds, written out, so that the word indexes are known when compiled.
-    template<typename F>
-    static void fiveRounds(quint32 (&w)[16], int i, quint32& a, quint32& b, quint32& c, quint32& d, quint32& e,
-                           quint32 k, F f)
-    {
-        e += rotl(a, 5) + f(b, c, d) + k + word(w, i);
-        b = rotl(b, 30);
-        d += rotl(e, 5) + f(a, b, c) + k + word(w, i + 1);
-        a = rotl(a, 30);
-        c += rotl(d, 5) + f(e, a, b) + k + word(w, i + 2);
-        e = rotl(e, 30);
-        b += rotl(c, 5) + f(d, e, a) + k + word(w, i + 3);
-        d = rotl(d, 30);
-        a += rotl(b, 5) + f(c, d, e) + k + word(w, i + 4);
-        c = rotl(c, 30);
-    }
-
-    void compress()
-    {
-        quint32 w[16];
-        for (int i = 0; i < 16; ++i)
-            w[i] = quint32(m_block[4 * i]) << 24 | quint32(m_block[4 * i + 1]) << 16 |
-                   quint32(m_block[4 * i + 2]) << 8 | quint32(m_block[4 * i + 3]);
-        quint32 a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3], e = m_state[4];
-        const auto choose = [](quint32 x, quint32 y, quint32 z) { return z ^ (x & (y ^ z)); };
-        const auto parity = [](quint32 x, quint32 y, quint32 z) { return x ^ y ^ z; };
-        const auto majority = [](quint32 x, quint32 y, quint32 z) { return (x & y) | (z & (x | y)); };
-        fiveRounds(w, 0, a, b, c, d, e, 0x5a827999, choose);
-        fiveRounds(w, 5, a, b, c, d, e, 0x5a827999, choose);
-        fiveRounds(w, 10, a, b, c, d, e, 0x5a827999, choose);
-        fiveRounds(w, 15, a, b, c, d, e, 0x5a827999, choose);
-        fiveRounds(w, 20, a, b, c, d, e, 0x6ed9eba1, parity);
-        fiveRounds(w, 25, a, b, c, d, e, 0x6ed9eba1, parity);
-        fiveRounds(w, 30, a, b, c, d, e, 0x6ed9eba1, parity);
-        fiveRounds(w, 35, a, b, c, d, e, 0x6ed9eba1, parity);
-        fiveRounds(w, 40, a, b, c, d, e, 0x8f1bbcdc, majority);
-        fiveRounds(w, 45, a, b, c, d, e, 0x8f1bbcdc, majority);
-        fiveRounds(w, 50, a, b, c, d, e, 0x8f1bbcdc, majority);
-        fiveRounds(w, 55, a, b, c, d, e, 0x8f1bbcdc, majority);
-        fiveRounds(w, 60, a, b, c, d, e, 0xca62c1d6, parity);
-        fiveRounds(w, 65, a, b, c, d, e, 0xca62c1d6, parity);
-        fiveRounds(w, 70, a, b, c, d, e, 0xca62c1d6, parity);
-        fiveRounds(w, 75, a, b, c, d, e, 0xca62c1d6, parity);
-        m_state[0] += a;
-        m_state[1] += b;
-        m_state[2] += c;
-        m_state[3] += d;
-        m_state[4] += e;
-        m_used = 0;
-    }
-
-    quint32 m_state[5] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0};
-    quint8 m_block[64] = {};
-    int m_used = 0;
-    quint64 m_length = 0;
-};
-
+    static const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    return fetched ? fetched : EVP_sha1();
+}
 } // namespace
 
 QString LMTool::sha1WithAccount(const QString& account, const QString& time, const QString& token) const
@@ -306,16 +194,23 @@ QString LMTool::sha1WithAccount(const QString& account, const QString& time, con
     if (account.isNull() || time.isNull() || token.isNull() || account.size() < 2 || time.size() != 14 ||
         token.size() < 5)
         return QString();
-    Sha1 hash;
-    hash.addText(account);
-    hash.addText(time);
-    hash.addText(token);
+    // Every request signs its header: each thread keeps one context, and the hex is written straight into the
+    // text (a context made and freed, and the hex copied twice, were a quarter of a signature's cost).
+    thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                                       &EVP_MD_CTX_free);
+    const QByteArray bytes = (account + time + token).toUtf8();
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (!context || EVP_DigestInit_ex2(context.get(), sha1Digest(), nullptr) != 1 ||
+        EVP_DigestUpdate(context.get(), bytes.constData(), static_cast<size_t>(bytes.size())) != 1 ||
+        EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
+        return QString();
     static constexpr char kHex[] = "0123456789abcdef";
-    QString text(40, Qt::Uninitialized);
+    QString text(2 * static_cast<qsizetype>(length), Qt::Uninitialized);
     QChar* out = text.data();
-    for (const quint32 word : hash.finish()) {
-        for (int shift = 28; shift >= 0; shift -= 4)
-            *out++ = QLatin1Char(kHex[(word >> shift) & 0xf]);
+    for (unsigned int i = 0; i < length; ++i) {
+        *out++ = QLatin1Char(kHex[digest[i] >> 4]);
+        *out++ = QLatin1Char(kHex[digest[i] & 0xf]);
     }
     return text;
 }
