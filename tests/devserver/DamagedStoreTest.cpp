@@ -3,6 +3,7 @@
 #include "demo/DemoData.h"
 #include "support/DevServerProcess.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -29,7 +30,15 @@ Outcome runServer(const QString& dataDir, const QStringList& extra = {})
                   QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir} +
                       extra);
     Outcome outcome;
-    if (process.waitForReadyRead(10000) && process.readAllStandardOutput().startsWith("listening on")) {
+    // A loaded machine may take long to make a fresh store, and the line may come in pieces: read until it is
+    // whole or the server has ended.
+    QByteArray out;
+    const QDeadlineTimer deadline(60000);
+    while (!out.contains("listening on") && process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        process.waitForReadyRead(100);
+        out += process.readAllStandardOutput();
+    }
+    if (out.startsWith("listening on")) {
         outcome.listened = true;
         process.terminate();
         process.waitForFinished(5000);

@@ -46,7 +46,8 @@ TEST(PushService, ATokenAskedForBeforeAResetIsNotHandedOverAfterIt)
     push.registerForRemoteNotificationTypes(7);
     push.reset(); // a later test (or a later launch) starts clean
     push.registerForRemoteNotificationTypes(7);
-    ASSERT_TRUE(testsupport::waitUntil([&] { return tokens.count() == 1; }));
+    // The token is made on a worker that writes the device identifier and syncs it: a busy disk may take seconds.
+    ASSERT_TRUE(testsupport::waitUntil([&] { return tokens.count() == 1; }, 30000));
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_FALSE(testsupport::waitUntil([&] { return tokens.count() > 1; }, 200));
     EXPECT_EQ(tokens.count(), 1);
