@@ -9,10 +9,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QImage>
 #include <QJsonArray>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <utility>
@@ -591,7 +594,10 @@ TEST_F(PersonalCentreTest, EscapeLeavesTheInformationAfterTheFileChooser)
 {
     server.setAnswer("/xq-file-server/upload.do", fileServer("00"));
     server.setAnswer(appPath("/user/change"), success(QJsonValue::Null));
-    const QString picture = QDir::temp().filePath(QStringLiteral("chosen-avatar.png"));
+    // A folder of this run's own: runs side by side would remove or replace each other's picture.
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString picture = folder.filePath(QStringLiteral("chosen-avatar.png"));
     writeFile(picture, pngOf(Qt::darkGreen, 64));
     platform::ImagePicker::setChooser(nullptr);
     for (const bool chosen : {false, true}) {
@@ -616,8 +622,16 @@ TEST_F(PersonalCentreTest, EscapeLeavesTheInformationAfterTheFileChooser)
             return false;
         }));
         if (chosen) {
+            // The dialog lists a folder on a thread of its own and takes a name it does not list yet as
+            // missing, its Open button off for good: the picture is chosen once the folder shows it.
+            dialog->setDirectory(folder.path());
+            auto* files = dialog->findChild<QFileSystemModel*>();
+            ASSERT_NE(files, nullptr);
+            ASSERT_TRUE(waitUntil([&] { return files->index(picture).isValid(); })) << "the folder is listed";
             dialog->selectFile(picture);
-            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
+            QPushButton* openButton = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open);
+            ASSERT_TRUE(waitUntil([&] { return openButton->isEnabled(); }));
+            openButton->click();
             ASSERT_TRUE(waitForToast(QStringLiteral("修改头像成功！")));
         } else {
             dialog->reject();
@@ -628,5 +642,4 @@ TEST_F(PersonalCentreTest, EscapeLeavesTheInformationAfterTheFileChooser)
         testsupport::pressKey(Qt::Key_Escape);
         EXPECT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
     }
-    QFile::remove(picture);
 }
