@@ -39,8 +39,15 @@ void PushService::registerForRemoteNotificationTypes(unsigned types)
     QtConcurrent::run([] {
         return QCryptographicHash::hash(DeviceIdentity::vendorIdentifier().toUtf8(), QCryptographicHash::Sha256);
     }).then(this, [this, generation](const QByteArray& token) {
-        if (generation == m_generation)
-            emit deviceTokenRegistered(token);
+        // A worker done before its continuation was attached runs it inside this call: the answer still waits
+        // for a later turn of the loop.
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation, token] {
+                if (generation == m_generation)
+                    emit deviceTokenRegistered(token);
+            },
+            Qt::QueuedConnection);
     });
 }
 
