@@ -132,6 +132,7 @@ TEST_F(MoreServerTest, SurveyAddressCarriesTheStoredCodeAndTokenWhateverTheyHold
 // point, on a larger one from the full copy scaled down, never from the small copy scaled up.
 TEST_F(MoreServerTest, BackdropIsDecodedAtTheSizeItIsDrawn)
 {
+    navigation = open(menu); // the fixture's screens belong to its window, as in every other case
     const QImage full(platform::Config::shared().bundlePath() + QStringLiteral("/more/bg_moresurvice.png"));
     ASSERT_FALSE(full.isNull());
     for (const QSize& screenSize : {QSize(320, 568), QSize(414, 736)}) {
