@@ -123,7 +123,9 @@ double ValueText::decimalValue(const QString& text)
     // The longest leading "[sign]digits[.digits][e[sign]digits]"; read without the locale.
     const int start = skipSpace(text);
     int i = start;
-    auto isDigit = [&](int at) { return at < text.size() && text.at(at) >= QLatin1Char('0') && text.at(at) <= QLatin1Char('9'); };
+    auto isDigit = [&](int at) {
+        return at < text.size() && text.at(at) >= QLatin1Char('0') && text.at(at) <= QLatin1Char('9');
+    };
     if (i < text.size() && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-')))
         ++i;
     int digits = 0;

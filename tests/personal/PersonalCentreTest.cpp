@@ -145,7 +145,7 @@ protected:
     // Picks a picture of that colour from a file through the avatar row's action sheet.
     void pickAvatar(LMPersonalInfoViewController* info, const QColor& colour)
     {
-        const QString picked = QDir::temp().filePath(QStringLiteral("picked-%1.png").arg(colour.name().mid(1)));
+        const QString picked = pictures.filePath(QStringLiteral("picked-%1.png").arg(colour.name().mid(1)));
         writeFile(picked, pngOf(colour, 300));
         platform::ImagePicker::setChooser(
             [picked](QWidget*, std::function<void(const QString&)> done) { done(picked); });
@@ -157,6 +157,8 @@ protected:
     }
 
     platform::NavigationController* navigation = nullptr;
+    // The pictures a test picks, in a folder of its own: runs side by side must not share one file.
+    const QTemporaryDir pictures;
 };
 
 TEST_F(PersonalCentreTest, CentreNamesFollowTheRecord)
@@ -446,7 +448,7 @@ TEST_F(PersonalCentreTest, ACameraSizedPictureIsScaledToTheAvatarBeforeItIsSent)
     server.setAnswer(appPath("/user/change"), success(QJsonValue::Null));
     QImage photo(4000, 3000, QImage::Format_RGB32);
     photo.fill(Qt::darkCyan);
-    const QString picked = QDir::temp().filePath(QStringLiteral("picked-photo.png"));
+    const QString picked = pictures.filePath(QStringLiteral("picked-photo.png"));
     ASSERT_TRUE(photo.save(picked, "PNG"));
     const auto pick = [&](const QString& file) {
         platform::ImagePicker::setChooser([file](QWidget*, std::function<void(const QString&)> done) { done(file); });
