@@ -211,14 +211,18 @@ const QString kBasePath = QStringLiteral("/xq-app-inf");
 const QString kWxPrepayPath = QStringLiteral("/xq-wx/wx/app/prepay");
 const QString kAlipayPrepayPath = QStringLiteral("/xq-alipay/alipay/prepay");
 
-// Whether the address is one of the payment server's prepay addresses; the addresses are made only for one of
-// their lengths, which an application server's method hardly ever has.
+// Whether the address is one of the payment server's prepay addresses; the addresses are made only for an
+// address that ends in one of their paths and has its length.
 bool isPrepayAddress(const QString& address)
 {
+    // The paths first: they rule out nearly every address without asking the settings for the server.
+    const bool wx = address.endsWith(kWxPrepayPath);
+    if (!wx && !address.endsWith(kAlipayPrepayPath))
+        return false;
     const qsizetype server = platform::Config::shared().payServer().size();
-    return (address.size() == server + kWxPrepayPath.size() && address == LMServerDataRequest::wxPrepayAddress()) ||
-           (address.size() == server + kAlipayPrepayPath.size() &&
-            address == LMServerDataRequest::alipayPrepayAddress());
+    return wx ? address.size() == server + kWxPrepayPath.size() && address == LMServerDataRequest::wxPrepayAddress()
+              : address.size() == server + kAlipayPrepayPath.size() &&
+                    address == LMServerDataRequest::alipayPrepayAddress();
 }
 
 // A failure found before anything was sent still arrives from the event loop, as an answer does: the
@@ -237,54 +241,80 @@ void deliverLater(const LMServerDataRequest::Envelope& envelope, LMRequestComple
         Qt::QueuedConnection);
 }
 
-platform::HttpClient::Handler unwrap(const QString& address, LMRequestCompletedBlock completed,
+LMServerDataRequest::Sender senderOf(const QString& address)
+{
+    return isPrepayAddress(address) ? LMServerDataRequest::Sender::PaymentServer
+                                    : LMServerDataRequest::Sender::ApplicationServer;
+}
+
+platform::HttpClient::Handler unwrap(LMServerDataRequest::Sender sender, LMRequestCompletedBlock completed,
                                      LMRequestFailedBlock failed)
 {
-    const auto sender = isPrepayAddress(address) ? LMServerDataRequest::Sender::PaymentServer
-                                                 : LMServerDataRequest::Sender::ApplicationServer;
     return [completed = std::move(completed), failed = std::move(failed), sender](const platform::HttpReply& reply) {
         deliver(LMServerDataRequest::readEnvelope(reply.answered, reply.body, sender), completed, failed);
     };
 }
 
 // The application server's address, parsed once for as long as the server stays the same: a request's address
-// is it with the method's path added and the query set, and only those two are parsed for each request. Any
-// other address (a prepay address, a method that carries its own query) is parsed whole. Main thread only.
-QUrl requestAddress(const QString& address, const QByteArray& query)
+// is it with the method's path added and the query set, and only those two are parsed for each request. Main
+// thread only.
+struct BaseAddress
 {
-    static struct
+    QString server;
+    QString text;
+    QUrl url;
+    QString path;
+    bool usable = false;          // valid, without a query or a fragment of its own
+    QHash<QString, QUrl> methods; // each method's address under the base, made once (checking a path costs)
+
+    static BaseAddress& now()
     {
-        QString server;
-        QString text;
-        QUrl url;
-        QString path;
-        QHash<QString, QUrl> methods; // each method's address under the base, made once (checking a path costs)
-    } base;
-    const QString server = platform::Config::shared().appServer();
-    if (base.text.isNull() || server != base.server) {
-        base.server = server;
-        base.text = LMServerDataRequest::baseAddress();
-        base.url = QUrl(base.text, QUrl::StrictMode);
-        base.path = base.url.path(QUrl::FullyEncoded);
-        base.methods.clear();
+        static BaseAddress base;
+        const QString server = platform::Config::shared().appServer();
+        if (base.text.isNull() || server != base.server) {
+            base.server = server;
+            base.text = LMServerDataRequest::baseAddress();
+            base.url = QUrl(base.text, QUrl::StrictMode);
+            base.path = base.url.path(QUrl::FullyEncoded);
+            base.usable = base.url.isValid() && !base.url.hasQuery() && !base.url.hasFragment();
+            base.methods.clear();
+        }
+        return base;
     }
-    const QStringView method = QStringView(address).sliced(std::min(address.size(), base.text.size()));
-    const bool underBase = address.startsWith(base.text) && method.startsWith(u'/') && !method.contains(u'?') &&
-                           !method.contains(u'#') && base.url.isValid() && !base.url.hasQuery() &&
-                           !base.url.hasFragment();
-    if (!underBase)
-        return QUrl(query.isEmpty() ? address : address + u'?' + QLatin1String(query), QUrl::StrictMode);
-    QUrl url = base.methods.value(address);
+};
+
+// The address of a method under the application server's base (a path of its own: "/" first, no query nor
+// fragment) with the query set; an empty address for any other method.
+QUrl methodAddress(const QString& method, const QByteArray& query)
+{
+    BaseAddress& base = BaseAddress::now();
+    QUrl url = base.methods.value(method);
     if (url.isEmpty()) {
+        if (!base.usable || !method.startsWith(u'/') || method.contains(u'?') || method.contains(u'#'))
+            return QUrl();
         url = base.url;
         url.setPath(QString(base.path).append(method), QUrl::StrictMode);
         if (base.methods.size() >= 256) // the app has a few dozen methods; anything else is not kept for ever
             base.methods.clear();
-        base.methods.insert(address, url);
+        base.methods.insert(method, url);
     }
+    // Strict: the query is already encoded and must go out as it is.
     if (!query.isEmpty())
         url.setQuery(QString::fromLatin1(query), QUrl::StrictMode);
     return url;
+}
+
+// Any address with its query: a method's under the base as above, any other (a prepay address, a method that
+// carries its own query) parsed whole.
+QUrl requestAddress(const QString& address, const QByteArray& query)
+{
+    const QString& base = BaseAddress::now().text;
+    if (address.startsWith(base)) {
+        QUrl url = methodAddress(address.sliced(base.size()), query);
+        if (!url.isEmpty())
+            return url;
+    }
+    return QUrl(query.isEmpty() ? address : address + u'?' + QLatin1String(query), QUrl::StrictMode);
 }
 
 bool onMainThread()
@@ -358,6 +388,17 @@ void LMServerDataRequest::requestWithMethod(const QString& method, const QJsonOb
             Qt::QueuedConnection);
         return;
     }
+    if (requestType != LMRequestTypePOST && !method.endsWith(kWxPrepayPath) && !method.endsWith(kAlipayPrepayPath)) {
+        // A GET of an application server's method, nearly every request: its address is made from the method
+        // itself, without writing out the whole address first. A method that is not one goes the long way.
+        QUrl url = methodAddress(method, params.isEmpty() ? QByteArray() : queryString(params));
+        if (!url.isEmpty()) {
+            setHttpToken();
+            platform::HttpClient::shared().get(
+                url, unwrap(Sender::ApplicationServer, std::move(completed), std::move(failed)), context);
+            return;
+        }
+    }
     const QString address = fullAddress(method);
     if (requestType == LMRequestTypePOST)
         POST(address, params, std::move(completed), std::move(failed), context);
@@ -369,18 +410,18 @@ void LMServerDataRequest::GET(const QString& address, const QJsonObject& params,
                               LMRequestFailedBlock failed, QObject* context)
 {
     setHttpToken();
-    // Strict: the query is already encoded and must go out as it is.
     platform::HttpClient::shared().get(requestAddress(address, params.isEmpty() ? QByteArray() : queryString(params)),
-                                       unwrap(address, std::move(completed), std::move(failed)), context);
+                                       unwrap(senderOf(address), std::move(completed), std::move(failed)), context);
 }
 
 void LMServerDataRequest::POST(const QString& address, const QJsonObject& params, LMRequestCompletedBlock completed,
                                LMRequestFailedBlock failed, QObject* context)
 {
     setHttpToken();
-    platform::HttpClient::shared().post(
-        QUrl(address, QUrl::StrictMode), QJsonDocument(params).toJson(QJsonDocument::Compact),
-        QByteArrayLiteral("application/json"), unwrap(address, std::move(completed), std::move(failed)), context);
+    platform::HttpClient::shared().post(QUrl(address, QUrl::StrictMode),
+                                        QJsonDocument(params).toJson(QJsonDocument::Compact),
+                                        QByteArrayLiteral("application/json"),
+                                        unwrap(senderOf(address), std::move(completed), std::move(failed)), context);
 }
 
 QString LMServerDataRequest::xTokenText(const QString& account, const QString& timestamp, const QString& token)

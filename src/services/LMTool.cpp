@@ -198,11 +198,31 @@ QString LMTool::sha1WithAccount(const QString& account, const QString& time, con
     // text (a context made and freed, and the hex copied twice, were a quarter of a signature's cost).
     thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
                                                                                        &EVP_MD_CTX_free);
-    const QByteArray bytes = (account + time + token).toUtf8();
+    // The three texts' UTF-8 one after another. They are ASCII in practice, and then their bytes are written
+    // straight into a buffer on the stack: joining them and converting the whole cost a third of a signature.
+    char ascii[128];
+    qsizetype size = 0;
+    const auto put = [&](const QString& text) {
+        if (text.size() > qsizetype(sizeof ascii) - size)
+            return false;
+        for (const QChar c : text) {
+            if (c.unicode() >= 0x80)
+                return false;
+            ascii[size++] = static_cast<char>(c.unicode());
+        }
+        return true;
+    };
+    QByteArray utf8;
+    const char* bytes = ascii;
+    if (!(put(account) && put(time) && put(token))) {
+        utf8 = (account + time + token).toUtf8();
+        bytes = utf8.constData();
+        size = utf8.size();
+    }
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (!context || EVP_DigestInit_ex2(context.get(), sha1Digest(), nullptr) != 1 ||
-        EVP_DigestUpdate(context.get(), bytes.constData(), static_cast<size_t>(bytes.size())) != 1 ||
+        EVP_DigestUpdate(context.get(), bytes, static_cast<size_t>(size)) != 1 ||
         EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
         return QString();
     static constexpr char kHex[] = "0123456789abcdef";
