@@ -8,21 +8,26 @@
 // sides alike, the device's clock (fixed here) is moved on by a few seconds: each request of the client
 // pays for a new header, as in the app, without the bench sleeping.
 //
-// Method: both sides run in this one process, one request at a time, each waiting for its answer in an
-// event loop. After a warm-up of both sides (connections open, caches and allocators warm), each
-// repetition times a batch of requests on each side, one request of each side in turn, the side that goes
-// first alternating, so that the machine's load at any moment falls on both sides alike (on a loaded machine
-// it moves within milliseconds). Each request is timed twice: by the wall clock, and by the CPU time of the
-// whole process (every thread: the app's, the network's and the server's). The CPU
-// time is the sound measure of the work a side adds: on a shared, loaded machine the wall time of a
-// loopback request is mostly waiting to be scheduled, which no client code causes. Every repetition gives
-// one ratio of each (client over bare); the program prints the median ratios, their spread (lowest,
-// quartiles, highest) and the median cost per request of each side. It also times the making of the token
-// header alone over many calls, each a few seconds after the one before. Target: the median CPU ratio at
-// most 1.05; the program exits non-zero when it is missed (or a request failed). Build it in the release
-// preset:
+// Method: both sides run in one process, one request at a time, each waiting for its answer in an event
+// loop. After a warm-up of both sides (connections open, caches and allocators warm), each repetition times a
+// batch of requests on each side, one request of each side in turn, the side that goes first alternating, so
+// that the machine's load at any moment falls on both sides alike (on a loaded machine it moves within
+// milliseconds). Each request is timed twice: by the wall clock, and by the CPU time of the whole process (every
+// thread: the app's, the network's and the server's). The CPU time is the sound measure of the work a side adds:
+// on a shared, loaded machine the wall time of a loopback request is mostly waiting to be scheduled, which no
+// client code causes. Every repetition gives one ratio of each (client over bare).
+//
+// The repetitions are spread over several processes run one after another (sessions), each with its own
+// warm-up. Each side has its own manager, hence its own network thread and connections, and where the threads
+// and the memory of a process happen to land favours one side or the other by a few percent for the whole of
+// that process: two bare managers against each other gave session medians from 0.97 to 1.02. Over several
+// sessions that luck evens out. The program prints the median ratios of all repetitions together, their spread
+// (lowest, quartiles, highest), the lowest and highest session median and the median cost per request of each
+// side. It also times the making of the token header alone over many calls, each a few seconds after the one
+// before. Target: the median CPU ratio at most 1.05; the program exits non-zero when it is missed (or a request
+// failed). Build it in the release preset:
 //   cmake --preset release && cmake --build --preset release --target bench_request_overhead
-//   build/release/bench/bench_request_overhead [repetitions] [batch]
+//   build/release/bench/bench_request_overhead [repetitions] [batch] [sessions]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -31,6 +36,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -144,69 +150,78 @@ struct Series
     }
 };
 
-} // namespace
-
-int main(int argc, char** argv)
+// One repetition's cost per request of each side.
+struct Sample
 {
-    QCoreApplication app(argc, argv);
-    const int repetitions = argc > 1 ? std::max(3, atoi(argv[1])) : 201;
-    const int batch = argc > 2 ? std::max(10, atoi(argv[2])) : 50;
+    Cost client;
+    Cost bare;
+};
 
+// The test server, the stored login and a bare manager that sends what the client sends.
+struct Rig
+{
     QTemporaryDir home;
-    platform::Config::shared().setHome(home.path());
     testsupport::ScriptedServer server;
-    server.setDefaultAnswer(testsupport::ScriptedAnswer::json(kAnswer));
-    platform::Config::shared().setAppServer(server.url());
-
-    // A logged-in user, so that every request signs its header.
-    LMLocalDataSet::shared().account(kAccount);
-    LMUserInfo user;
-    user.setToken(kToken);
-    LMLocalDataSet::shared().userInfo(&user);
-
     QNetworkAccessManager manager;
-    manager.setProxy(QNetworkProxy::NoProxy);
-    QNetworkRequest bare(QUrl(server.url(QStringLiteral("/xq-app-inf/user/detail?usercode=13800138000"))));
-    bare.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    bare.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
-    bare.setRawHeader("X-Token", LMServerDataRequest::xTokenText().toUtf8());
+    QNetworkRequest bare;
 
+    Rig()
+    {
+        platform::Config::shared().setHome(home.path());
+        server.setDefaultAnswer(testsupport::ScriptedAnswer::json(kAnswer));
+        platform::Config::shared().setAppServer(server.url());
+
+        // A logged-in user, so that every request signs its header.
+        LMLocalDataSet::shared().account(kAccount);
+        LMUserInfo user;
+        user.setToken(kToken);
+        LMLocalDataSet::shared().userInfo(&user);
+
+        manager.setProxy(QNetworkProxy::NoProxy);
+        bare.setUrl(QUrl(server.url(QStringLiteral("/xq-app-inf/user/detail?usercode=13800138000"))));
+        bare.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        bare.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+        bare.setRawHeader("X-Token", LMServerDataRequest::xTokenText().toUtf8());
+    }
+};
+
+// One session: the warm-up, then the repetitions, each line "sample" and the four costs on standard output.
+// "client" or "bare" as the side runs that side alone instead (for a profiler).
+int runSession(int repetitions, int batch, const char* side)
+{
+    Rig rig;
     QEventLoop loop;
     bool failed = false;
     const std::function<bool()> client = [&] { return throughClient(loop); };
-    const std::function<bool()> manual = [&] { return throughManager(manager, bare, loop); };
+    const std::function<bool()> manual = [&] { return throughManager(rig.manager, rig.bare, loop); };
 
     timeBatch(batch * 3, client, &failed);
     timeBatch(batch * 3, manual, &failed);
-    // "client" or "bare" as a third argument runs that side alone (for a profiler).
-    if (argc > 3) {
-        const bool clientOnly = qstrcmp(argv[3], "client") == 0;
-        timeBatch(batch * repetitions, clientOnly ? client : manual, &failed);
+    if (side) {
+        timeBatch(batch * repetitions, qstrcmp(side, "client") == 0 ? client : manual, &failed);
         return failed ? 1 : 0;
     }
-
-    Series wall;
-    Series cpu;
     for (int r = 0; r < repetitions; ++r) {
-        Cost clientCost;
-        Cost bareCost;
+        Sample sample;
         for (int i = 0; i < batch; ++i) {
             const bool clientFirst = (r + i) % 2 == 0;
             const Cost first = timeBatch(1, clientFirst ? client : manual, &failed);
             const Cost second = timeBatch(1, clientFirst ? manual : client, &failed);
-            clientCost += clientFirst ? first : second;
-            bareCost += clientFirst ? second : first;
+            sample.client += clientFirst ? first : second;
+            sample.bare += clientFirst ? second : first;
         }
-        wall.add(clientCost.wall / batch, bareCost.wall / batch);
-        cpu.add(clientCost.cpu / batch, bareCost.cpu / batch);
+        std::printf("sample %.3f %.3f %.3f %.3f\n", sample.client.cpu / batch, sample.bare.cpu / batch,
+                    sample.client.wall / batch, sample.bare.wall / batch);
     }
-    if (failed) {
-        std::fprintf(stderr, "a request failed\n");
-        return 1;
-    }
+    std::fflush(stdout);
+    return failed ? 1 : 0;
+}
 
-    // The client's own work before each request, alone (no network): making the header anew and stamping
-    // it, less the moving of the clock. Thousands of calls, so that its cost shows clear of the machine's noise.
+// The client's own work before each request, alone (no network): making the header anew and stamping it, less
+// the moving of the clock. Thousands of calls, so that its cost shows clear of the machine's noise.
+double headerMicroseconds()
+{
+    Rig rig;
     constexpr int kStamps = 20000;
     const auto stamps = [](bool stamp) {
         const double start = processCpuMicroseconds();
@@ -218,10 +233,58 @@ int main(int argc, char** argv)
         return (processCpuMicroseconds() - start) / kStamps;
     };
     stamps(true);
-    const double stampUs = stamps(true) - stamps(false);
+    return stamps(true) - stamps(false);
+}
 
-    std::printf("request client vs bare manager: %d repetitions of %d requests each, interleaved\n", repetitions,
-                batch);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && qstrcmp(argv[1], "--session") == 0) {
+        if (argc < 4)
+            return 2;
+        return runSession(atoi(argv[2]), atoi(argv[3]), argc > 4 ? argv[4] : nullptr);
+    }
+    const int repetitions = argc > 1 ? std::max(3, atoi(argv[1])) : 203;
+    const int batch = argc > 2 ? std::max(10, atoi(argv[2])) : 50;
+    const int sessions = argc > 3 ? std::clamp(atoi(argv[3]), 1, repetitions) : 7;
+    // "client" or "bare" as the third argument runs that side alone in this process (for a profiler).
+    if (argc > 3 && (qstrcmp(argv[3], "client") == 0 || qstrcmp(argv[3], "bare") == 0))
+        return runSession(repetitions, batch, argv[3]);
+
+    Series wall;
+    Series cpu;
+    std::vector<double> sessionMedians;
+    for (int s = 0; s < sessions; ++s) {
+        const int share = repetitions / sessions + (s < repetitions % sessions ? 1 : 0);
+        QProcess session;
+        session.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        session.start(QCoreApplication::applicationFilePath(),
+                      {QStringLiteral("--session"), QString::number(share), QString::number(batch)});
+        if (!session.waitForFinished(-1) || session.exitStatus() != QProcess::NormalExit || session.exitCode() != 0) {
+            std::fprintf(stderr, "a session failed (a request failed, or it did not run)\n");
+            return 1;
+        }
+        Series own;
+        for (const QByteArray& line : session.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> fields = line.split(' ');
+            if (fields.size() != 5 || fields[0] != "sample")
+                continue;
+            cpu.add(fields[1].toDouble(), fields[2].toDouble());
+            wall.add(fields[3].toDouble(), fields[4].toDouble());
+            own.add(fields[1].toDouble(), fields[2].toDouble());
+        }
+        if (int(own.ratio.size()) != share) {
+            std::fprintf(stderr, "a session gave %zu of its %d repetitions\n", own.ratio.size(), share);
+            return 1;
+        }
+        sessionMedians.push_back(benchstats::median(own.ratio));
+    }
+    const double stampUs = headerMicroseconds();
+
+    std::printf("request client vs bare manager: %d repetitions of %d requests each, interleaved, in %d sessions\n",
+                repetitions, batch, sessions);
     std::printf("token header made anew, alone: %.2f us per request\n", stampUs);
     const auto print = [](const char* name, const Series& series) {
         std::printf("%s per request (median): client %.1f us, bare %.1f us; ratio median %.3f, spread min %.3f,"
@@ -233,6 +296,8 @@ int main(int argc, char** argv)
     };
     print("cpu ", cpu);
     print("wall", wall);
+    std::printf("cpu ratio median of each session: lowest %.3f, highest %.3f\n",
+                benchstats::percentile(sessionMedians, 0.0), benchstats::percentile(sessionMedians, 1.0));
     benchstats::Targets targets;
     targets.atMost("cpu ratio (client / bare)", benchstats::median(cpu.ratio), 1.05);
     return targets.exitCode();
