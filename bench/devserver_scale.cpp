@@ -28,15 +28,12 @@
 // machine, not the server. Build it in the release preset:
 //   cmake --preset release && cmake --build --preset release --target bench_devserver_scale
 //   build/release/bench/bench_devserver_scale [repetitions]
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QGuiApplication>
-#include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <httplib.h>
@@ -67,6 +64,7 @@
 #include "parking/Lots.h"
 #include "parking/Orders.h"
 #include "store/Store.h"
+#include "support/NoisePicture.h"
 
 namespace {
 
@@ -608,17 +606,8 @@ int main(int argc, char** argv)
     // until the upload is answered; each upload gives its slowest call, timed from when it was sent, and the
     // median of those must stay under 10 ms (a call held while the upload writes its picture is the fault
     // looked for).
-    const QByteArray picture = [] {
-        QImage image(710, 710, QImage::Format_RGB888);
-        QRandomGenerator noise(7);
-        for (int y = 0; y < image.height(); ++y)
-            noise.fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), image.bytesPerLine() / 4);
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return png;
-    }();
+    const QByteArray picture = testsupport::noisePng(710);
+
     struct DuringUpload
     {
         const char* name;

@@ -1,10 +1,7 @@
 #include "DevServerClient.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
-#include <QImage>
 #include <QJsonDocument>
-#include <QRandomGenerator>
 
 void DevServerTest::SetUp()
 {
@@ -101,17 +98,4 @@ namespace {
                        !answer.value(QStringLiteral("msg")).toString().isEmpty() &&
                        !answer.contains(QStringLiteral("resultCode")),
                    answer);
-}
-
-QByteArray noisePng(int side)
-{
-    QImage image(side, side, QImage::Format_RGB888);
-    QRandomGenerator noise(7);
-    for (int y = 0; y < image.height(); ++y)
-        noise.fillRange(reinterpret_cast<quint32*>(image.scanLine(y)), image.bytesPerLine() / 4);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
 }

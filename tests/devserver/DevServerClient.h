@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/DevServerProcess.h"
+#include "support/NoisePicture.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -41,9 +42,8 @@ protected:
 ::testing::AssertionResult isRefused(const QJsonObject& answer); // another resultCode with a message
 ::testing::AssertionResult isTokenFailure(const QJsonObject& answer);
 
-// A PNG of noise, `side` pixels square: it does not compress, about 3 bytes a pixel (800 gives one near the
-// largest image the file server keeps).
-QByteArray noisePng(int side);
+// A PNG of noise, `side` pixels square (800 gives one near the largest image the file server keeps).
+using testsupport::noisePng;
 
 #define EXPECT_SUCCESS(answer) EXPECT_TRUE(isSuccess(answer))
 #define EXPECT_REFUSED(answer) EXPECT_TRUE(isRefused(answer))
