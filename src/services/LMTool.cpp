@@ -16,7 +16,7 @@
 #include <QThread>
 #include <QWidget>
 
-#include <openssl/evp.h>
+#include <openssl/sha.h>
 
 #include <algorithm>
 #include <cmath>
@@ -180,24 +180,11 @@ QString LMTool::getShowDateWithTime(const QString& millis) const
     return date.right(5);
 }
 
-namespace {
-// Fetched once: an implicit fetch on every signature is most of its cost.
-const EVP_MD* sha1Digest()
-{
-    static const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA1", nullptr);
-    return fetched ? fetched : EVP_sha1();
-}
-} // namespace
-
 QString LMTool::sha1WithAccount(const QString& account, const QString& time, const QString& token) const
 {
     if (account.isNull() || time.isNull() || token.isNull() || account.size() < 2 || time.size() != 14 ||
         token.size() < 5)
         return QString();
-    // Every request signs its header: each thread keeps one context, and the hex is written straight into the
-    // text (a context made and freed, and the hex copied twice, were a quarter of a signature's cost).
-    thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                                       &EVP_MD_CTX_free);
     // The three texts' UTF-8 one after another. They are ASCII in practice, and then their bytes are written
     // straight into a buffer on the stack: joining them and converting the whole cost a third of a signature.
     char ascii[128];
@@ -219,18 +206,25 @@ QString LMTool::sha1WithAccount(const QString& account, const QString& time, con
         bytes = utf8.constData();
         size = utf8.size();
     }
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!context || EVP_DigestInit_ex2(context.get(), sha1Digest(), nullptr) != 1 ||
-        EVP_DigestUpdate(context.get(), bytes, static_cast<size_t>(size)) != 1 ||
-        EVP_DigestFinal_ex(context.get(), digest, &length) != 1)
+    // Every request signs its header, seconds apart, so the digest's code is cold each time. The library's
+    // SHA-1 functions are called straight, not through its generic digest layer: that layer's engine lookup,
+    // locks and provider dispatch touch a dozen cold pages of the library for one 64-byte block, which took
+    // longer than the rest of the request's own work. Deprecated in OpenSSL 3, still built; same digest.
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    SHA_CTX context;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    const bool made = SHA1_Init(&context) == 1 && SHA1_Update(&context, bytes, static_cast<size_t>(size)) == 1 &&
+                      SHA1_Final(digest, &context) == 1;
+#pragma GCC diagnostic pop
+    if (!made)
         return QString();
     static constexpr char kHex[] = "0123456789abcdef";
-    QString text(2 * static_cast<qsizetype>(length), Qt::Uninitialized);
+    QString text(2 * SHA_DIGEST_LENGTH, Qt::Uninitialized);
     QChar* out = text.data();
-    for (unsigned int i = 0; i < length; ++i) {
-        *out++ = QLatin1Char(kHex[digest[i] >> 4]);
-        *out++ = QLatin1Char(kHex[digest[i] & 0xf]);
+    for (const unsigned char byte : digest) {
+        *out++ = QLatin1Char(kHex[byte >> 4]);
+        *out++ = QLatin1Char(kHex[byte & 0xf]);
     }
     return text;
 }
