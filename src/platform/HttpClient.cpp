@@ -48,8 +48,10 @@ QNetworkRequest HttpClient::prepared(const QUrl& url)
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
         // A redirect is an answer like any other: Qt drops the body of a reply it means to follow, even
-        // when there is no location to follow.
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        // when there is no location to follow. Held as the policy's own type, which Qt reads it as: held as a
+        // number, every request converted it through the type registry.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QVariant::fromValue(QNetworkRequest::ManualRedirectPolicy));
         return request;
     }();
     QNetworkRequest request(prototype);
