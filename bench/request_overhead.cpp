@@ -248,7 +248,7 @@ int main(int argc, char** argv)
     }
     const int repetitions = argc > 1 ? std::max(3, atoi(argv[1])) : 203;
     const int batch = argc > 2 ? std::max(10, atoi(argv[2])) : 50;
-    const int sessions = argc > 3 ? std::clamp(atoi(argv[3]), 1, repetitions) : 7;
+    const int sessions = std::clamp(argc > 3 ? atoi(argv[3]) : 7, 1, repetitions);
     // "client" or "bare" as the third argument runs that side alone in this process (for a profiler).
     if (argc > 3 && (qstrcmp(argv[3], "client") == 0 || qstrcmp(argv[3], "bare") == 0))
         return runSession(repetitions, batch, argv[3]);
