@@ -255,6 +255,14 @@ platform::HttpClient::Handler unwrap(LMServerDataRequest::Sender sender, LMReque
     };
 }
 
+// A GET to its address, stamped with the stored login's header at this moment; its answer read as the sender's.
+void sendGet(const QUrl& url, LMServerDataRequest::Sender sender, LMRequestCompletedBlock completed,
+             LMRequestFailedBlock failed, QObject* context)
+{
+    LMServerDataRequest::shared().setHttpToken();
+    platform::HttpClient::shared().get(url, unwrap(sender, std::move(completed), std::move(failed)), context);
+}
+
 // The application server's address, parsed once for as long as the server stays the same: a request's address
 // is it with the method's path added and the query set, and only those two are parsed for each request. Main
 // thread only.
@@ -391,11 +399,9 @@ void LMServerDataRequest::requestWithMethod(const QString& method, const QJsonOb
     if (requestType != LMRequestTypePOST && !method.endsWith(kWxPrepayPath) && !method.endsWith(kAlipayPrepayPath)) {
         // A GET of an application server's method, nearly every request: its address is made from the method
         // itself, without writing out the whole address first. A method that is not one goes the long way.
-        QUrl url = methodAddress(method, params.isEmpty() ? QByteArray() : queryString(params));
+        const QUrl url = methodAddress(method, queryString(params));
         if (!url.isEmpty()) {
-            setHttpToken();
-            platform::HttpClient::shared().get(
-                url, unwrap(Sender::ApplicationServer, std::move(completed), std::move(failed)), context);
+            sendGet(url, Sender::ApplicationServer, std::move(completed), std::move(failed), context);
             return;
         }
     }
@@ -409,9 +415,8 @@ void LMServerDataRequest::requestWithMethod(const QString& method, const QJsonOb
 void LMServerDataRequest::GET(const QString& address, const QJsonObject& params, LMRequestCompletedBlock completed,
                               LMRequestFailedBlock failed, QObject* context)
 {
-    setHttpToken();
-    platform::HttpClient::shared().get(requestAddress(address, params.isEmpty() ? QByteArray() : queryString(params)),
-                                       unwrap(senderOf(address), std::move(completed), std::move(failed)), context);
+    sendGet(requestAddress(address, queryString(params)), senderOf(address), std::move(completed), std::move(failed),
+            context);
 }
 
 void LMServerDataRequest::POST(const QString& address, const QJsonObject& params, LMRequestCompletedBlock completed,
