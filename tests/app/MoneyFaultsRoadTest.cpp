@@ -49,7 +49,9 @@ namespace {
 const QString kDemoPhone = QStringLiteral("13800138000");
 const QString kOtherPhone = QStringLiteral("13900139000");
 const QString kOtherPlate = QStringLiteral("澜C55555");
-constexpr int kTimeLimitMs = 1500; // the app's request time limit in these tests
+// The app's request time limit while a slow server is tested. Every other request has the app's own limit:
+// a tight one failed a plain request whenever a loaded machine stalled the app or the devserver for a moment.
+constexpr int kTimeLimitMs = 3000;
 
 enum class Step { AlipayRecharge, WeChatRecharge, PreBuy, PreBuyWithPassword, Renewal, OwnArrears, ProxyArrears };
 enum class Fault {
@@ -118,7 +120,6 @@ protected:
         platform::Config::shared().setAppServer(proxy->baseUrl());
         platform::Config::shared().setPayServer(proxy->baseUrl());
         platform::Config::shared().setWebHost(proxy->baseUrl() + QStringLiteral("/pages/"));
-        platform::HttpClient::shared().setTimeoutMs(kTimeLimitMs);
         ledger = std::make_unique<testsupport::DevLedger>(devserver.databasePath());
         // The demo user's seeded arrears are set aside; the payment password is asked or not as the step says.
         ledger->exec(QStringLiteral("DELETE FROM orders WHERE ocode LIKE 'DEMO-AR-%';"
@@ -174,9 +175,11 @@ protected:
             proxy->setFault({FaultProxy::Kind::Refuse, moneyPath(), {}, 0});
             break;
         case Fault::SlowBeyondLimit:
+            platform::HttpClient::shared().setTimeoutMs(kTimeLimitMs);
             proxy->setFault({FaultProxy::Kind::Hold, slowPath(), {}, kTimeLimitMs + 1000});
             break;
         case Fault::SlowWithinLimit:
+            platform::HttpClient::shared().setTimeoutMs(kTimeLimitMs);
             proxy->setFault({FaultProxy::Kind::Hold, slowPath(), {}, 300});
             break;
         case Fault::NotJson:
@@ -200,6 +203,7 @@ protected:
     void clearFault()
     {
         proxy->pass();
+        platform::HttpClient::shared().setTimeoutMs(platform::HttpClient::defaultTimeoutMs);
         if (!devserver.isRunning()) {
             ASSERT_TRUE(devserver.start()); // its state stays in its data folder
             proxy->setUpstreamPort(devserver.port());

@@ -1,5 +1,6 @@
 #include "FaultProxy.h"
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMutex>
 #include <QPointer>
@@ -119,24 +120,34 @@ private:
         case Kind::Garbage:
             return deliver(client, fault.answer);
         default:
-            return forward(client, request, fault, upstreamPort);
+            return forward(client, request, path, fault, upstreamPort);
         }
     }
 
-    void forward(QTcpSocket* client, const QByteArray& request, const Fault& fault, int upstreamPort)
+    void forward(QTcpSocket* client, const QByteArray& request, const QString& path, const Fault& fault,
+                 int upstreamPort)
     {
         auto* upstream = new QTcpSocket(this);
+        QElapsedTimer since;
+        since.start();
         auto answer = std::make_shared<QByteArray>();
         QPointer<QTcpSocket> target(client);
         connect(upstream, &QTcpSocket::connected, upstream, [upstream, request] { upstream->write(request); });
         connect(upstream, &QTcpSocket::readyRead, upstream, [upstream, answer] { *answer += upstream->readAll(); });
-        // The devserver closes after its answer; a server that is down ends here at once (nothing read).
-        const auto finish = [upstream, answer, target, fault] {
+        // The devserver closes after its answer; a server that is down ends here at once (nothing read, and the
+        // socket never opened). An upstream that gave nothing is told on the console with its cause, since
+        // the app then sees only its own connection reset.
+        const auto finish = [upstream, answer, target, fault, path, since, upstreamPort] {
             if (upstream->property("finished").toBool())
                 return;
             upstream->setProperty("finished", true);
-            *answer += upstream->readAll();
+            if (upstream->isOpen())
+                *answer += upstream->readAll();
             upstream->deleteLater();
+            if (answer->isEmpty())
+                qWarning("fault proxy: %s to port %d ended with nothing read after %lld ms: %s%s", qPrintable(path),
+                         upstreamPort, since.elapsed(), qPrintable(upstream->errorString()),
+                         target ? "" : " (the app had gone)");
             if (!target)
                 return;
             if (answer->isEmpty())
