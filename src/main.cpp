@@ -10,6 +10,7 @@
 #include "platform/Application.h"
 #include "platform/Config.h"
 #include "platform/DriveManager.h"
+#include "platform/HttpClient.h"
 #include "platform/ImagePicker.h"
 #include "platform/LocationDrivePositionSource.h"
 #include "platform/LocationService.h"
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
 
     const int status = QApplication::exec();
     platform::Application::shared().setDelegate(nullptr);
+    platform::HttpClient::shared().shutDown(); // its network thread ends before the process does
     // Work handed to the pool (the main menu fills the font database there) ends before the GUI goes.
     QThreadPool::globalInstance()->waitForDone();
     return status;

@@ -140,6 +140,17 @@ void HttpClient::reset()
     m_timeoutMs = defaultTimeoutMs;
 }
 
+void HttpClient::shutDown()
+{
+    m_limit.stop();
+    const std::unordered_map<QNetworkReply*, Exchange> ended = std::exchange(m_exchanges, {});
+    for (const auto& entry : ended)
+        entry.first->abort(); // its finished signal finds no exchange
+    // The replies are the manager's children; its destructor stops and waits for its thread.
+    delete m_manager;
+    m_manager = nullptr;
+}
+
 void HttpClient::submit(Request request)
 {
     {

@@ -76,6 +76,12 @@ public:
     // For tests: no kept header, the default time limit.
     void reset();
 
+    // Ends every request under way, without calling its handler, and the manager with its network thread.
+    // Called on the main thread once the event loop is over, before the application object goes: the
+    // network thread must not run on into the process's exit, which tears down what it uses. A request
+    // made afterwards starts a manager anew.
+    void shutDown();
+
 private:
     struct Request
     {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTcpSocket>
 #include <QThread>
 
@@ -37,6 +39,19 @@ struct Ends
 QUrl address(const ScriptedServer& server, const char* path)
 {
     return QUrl(server.url(QString::fromLatin1(path)));
+}
+
+// How many of this process's threads the system lists under a name that starts so.
+int threadsNamed(const QByteArray& prefix)
+{
+    int count = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().startsWith(prefix))
+            ++count;
+    }
+    return count;
 }
 
 } // namespace
@@ -229,4 +244,30 @@ TEST(HttpClient, EachRequestKeepsItsOwnLimit)
     testsupport::spin(50);
     EXPECT_EQ(longLimit.replies.size() + shortLimit.replies.size() + answered.replies.size(), 3u);
     EXPECT_EQ(client.pendingCount(), 0);
+}
+
+TEST(HttpClient, ShutDownEndsTheRequestsUnderWayAndTheNetworkThread)
+{
+    ScriptedServer server;
+    server.setAnswer("/never", ScriptedAnswer::never());
+    server.setAnswer("/after", ScriptedAnswer::json(QByteArray("{}")));
+    HttpClient& client = HttpClient::shared();
+    Ends cut;
+    client.get(address(server, "/never"), cut.handler());
+    ASSERT_TRUE(waitUntil([&] { return server.requestCount() == 1; }));
+    const QByteArray networkThread = "QNetworkAccessM"; // as the system shortens its name
+    const int threads = threadsNamed(networkThread);
+    ASSERT_GE(threads, 1);
+
+    client.shutDown();
+    EXPECT_EQ(client.pendingCount(), 0);
+    EXPECT_TRUE(waitUntil([&] { return threadsNamed(networkThread) == threads - 1; }, 2000));
+    testsupport::spin(50);
+    EXPECT_TRUE(cut.replies.empty()); // the app is ending: no screen hears of it
+
+    // A request made afterwards has a manager made anew.
+    Ends after;
+    client.get(address(server, "/after"), after.handler());
+    ASSERT_TRUE(waitUntil([&] { return !after.replies.empty(); }));
+    EXPECT_TRUE(after.replies.front().answered);
 }

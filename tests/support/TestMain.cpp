@@ -97,5 +97,7 @@ int main(int argc, char** argv)
     // Screens hand work to the pool (the main menu fills the font database there); it must end while the
     // GUI it reads still stands, or a test that ends within those milliseconds aborts on the way out.
     QThreadPool::globalInstance()->waitForDone();
+    // The network thread ends before the process does: left running, it met the exit's teardown.
+    platform::HttpClient::shared().shutDown();
     return status;
 }
