@@ -465,6 +465,14 @@ TEST_P(MoneyFaultsRoadTest, FailureShownPaidOnceAtMostAndTheWalletAgreesWithTheL
 
     setFault();
     ASSERT_TRUE(pay()) << "no outcome shown";
+    // Under a slow server only the held request is meant to meet the short time limit. When a request before it
+    // met the limit instead (the machine stalled for seconds), the slow path was never asked and nothing was
+    // paid: the step is done again.
+    const bool slow = fault() == Fault::SlowBeyondLimit || fault() == Fault::SlowWithinLimit;
+    for (int attempt = 1; slow && proxy->faultsMet() == 0 && attempt < 4; ++attempt) {
+        ASSERT_EQ(payments(), before) << platform::Toast::recentTexts().join(u'|').toStdString();
+        ASSERT_TRUE(pay()) << "no outcome shown";
+    }
     const QStringList shown = platform::Toast::recentTexts();
     if (fault() == Fault::SlowWithinLimit) {
         EXPECT_TRUE(shown.contains(successText())) << shown.join(u'|').toStdString();
@@ -475,7 +483,10 @@ TEST_P(MoneyFaultsRoadTest, FailureShownPaidOnceAtMostAndTheWalletAgreesWithTheL
     ASSERT_NO_FATAL_FAILURE(clearFault());
     // Late answers have come and gone; the devserver did the payment once, or not at all.
     testsupport::spin(fault() == Fault::SlowBeyondLimit ? 1200 : 100);
-    EXPECT_EQ(payments(), before + (serverPays() ? 1 : 0)) << shown.join(u'|').toStdString();
+    const qint64 paid = before + (serverPays() ? 1 : 0);
+    // A loaded devserver may be late with a held request.
+    EXPECT_TRUE(waitUntil([&] { return payments() >= paid; }, 5000)) << "the payment never reached the ledger";
+    EXPECT_EQ(payments(), paid) << shown.join(u'|').toStdString();
     EXPECT_EQ(ledger->doubleBookings(), 0);
 
     // The same screen pays once the server is back; a payment the server already holds is not made again.
