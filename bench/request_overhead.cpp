@@ -87,17 +87,23 @@ bool throughClient(QEventLoop& loop)
 }
 
 // The same request through a bare manager, its answer read as any caller of the server must read it: the
-// envelope parsed, its result code checked and its data taken.
+// envelope parsed, its result code checked and its data taken. The reply is read and let go in the slot that
+// hears its end, as a caller of the manager does and as the client does. Let go after the loop had ended
+// instead, it spared the bare side one turn of the event loop a request (one more wake-up of the main
+// thread, counted on both sides) that the client paid.
 bool throughManager(QNetworkAccessManager& manager, const QNetworkRequest& request, QEventLoop& loop)
 {
+    bool ok = false;
     QNetworkReply* reply = manager.get(request);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QObject::connect(reply, &QNetworkReply::finished, &loop, [reply, &ok, &loop] {
+        const QJsonObject envelope = QJsonDocument::fromJson(reply->readAll()).object();
+        ok = envelope.value(QLatin1String("resultCode")).toString() == QLatin1String("000000") &&
+             !envelope.value(QLatin1String("resultMsg")).toString().isNull() &&
+             envelope.value(QLatin1String("data")).isObject();
+        reply->deleteLater();
+        loop.quit();
+    });
     loop.exec();
-    const QJsonObject envelope = QJsonDocument::fromJson(reply->readAll()).object();
-    const bool ok = envelope.value(QLatin1String("resultCode")).toString() == QLatin1String("000000") &&
-                    !envelope.value(QLatin1String("resultMsg")).toString().isNull() &&
-                    envelope.value(QLatin1String("data")).isObject();
-    reply->deleteLater();
     return ok;
 }
 
