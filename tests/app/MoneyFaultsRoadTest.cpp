@@ -138,6 +138,7 @@ protected:
     Step step() const { return GetParam().step; }
     Fault fault() const { return GetParam().fault; }
     bool asksForPassword() const { return step() == Step::PreBuyWithPassword || step() == Step::OwnArrears; }
+    bool slowServer() const { return fault() == Fault::SlowBeyondLimit || fault() == Fault::SlowWithinLimit; }
 
     QString moneyPath() const { return QString::fromUtf8(stepInfo(step()).moneyPath); }
     QString slowPath() const { return QString::fromUtf8(stepInfo(step()).slowPath); }
@@ -163,6 +164,8 @@ protected:
 
     void setFault()
     {
+        if (slowServer())
+            platform::HttpClient::shared().setTimeoutMs(kTimeLimitMs);
         static const QByteArray notJson = FaultProxy::answer("<html><body>502 Bad Gateway</body></html>", "text/html");
         const QByteArray envelope = QByteArrayLiteral(R"({"resultCode":"000000","resultMsg":"ok","data":{}})");
         switch (fault()) {
@@ -175,11 +178,9 @@ protected:
             proxy->setFault({FaultProxy::Kind::Refuse, moneyPath(), {}, 0});
             break;
         case Fault::SlowBeyondLimit:
-            platform::HttpClient::shared().setTimeoutMs(kTimeLimitMs);
             proxy->setFault({FaultProxy::Kind::Hold, slowPath(), {}, kTimeLimitMs + 1000});
             break;
         case Fault::SlowWithinLimit:
-            platform::HttpClient::shared().setTimeoutMs(kTimeLimitMs);
             proxy->setFault({FaultProxy::Kind::Hold, slowPath(), {}, 300});
             break;
         case Fault::NotJson:
@@ -468,8 +469,7 @@ TEST_P(MoneyFaultsRoadTest, FailureShownPaidOnceAtMostAndTheWalletAgreesWithTheL
     // Under a slow server only the held request is meant to meet the short time limit. When a request before it
     // met the limit instead (the machine stalled for seconds), the slow path was never asked and nothing was
     // paid: the step is done again.
-    const bool slow = fault() == Fault::SlowBeyondLimit || fault() == Fault::SlowWithinLimit;
-    for (int attempt = 1; slow && proxy->faultsMet() == 0 && attempt < 4; ++attempt) {
+    for (int attempt = 1; slowServer() && proxy->faultsMet() == 0 && attempt < 4; ++attempt) {
         ASSERT_EQ(payments(), before) << platform::Toast::recentTexts().join(u'|').toStdString();
         ASSERT_TRUE(pay()) << "no outcome shown";
     }

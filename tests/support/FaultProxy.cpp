@@ -144,14 +144,14 @@ private:
             if (upstream->isOpen())
                 *answer += upstream->readAll();
             upstream->deleteLater();
-            if (answer->isEmpty())
+            if (answer->isEmpty()) {
                 qWarning("fault proxy: %s to port %d ended with nothing read after %lld ms: %s%s", qPrintable(path),
                          upstreamPort, since.elapsed(), qPrintable(upstream->errorString()),
                          target ? "" : " (the app had gone)");
+                return reset(target);
+            }
             if (!target)
                 return;
-            if (answer->isEmpty())
-                return reset(target);
             switch (fault.kind) {
             case Kind::Hold:
                 QTimer::singleShot(fault.holdMs, target, [target, bytes = *answer] { deliver(target, bytes); });
