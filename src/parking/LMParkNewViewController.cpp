@@ -490,6 +490,10 @@ void LMParkNewViewController::toast(const QString& text, double raise)
 
 void LMParkNewViewController::getFreePass()
 {
+    // One attempt at a time, as on the order detail and the renewal: from the tap until the answer, the
+    // sheet's close or a failure, a tap starts nothing and leaves the sheet that is up as it is.
+    if (isSummit())
+        return;
     hideKeyboard();
     const QString plate = QuickParkPayment::plateSent(m_plateArray);
     if (!hasValidBerth()) {
@@ -506,10 +510,6 @@ void LMParkNewViewController::getFreePass()
         deduction(code, plate);
         return;
     }
-    // A second tap before the state answers starts nothing more; one while a payment runs is dropped
-    // at the payment's guard.
-    if (m_payment.isLookingUp())
-        return;
     m_payment.getFreePass();
 }
 

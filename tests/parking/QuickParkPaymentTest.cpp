@@ -233,13 +233,13 @@ TEST_F(QuickParkTest, OneTapOnePaymentAndAFailureKeepsEveryInput)
     typePassword(QStringLiteral("111111"));
     ASSERT_TRUE(waitUntil([&] { return screen->isSummit(); }));
     EXPECT_TRUE(platform::ProgressHUD::isVisible());
-    // While the pre-buy runs, another one is dropped at its guard.
+    // While the pre-buy runs, a tap starts nothing: not even the lookup that would pay without a password.
     server.setAnswer(appPath("/overage/get_no_pay_money"),
                      success(freePass(QStringLiteral("1"), QStringLiteral("50"))));
     tapTag(LMParkNewViewController::PayMoneyBtnTag);
-    ASSERT_TRUE(waitUntil([&] { return requestsTo("/overage/get_no_pay_money") == 2; }));
     ASSERT_TRUE(waitForToast(QStringLiteral("支付密码错误")));
     testsupport::spin(100);
+    EXPECT_EQ(requestsTo("/overage/get_no_pay_money"), 1);
     EXPECT_EQ(requestsTo("/prepay/prebuy"), 1);
 
     // The failure: indicator gone, screen still there with its berth, plate, style and hours.
@@ -250,6 +250,45 @@ TEST_F(QuickParkTest, OneTapOnePaymentAndAFailureKeepsEveryInput)
     EXPECT_EQ(boxes(), (QStringList{"澜", "A", "1", "2", "3", "4", "5"}));
     EXPECT_EQ(screen->parkPayStype(), LMParkNewViewController::PreBuy);
     EXPECT_EQ(hoursShown(), QStringLiteral("2 小时"));
+}
+
+// A tap on 确认支付 while a pre-buy runs opens no second sheet: were one up when the pre-buy fails for want of
+// money, the password typed into it would send another pre-buy. A tap after the answer acts again.
+TEST_F(QuickParkTest, ConfirmWhileAPreBuyRunsOpensNoSecondSheet)
+{
+    setFreePass(freePass(QStringLiteral("0"), QStringLiteral("0")));
+    // Late enough that the second tap, once the sheet has slid away, lands while the pre-buy runs.
+    server.setAnswer(appPath("/prepay/prebuy"), failure(QStringLiteral("余额不足")).late(3000));
+    open();
+    typePricedBerth();
+    tapTag(LMParkNewViewController::PreBuyTag);
+    tapTag(LMParkNewViewController::PayMoneyBtnTag);
+    ASSERT_TRUE(waitUntil([&] { return screen->passView() && screen->passView()->isShowing(); }));
+    typePassword(QStringLiteral("135790"));
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/prepay/prebuy") == 1; }));
+    ASSERT_TRUE(testsupport::screensSettled());
+    ASSERT_TRUE(screen->isSummit()) << "the pre-buy has answered already";
+    tapTag(LMParkNewViewController::PayMoneyBtnTag);
+    const auto sheetsUp = [&] {
+        int up = 0;
+        for (WSPaymentView* sheet : screen->findChildren<WSPaymentView*>())
+            up += sheet->isShowing() ? 1 : 0;
+        return up;
+    };
+    ASSERT_TRUE(waitForToast(QStringLiteral("余额不足")));
+    testsupport::spin(100);
+    EXPECT_EQ(sheetsUp(), 0);
+    EXPECT_EQ(requestsTo("/overage/get_no_pay_money"), 1);
+    EXPECT_EQ(requestsTo("/prepay/prebuy"), 1);
+
+    // The answer ends the attempt: the next tap asks again and its password pays once more.
+    server.setAnswer(appPath("/prepay/prebuy"), failure(QStringLiteral("余额不足")));
+    tapTag(LMParkNewViewController::PayMoneyBtnTag);
+    ASSERT_TRUE(waitUntil([&] { return screen->passView() && screen->passView()->isShowing(); }));
+    EXPECT_EQ(sheetsUp(), 1);
+    typePassword(QStringLiteral("135790"));
+    ASSERT_TRUE(waitUntil([&] { return requestsTo("/prepay/prebuy") == 2; }));
+    EXPECT_EQ(requestsTo("/overage/get_no_pay_money"), 2);
 }
 
 TEST_F(QuickParkTest, TheDefaultBoxesAndNoPlateAreSentAsTheEmptyPlate)
