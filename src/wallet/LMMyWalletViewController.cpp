@@ -34,6 +34,11 @@ std::pair<QList<RechargModel>, qint64> readPage(const QJsonValue& data)
     return {records, ValueText::integerValue(object.value(QStringLiteral("iTotalRecords")))};
 }
 
+// The balance line until the balance is read, and when it could not be: a driver never sees a figure that
+// is not his balance.
+const QString kBalanceLoading = QStringLiteral("当前额度: 正在加载…");
+const QString kBalanceUnread = QStringLiteral("当前额度: 加载失败");
+
 } // namespace
 
 LMMyWalletViewController::LMMyWalletViewController(QWidget* parent)
@@ -42,7 +47,8 @@ LMMyWalletViewController::LMMyWalletViewController(QWidget* parent)
 
 QString LMMyWalletViewController::balanceFigure(const QJsonValue& overageprice)
 {
-    return Money::text(Money::parseFen(overageprice).value_or(0));
+    const std::optional<qint64> fen = Money::parseFen(overageprice);
+    return fen ? Money::text(*fen) : QString();
 }
 
 void LMMyWalletViewController::viewDidLoad()
@@ -168,14 +174,21 @@ QWidget* LMMyWalletViewController::headView()
         QStringLiteral("border: none;"),
         QStringLiteral("border: none; padding-left: %1px;").arg(qRound(iconSize.width()))));
     connect(m_rechargeButton, &QPushButton::clicked, this, &LMMyWalletViewController::showMoneyVC);
-    showBalance(QStringLiteral("0.00"));
+    setBalanceText(kBalanceLoading);
     return m_headView;
 }
 
 void LMMyWalletViewController::showBalance(const QString& figure)
 {
+    setBalanceText(figure.isEmpty()
+                       ? kBalanceUnread
+                       : QStringLiteral("当前额度: <span style=\"color: rgb(255, 102, 0)\">%1</span>元").arg(figure));
+}
+
+void LMMyWalletViewController::setBalanceText(const QString& text)
+{
     if (auto* label = qobject_cast<QLabel*>(platform::viewWithTag(headView(), 887)))
-        label->setText(QStringLiteral("当前额度: <span style=\"color: rgb(255, 102, 0)\">%1</span>元").arg(figure));
+        label->setText(text);
 }
 
 void LMMyWalletViewController::addFooter()
@@ -220,7 +233,12 @@ void LMMyWalletViewController::requestMoney()
             m_mebOver = MebOverage::initWithData(data.toObject());
             showBalance(balanceFigure(m_mebOver->overageprice));
         },
-        [this](const QString& explain) { showToast(explain); });
+        [this](const QString& explain) {
+            // What an earlier answer said may no longer hold.
+            m_mebOver.reset();
+            showBalance(QString());
+            showToast(explain);
+        });
 }
 
 void LMMyWalletViewController::requestList(int page, int pagesize)

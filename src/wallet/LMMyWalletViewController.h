@@ -40,7 +40,7 @@ public:
     void vipClick(QObject* sender);
     void chooseButton(const QString& title);
 
-    // The balance line's figure: "%.2f" of the balance, "0.00" when there is no number.
+    // The balance line's figure: "%.2f" of the balance; empty when there is no number.
     static QString balanceFigure(const QJsonValue& overageprice);
 
 protected:
@@ -52,7 +52,9 @@ private:
     void initView();
     void addFooter();
     void showToast(const QString& text);
+    // The figure read, or, when empty, that the balance could not be read.
     void showBalance(const QString& figure);
+    void setBalanceText(const QString& text);
     void reloadTable();
 
     float m_heightBL = 1;

@@ -2,6 +2,8 @@
 // return from the recharge screen asks again.
 #include "account/AccountScreenTest.h"
 
+#include <functional>
+
 #include <QJsonArray>
 #include <QLabel>
 #include <QPointer>
@@ -21,6 +23,9 @@ using namespace accounttest;
 const QString kUser = QStringLiteral("13800138000");
 const QByteArray kRecords = appPath("/blc_recharge/pagination");
 const QByteArray kBalance = appPath("/overage/detail_money");
+// The head until the balance is read, and when it could not be.
+const QString kLoading = QStringLiteral("当前额度: 正在加载…");
+const QString kUnread = QStringLiteral("当前额度: 加载失败");
 
 QJsonObject record(int i)
 {
@@ -99,7 +104,7 @@ TEST_F(WalletScreenTest, FirstPageThenPullUpLoadsTheRestAndRemovesTheFooter)
     wallet = new LMMyWalletViewController;
     navigation->pushViewController(wallet, false);
     ASSERT_TRUE(testsupport::waitUntil([&] { return wallet->arrayData().size() == 20; }));
-    EXPECT_TRUE(balanceText().contains(QStringLiteral(">0.00<"))) << "until the balance answers";
+    EXPECT_EQ(balanceText(), kLoading) << "until the balance answers";
     ASSERT_TRUE(testsupport::waitUntil([&] { return wallet->mebOver().has_value(); }));
     EXPECT_EQ(balanceText(), QStringLiteral("当前额度: <span style=\"color: rgb(255, 102, 0)\">35.50</span>元"));
     const auto first = lastTo(kRecords);
@@ -126,6 +131,73 @@ TEST_F(WalletScreenTest, FirstPageThenPullUpLoadsTheRestAndRemovesTheFooter)
     EXPECT_FALSE(table->hasFooter());
     EXPECT_EQ(rowCodes().first(), QStringLiteral("R1"));
     EXPECT_EQ(rowCodes().last(), QStringLiteral("R30"));
+}
+
+// A driver is never shown a balance he does not have: the head shows no amount until one is read, says so when
+// the balance could not be read (no server, a broken or refused answer, an answer without an amount), and the
+// wallet asks again each time it comes into view.
+TEST_F(WalletScreenTest, NoAmountIsShownUntilTheBalanceIsRead)
+{
+    QString noServer;
+    {
+        testsupport::ScriptedServer gone;
+        noServer = gone.url();
+    }
+    const ScriptedAnswer read = success(QJsonObject{{"overageprice", "97.25"}});
+    const struct
+    {
+        const char* name;
+        std::function<void()> fail;
+    } cases[] = {
+        {"no server", [&] { platform::Config::shared().setAppServer(noServer); }},
+        {"connection closed", [&] { server.setAnswer(kBalance, ScriptedAnswer::close()); }},
+        {"an error page", [&] { server.setAnswer(kBalance, ScriptedAnswer::html(502)); }},
+        {"a broken body", [&] { server.setAnswer(kBalance, ScriptedAnswer::json(QByteArray("{\"resultCode\":"))); }},
+        {"refused", [&] { server.setAnswer(kBalance, failure(QStringLiteral("系统繁忙，请稍后再试"))); }},
+        {"no amount",
+         [&] {
+             server.setAnswer(kBalance, success(QJsonObject{{"islock", "0"}}));
+         }},
+    };
+    const auto works = [&] {
+        platform::Config::shared().setAppServer(server.url());
+        server.setAnswer(kBalance, read);
+    };
+    // Comes into view again: another screen pushed over it and popped.
+    const auto comeBack = [&] {
+        navigation->pushViewController(new platform::ViewController, false);
+        navigation->popViewController(false);
+    };
+
+    server.setAnswer(kBalance, ScriptedAnswer::never());
+    wallet = new LMMyWalletViewController;
+    navigation->pushViewController(wallet, false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(kBalance) == 1; }));
+    testsupport::spin(100);
+    EXPECT_EQ(balanceText(), kLoading);
+    testsupport::Screenshots::save(window.get(), QStringLiteral("wallet_balance_loading"));
+    navigation->popViewController(false);
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.fail();
+        wallet = new LMMyWalletViewController;
+        navigation->pushViewController(wallet, false);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return balanceText() == kUnread; })) << balanceText().toStdString();
+        if (&c == &cases[0])
+            testsupport::Screenshots::save(window.get(), QStringLiteral("wallet_balance_unread"));
+
+        works();
+        comeBack();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return balanceText().contains(QStringLiteral(">97.25<")); }));
+
+        // A later failure leaves no figure of an earlier answer standing.
+        c.fail();
+        comeBack();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return balanceText() == kUnread; })) << balanceText().toStdString();
+        works();
+        navigation->popViewController(false);
+    }
 }
 
 TEST_F(WalletScreenTest, ReturnFromRechargeAsksAgainWithoutListingRowsTwice)
@@ -230,7 +302,7 @@ TEST_F(WalletScreenTest, EmptyListsAndBadAnswersChangeNothingAndFailuresToast)
     ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(kRecords) == 1 && wallet->mebOver(); }));
     ASSERT_TRUE(testsupport::waitUntil([&] { return !wallet->tableView()->hasFooter(); }));
     EXPECT_TRUE(wallet->arrayData().isEmpty());
-    EXPECT_TRUE(balanceText().contains(QStringLiteral(">0.00<")));
+    EXPECT_EQ(balanceText(), kUnread) << "an answer without an amount";
 
     // Answers that are not what they should be: no rows, no crash.
     for (const QJsonValue& data :
@@ -245,7 +317,7 @@ TEST_F(WalletScreenTest, EmptyListsAndBadAnswersChangeNothingAndFailuresToast)
     server.setAnswer(kBalance, failure(QStringLiteral("查询失败")));
     wallet->requestMoney();
     ASSERT_TRUE(waitForToast(QStringLiteral("查询失败")));
-    EXPECT_TRUE(balanceText().contains(QStringLiteral(">0.00<")));
+    EXPECT_EQ(balanceText(), kUnread);
 }
 
 TEST_F(WalletScreenTest, AFailedPullUpIsAskedAgainForTheSamePage)
