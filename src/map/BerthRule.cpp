@@ -33,6 +33,16 @@ QString BerthRule::feeText(bool firstHourForm) const
     return capped ? hour + QStringLiteral("元/小时   ") + cap : hour + QStringLiteral("元/小时");
 }
 
+bool BerthRule::isFirstHourForm() const
+{
+    return ValueText::integerValue(districttype) == 1;
+}
+
+QString BerthRule::shownFeeText() const
+{
+    return feeText(isFirstHourForm());
+}
+
 QList<BerthRule> BerthRule::rulesWithValue(const QJsonValue& value)
 {
     QList<BerthRule> rules;

@@ -27,6 +27,11 @@ public:
     // form "%@元/小时 %@元/首小时 每天%@元封顶". A rule without a cap (missing, null or empty) shows no
     // cap text. Texts are joined, not substituted, so a fee holding "%1" stays as it is.
     QString feeText(bool firstHourForm) const;
+    // Integer value 1 of districttype: the first hour has a fee of its own.
+    bool isFirstHourForm() const;
+    // The fee as every rule row shows it (the lot detail's and the berth's rules popup): in the first-hour form
+    // when the rule has one, so that no row shows a price below the one charged.
+    QString shownFeeText() const;
 
     // The "rules" value of a section or a berth: an array gives its elements in order, a single object
     // gives itself, anything else gives no rule. Elements that are not objects carry no rule and are

@@ -90,11 +90,6 @@ QString LMParklotsDetailViewController::timeText(const BerthRule& rule)
     return cutTime(rule.rulesstarttime) + QLatin1Char('-') + cutTime(rule.rulesendtime);
 }
 
-QString LMParklotsDetailViewController::feeText(const BerthRule& rule)
-{
-    return rule.feeText(false);
-}
-
 QString LMParklotsDetailViewController::berthCountText(int emptyNum, int totalNum)
 {
     const QString run = QString::number(emptyNum) + QLatin1Char('/');
@@ -246,15 +241,25 @@ QWidget* LMParklotsDetailViewController::ruleRow(QWidget* parent, const BerthRul
     row->setGeometry(0, y, width, kRuleRowHeight);
     row->setStyleSheet(QStringLiteral("#ruleRow { background: white; }"));
     row->setAttribute(Qt::WA_StyledBackground);
-    panel(row, 200, QRect(10, 2, 3, 31), kBlue);
+    QWidget* mark = panel(row, 200, QRect(10, 2, 3, 31), kBlue);
     QWidget* band = panel(row, 201, QRect(13, 2, width - 10 - 13, 31), kPale);
-    const int half = band->width() / 2;
-    QLabel* time = label(band, 202, QRect(0, 0, half, 31), 13, kGrey);
+    // The window takes what its "HH:mm-HH:mm" needs and the fee the rest, as in the berth's rules popup; a fee
+    // wider still (a first hour of its own and a cap on a narrow screen) goes on as many lines as it needs, and
+    // the row grows with it.
+    const int timeWidth = band->width() / 2 - 50;
+    QLabel* time = label(band, 202, QRect(0, 0, timeWidth, 31), 13, kGrey);
     time->setObjectName(QStringLiteral("timeLabel"));
     time->setText(timeText(rule));
-    QLabel* fee = label(band, 203, QRect(half, 0, band->width() - half, 31), 13, kGrey);
+    QLabel* fee = label(band, 203, QRect(timeWidth, 0, band->width() - timeWidth - 8, 31), 13, kGrey);
     fee->setObjectName(QStringLiteral("feeLabel"));
-    fee->setText(feeText(rule));
+    fee->setWordWrap(true);
+    fee->setText(rule.shownFeeText());
+    const int bandHeight = qMax(31, fee->heightForWidth(fee->width()) + 8);
+    fee->resize(fee->width(), bandHeight);
+    time->resize(time->width(), bandHeight);
+    mark->resize(mark->width(), bandHeight);
+    band->resize(band->width(), bandHeight);
+    row->resize(width, qMax(kRuleRowHeight, bandHeight + 4));
     return row;
 }
 
@@ -274,8 +279,7 @@ void LMParklotsDetailViewController::reloadData()
     int y = kHeaderHeight;
     if (m_berthSection) {
         for (const BerthRule& rule : m_berthSection->rules) {
-            ruleRow(m_rulesSection, rule, y);
-            y += kRuleRowHeight;
+            y += ruleRow(m_rulesSection, rule, y)->height();
         }
     }
     m_rulesSection->setGeometry(0, top, width, y);

@@ -44,9 +44,8 @@ public:
     void routeCalWithStartLat(float startLat, float startLon, float endLat, float endLon);
     void returnBtnAction() override;
 
-    // A rule row's texts: the "HH:mm-HH:mm" window and the fee.
+    // A rule row's "HH:mm-HH:mm" window; its fee is the rule's shownFeeText.
     static QString timeText(const BerthRule& rule);
-    static QString feeText(const BerthRule& rule);
     // "free/total" with the run "free/" coloured and larger (our own numbers only, no server text).
     static QString berthCountText(int emptyNum, int totalNum);
     // The ring's fill for a lot: free over total, 0 for a total of 0, within [0, 1].

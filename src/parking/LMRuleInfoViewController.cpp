@@ -55,16 +55,6 @@ QString LMRuleInfoViewController::timeText(const BerthRule& rule)
     return cutTime(rule.rulesstarttime) + QLatin1Char('-') + cutTime(rule.rulesendtime);
 }
 
-bool LMRuleInfoViewController::isFirstHourForm(const BerthRule& rule)
-{
-    return ValueText::integerValue(rule.districttype) == 1;
-}
-
-QString LMRuleInfoViewController::feeText(const BerthRule& rule)
-{
-    return rule.feeText(isFirstHourForm(rule));
-}
-
 void LMRuleInfoViewController::viewDidLoad()
 {
     LMNaviBaseViewController::viewDidLoad();
@@ -118,7 +108,7 @@ QScrollArea* LMRuleInfoViewController::tableView()
         // The fee keeps within the band, on as many lines as its text needs; the row grows with it.
         const int feeX = time->geometry().right() + 1;
         const int feeWidth = bandWidth - feeX - 8;
-        auto* fee = rowLabel(band, feeText(rule), isFirstHourForm(rule) ? 12 : 13, QRect(feeX, 0, feeWidth, 31));
+        auto* fee = rowLabel(band, rule.shownFeeText(), rule.isFirstHourForm() ? 12 : 13, QRect(feeX, 0, feeWidth, 31));
         fee->setObjectName(QStringLiteral("feeLabel"));
         fee->setWordWrap(true);
         const int bandHeight = qMax(31, fee->heightForWidth(feeWidth) + 8);

@@ -28,9 +28,6 @@ public:
     // "HH:mm-HH:mm" of the rule's window (a time text longer than 11 characters shows the five that
     // follow its first eleven; a shorter one shows whole).
     static QString timeText(const BerthRule& rule);
-    // The fee of the rule as the row shows it, and whether it uses the smaller font.
-    static QString feeText(const BerthRule& rule);
-    static bool isFirstHourForm(const BerthRule& rule);
 
 protected:
     void viewDidLoad() override;

@@ -94,7 +94,7 @@ TEST_F(LotDetailRoadTest, RulesThenGuidanceToTheLotWithSpokenPromptsThenThePrevi
     LMParklotsDetailViewController* screen = openDemoLot();
     ASSERT_TRUE(waitUntil([&] { return texts(screen, "feeLabel").size() == 3; }, 10000));
     EXPECT_EQ(texts(screen, "feeLabel"),
-              (QStringList{QStringLiteral("3元/小时   每天30元封顶"), QStringLiteral("1元/小时   每天5元封顶"),
+              (QStringList{QStringLiteral("3元/小时 5元/首小时 每天30元封顶"), QStringLiteral("1元/小时   每天5元封顶"),
                            QStringLiteral("免费")}));
     EXPECT_EQ(texts(screen, "timeLabel"), (QStringList{QStringLiteral("08:00-19:59"), QStringLiteral("20:00-23:59"),
                                                        QStringLiteral("00:00-07:59")}));

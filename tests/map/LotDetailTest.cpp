@@ -4,14 +4,18 @@
 
 #include <QJsonArray>
 #include <QLabel>
+#include <QScrollArea>
 #include <QUrlQuery>
 
 #include "map/LMParklotsDetailViewController.h"
+#include "parking/LMRuleInfoViewController.h"
 #include "platform/Config.h"
 #include "platform/ProgressRingView.h"
 #include "platform/Toast.h"
 #include "platform/ViewTag.h"
+#include "support/Screenshots.h"
 #include "support/ScriptedServer.h"
+#include "support/WholeInWindow.h"
 
 using guidancetest::GuidanceTest;
 using testsupport::ScriptedAnswer;
@@ -72,8 +76,7 @@ TEST(LotDetailTexts, FeeText)
         {QStringLiteral("2%1"), QStringLiteral("%2"), QStringLiteral("2%1元/小时   每天%2元封顶")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(LMParklotsDetailViewController::feeText(ruleOf(rule(c.hourfee, c.maxfee))), c.shown)
-            << c.shown.toStdString();
+        EXPECT_EQ(ruleOf(rule(c.hourfee, c.maxfee)).shownFeeText(), c.shown) << c.shown.toStdString();
 }
 
 TEST(LotDetailTexts, TimeWindowCutsToHourAndMinute)
@@ -178,6 +181,63 @@ TEST_F(LotDetail, RulesAnsweredAfterTheRingIsFilledListInOrderAndLeaveTheRing)
     EXPECT_EQ(QUrlQuery(QString::fromUtf8(server.requests().front().query))
                   .queryItemValue(QStringLiteral("berthSectionCode")),
               QStringLiteral("CL0001"));
+}
+
+// A rule row says what the berth's rules popup says, a first hour dearer than the others included, and at every
+// size shows its whole text: a price shown lower than charged, or a cap cut off, misleads the driver.
+TEST_F(LotDetail, RuleRowsReadAsThePopupAndShowTheirWholeText)
+{
+    QJsonObject firstHour = rule(QStringLiteral("3"), QStringLiteral("30"));
+    firstHour.insert(QStringLiteral("districttype"), 1);
+    firstHour.insert(QStringLiteral("firsthourfee"), QStringLiteral("5"));
+    const QJsonArray rules{firstHour, rule(QStringLiteral("2"), QStringLiteral("12")),
+                           rule(QStringLiteral("2.50"), QStringLiteral("12.50")), rule(0, 0)};
+    server.setAnswer(kRulesPath, success(QJsonObject{{QStringLiteral("rules"), rules}}));
+
+    // What the popup shows for the same rules.
+    LMRuleInfoViewController popup;
+    popup.setArrayData(BerthRule::rulesWithValue(rules));
+    QStringList popupTexts;
+    for (QLabel* fee : popup.tableView()->findChildren<QLabel*>(QStringLiteral("feeLabel")))
+        popupTexts.append(fee->text());
+    ASSERT_EQ(popupTexts.size(), 4);
+    EXPECT_EQ(popupTexts.first(), QStringLiteral("3元/小时 5元/首小时 每天30元封顶"));
+
+    for (const QSize size : {QSize(320, 480), QSize(375, 667), QSize(414, 736)}) {
+        SCOPED_TRACE(size.width());
+        platform::Config::shared().setScreenSize(size);
+        window = std::make_unique<platform::Window>();
+        root = new platform::ViewController;
+        navigation = new platform::NavigationController(root);
+        window->setRootViewController(navigation);
+        window->show();
+        LMParklotsDetailViewController* screen = open();
+        ASSERT_TRUE(waitUntil([&] { return texts(screen, "feeLabel").size() == 4; }));
+        EXPECT_EQ(texts(screen, "feeLabel"), popupTexts);
+
+        int below = 0; // the rows follow one another without overlapping
+        for (QWidget* row : screen->findChildren<QWidget*>(QStringLiteral("ruleRow"))) {
+            EXPECT_GE(row->y(), below);
+            below = row->geometry().bottom() + 1;
+            for (QLabel* label : row->findChildren<QLabel*>()) {
+                const QString text = label->text();
+                if (text.isEmpty())
+                    continue;
+                const QRect room = label->contentsRect();
+                const QFontMetrics metrics(label->font());
+                const QRect needed =
+                    label->wordWrap() ? metrics.boundingRect(QRect(0, 0, room.width(), 10000), Qt::TextWordWrap, text)
+                                      : metrics.boundingRect(QRect(0, 0, 10000, 10000), 0, text);
+                EXPECT_LE(needed.width(), room.width()) << text.toStdString();
+                EXPECT_LE(needed.height(), room.height()) << text.toStdString();
+                QRect shown;
+                EXPECT_TRUE(testsupport::wholeInWindow(label, window.get(), &shown)) << text.toStdString();
+            }
+        }
+        if (size.width() == 320 || size.width() == 414)
+            testsupport::Screenshots::save(window.get(),
+                                           QStringLiteral("lot_detail_%1x%2").arg(size.width()).arg(size.height()));
+    }
 }
 
 TEST_F(LotDetail, AFailureIsToastedAndLeavesTheRulesEmptyWithoutRetry)

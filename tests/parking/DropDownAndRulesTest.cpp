@@ -161,7 +161,7 @@ TEST(RuleRows, TimeAndFeeTexts)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(LMRuleInfoViewController::timeText(rule(c.data)), QString::fromUtf8(c.time));
-        EXPECT_EQ(LMRuleInfoViewController::feeText(rule(c.data)), QString::fromUtf8(c.fee));
+        EXPECT_EQ(rule(c.data).shownFeeText(), QString::fromUtf8(c.fee));
     }
 }
 
