@@ -633,7 +633,7 @@ bool DriverDay::findLotAndReadRules()
     }
     EXPECT_EQ(texts("timeLabel"), (QStringList{QStringLiteral("08:00-19:59"), QStringLiteral("20:00-23:59"),
                                                QStringLiteral("00:00-07:59")}));
-    EXPECT_EQ(texts("feeLabel"), (QStringList{QStringLiteral("3元/小时   每天30元封顶"),
+    EXPECT_EQ(texts("feeLabel"), (QStringList{QStringLiteral("3元/小时 5元/首小时 每天30元封顶"),
                                               QStringLiteral("1元/小时   每天5元封顶"), QStringLiteral("免费")}));
     testsupport::Screenshots::save(&window, QStringLiteral("day/08_lot_rules"));
     return true;
