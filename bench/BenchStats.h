@@ -26,17 +26,18 @@ inline double median(std::vector<double> values)
     return percentile(std::move(values), 0.5);
 }
 
-// A program's targets: each median is printed against its limit, "ok" or "MISSED", and the program ends with
-// exitCode(), non-zero when any was missed, so that a script (or a person) sees a miss without reading figures.
+// A program's targets: each figure (a median, mostly; its name says which) is printed against its limit, "ok"
+// or "MISSED", and the program ends with exitCode(), non-zero when any was missed, so that a script (or a
+// person) sees a miss without reading figures.
 class Targets
 {
 public:
-    // True when the median is at most the limit.
-    bool atMost(const char* what, double median, double limit)
+    // True when the figure is at most the limit.
+    bool atMost(const char* what, double figure, double limit)
     {
-        const bool met = median <= limit;
+        const bool met = figure <= limit;
         m_missed |= !met;
-        std::printf("target: %s median %.3f, at most %.3f: %s\n", what, median, limit, met ? "ok" : "MISSED");
+        std::printf("target: %s %.3f, at most %.3f: %s\n", what, figure, limit, met ? "ok" : "MISSED");
         return met;
     }
 

@@ -106,14 +106,13 @@ inline std::size_t plainDifference(const std::vector<QString>& current, const st
     return toAdd.size() + toRemove.size();
 }
 
-// Prints the comparison; true when the median ratio is within the limit.
-inline bool print(const char* what, const char* a, const char* b, const Ratio& r, double limit)
+// Prints the comparison, and the median ratio against its limit among the program's targets.
+inline void print(benchstats::Targets& targets, const char* what, const char* a, const char* b, const Ratio& r,
+                  double limit)
 {
-    std::printf("%s\n  %-28s median %10.1f us\n  %-28s median %10.1f us\n  ratio median %.3f (p10 %.3f, p90 %.3f), "
-                "limit %.2f: %s\n",
-                what, a, r.medianA / 1000, b, r.medianB / 1000, r.median, r.low, r.high, limit,
-                r.median <= limit ? "within" : "OVER");
-    return r.median <= limit;
+    std::printf("%s\n  %-28s median %10.1f us\n  %-28s median %10.1f us\n  ratio p10 %.3f, p90 %.3f\n", what, a,
+                r.medianA / 1000, b, r.medianB / 1000, r.low, r.high);
+    targets.atMost("median ratio", r.median, limit);
 }
 
 } // namespace mapbench

@@ -131,6 +131,6 @@ int main(int argc, char** argv)
                 *std::max_element(ratios.begin(), ratios.end()), ratios.size(), benchstats::median(longTimes),
                 benchstats::median(shortTimes));
     benchstats::Targets targets;
-    targets.atMost("ratio (1,000 rows / 20 rows)", benchstats::median(ratios), 3.0);
+    targets.atMost("median ratio (1,000 rows / 20 rows)", benchstats::median(ratios), 3.0);
     return failed ? 1 : targets.exitCode();
 }

@@ -143,7 +143,7 @@ int main(int argc, char** argv)
         *std::max_element(frames.begin(), frames.end()));
     close(longTab);
     benchstats::Targets targets;
-    targets.atMost("open ratio (1,000 rows / 20 rows)", benchstats::median(ratios), kOpenLimit);
-    targets.atMost("scrolling frame (ms)", benchstats::median(frames), kFrameLimitMs);
+    targets.atMost("median open ratio (1,000 rows / 20 rows)", benchstats::median(ratios), kOpenLimit);
+    targets.atMost("median scrolling frame (ms)", benchstats::median(frames), kFrameLimitMs);
     return targets.exitCode();
 }

@@ -6,7 +6,7 @@
 // std::unordered_set. Each call swaps between the two sets, so every call changes 1,000 markers
 // each way. Interleaved rounds (31 rounds of 20 calls after 3 rounds of warm-up; the side going
 // first alternates); the median of the per-round ratios and its 10th-90th percentile spread are
-// printed.
+// printed. Target: at most 2; the program exits non-zero when it is over.
 // Run: build/release/bench/bench_map_markers
 #include <QApplication>
 #include <QString>
@@ -126,7 +126,8 @@ int main(int argc, char** argv)
                      static_cast<long long>(map.annotations().size()), changes);
         return 1;
     }
-    mapbench::print("Replacing 10,000 markers by a set with 1,000 different", "map (diff and apply)",
+    benchstats::Targets targets;
+    mapbench::print(targets, "Replacing 10,000 markers by a set with 1,000 different", "map (diff and apply)",
                     "plain hash-set difference", ratio, 2.0);
-    return 0;
+    return targets.exitCode();
 }

@@ -235,8 +235,9 @@ int main(int argc, char** argv)
                 drawing.markers.size(), drawing.tiles.size());
     const mapbench::Ratio ratio =
         mapbench::compare([&] { map.render(&target); }, [&] { bare.render(&target); }, 31, 20);
-    const bool within = mapbench::print("Painting a 414x736 map frame", "map (10,000 markers)",
-                                        "bare QPainter (same drawing)", ratio, 1.5);
+    benchstats::Targets targets;
+    mapbench::print(targets, "Painting a 414x736 map frame", "map (10,000 markers)", "bare QPainter (same drawing)",
+                    ratio, 1.5);
 
     const auto times = framesPerRound({[&] { map.render(&target); }, [&] { tilesOnly.render(&target); },
                                        [&] { bare.render(&target); }, [&] { bareTiles.render(&target); }},
@@ -257,5 +258,5 @@ int main(int argc, char** argv)
                 benchstats::percentile(bareMarkers, 0.1) / 1000, benchstats::percentile(bareMarkers, 0.9) / 1000,
                 benchstats::median(markerRatios), benchstats::percentile(markerRatios, 0.1),
                 benchstats::percentile(markerRatios, 0.9));
-    return within ? 0 : 1;
+    return targets.exitCode();
 }

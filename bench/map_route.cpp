@@ -5,7 +5,9 @@
 // alone (RoadRouter::route: snapping both stops to the road network, the shortest path, its steps), once
 // as a whole request ("/map/route/drive", the core, JSON and the loopback round trip); the snapping of
 // both stops (RoadRouter::nearestNode) is timed apart as well. After 20 warm-up rounds, 300 rounds are
-// timed; the median and the worst of each are printed, with the median ratio of request to core.
+// timed; the median and the worst of each are printed, with the median ratio of request to core. Target: a
+// request costs at most 3 times the routing core it serves (the HTTP exchange and the JSON at most twice the
+// routing itself); the program exits non-zero when it is over.
 // Tiles: every tile of a 6x6 block over the city at zooms 14 to 18 is drawn once cold (TileRenderer::png,
 // no cache), then fetched again over HTTP (from the cache); median and worst per tile of each.
 // Run: build/release/bench/bench_map_route
@@ -134,7 +136,9 @@ int main(int argc, char** argv)
     std::printf("  routing core:        median %.3f ms, worst %.3f ms\n", coreTime.median, coreTime.worst);
     std::printf("  of it, snapping:     median %.3f ms, worst %.3f ms\n", snapTime.median, snapTime.worst);
     std::printf("  /map/route/drive:    median %.3f ms, worst %.3f ms\n", requestTime.median, requestTime.worst);
-    std::printf("  request / core:      median %.2f\n", ratio.median);
+    std::printf("  request / core:      worst %.2f\n", ratio.worst);
+    benchstats::Targets targets;
+    targets.atMost("median request / core", ratio.median, 3.0);
 
     const TileRenderer renderer(CityMap::demo());
     const GeoPoint centre = CityMap::demo().centre;
@@ -162,5 +166,5 @@ int main(int argc, char** argv)
     }
     server.stop();
     serving.join();
-    return 0;
+    return targets.exitCode();
 }

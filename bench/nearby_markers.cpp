@@ -125,8 +125,9 @@ int main(int argc, char** argv)
                      changes, lastAdded);
         return 1;
     }
-    const bool whole = mapbench::print("A 10,000-lot answer applied to a map of 10,000 with 1,000 changed",
-                                       "answer to markers", "answer read, hash-set difference", ratio, 3.0);
+    benchstats::Targets targets;
+    mapbench::print(targets, "A 10,000-lot answer applied to a map of 10,000 with 1,000 changed", "answer to markers",
+                    "answer read, hash-set difference", ratio, 3.0);
 
     // The marker step alone, between the markers of the two answers.
     LMNearbyLotList lists[2];
@@ -143,7 +144,7 @@ int main(int argc, char** argv)
             plainHolds = 1 - plainHolds;
         },
         41, 5);
-    const bool markerStep = mapbench::print("The marker step alone (difference and apply)", "markers to map",
-                                            "plain hash-set difference", step, 3.0);
-    return whole && markerStep ? 0 : 1;
+    mapbench::print(targets, "The marker step alone (difference and apply)", "markers to map",
+                    "plain hash-set difference", step, 3.0);
+    return targets.exitCode();
 }

@@ -1,14 +1,20 @@
-// Pricing a 72-hour stay over four rules, as a stepper tap recomputes it.
-#include <benchmark/benchmark.h>
-
+// Pricing a 72-hour stay over four rules, as a stepper tap recomputes it, against pricing one hour of the
+// same berth. Target: the 72 hours cost at most twice the one hour: a tap at the stepper's top costs about
+// what one at its bottom does, each hour's share being small beside the reading of the rules and the time
+// zone; the program exits non-zero when it is over.
+// Method: both sides in one process, interleaved (31 rounds of 200 prices after 3 rounds of warm-up; the
+// side going first alternates); the median of the per-round ratios and its 10th-90th percentile spread are
+// printed.
+// Run: build/release/bench/bench_pricing
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimeZone>
 
+#include "MapBenchSupport.h"
 #include "parking/Berth.h"
 #include "parking/BerthRulePricing.h"
 
-static void BM_Price72HoursFourRules(benchmark::State& state)
+int main()
 {
     const Berth berth = Berth::initWithData(QJsonDocument::fromJson(R"({
         "inBerthTime": "2026-12-12 06:30:00",
@@ -22,11 +28,12 @@ static void BM_Price72HoursFourRules(benchmark::State& state)
         ]})")
                                                 .object());
     const QDateTime now(QDate(2026, 12, 12), QTime(12, 0), QTimeZone("Asia/Shanghai"));
-    for (auto _ : state) {
-        BerthRulePricing::Result result = BerthRulePricing::price(berth, 72, now);
-        benchmark::DoNotOptimize(result);
-    }
+    qint64 fen = 0; // kept, so that no price is left uncomputed
+    const mapbench::Ratio ratio =
+        mapbench::compare([&] { fen += BerthRulePricing::price(berth, 72, now).amountFen; },
+                          [&] { fen += BerthRulePricing::price(berth, 1, now).amountFen; }, 31, 200);
+    std::printf("(sum of the prices %lld fen)\n", static_cast<long long>(fen));
+    benchstats::Targets targets;
+    mapbench::print(targets, "Pricing a stay over four rules", "72 hours", "1 hour", ratio, 2.0);
+    return targets.exitCode();
 }
-BENCHMARK(BM_Price72HoursFourRules)->Unit(benchmark::kMicrosecond);
-
-BENCHMARK_MAIN();

@@ -262,14 +262,13 @@ int main(int argc, char** argv)
                 fonts.wall, fonts.used.cpu, fonts.used.faults, first.wall, first.used.cpu, first.used.faults,
                 first.used.preempted);
     std::printf("frame, 1,000 rows / 20 rows: median ratio %.2f (min %.2f, max %.2f over %zu repetitions); "
-                "median frames %.3f ms / %.3f ms; limit 1.25: %s\n",
+                "median frames %.3f ms / %.3f ms\n",
                 ratio, *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
-                ratios.size(), benchstats::median(longFrames), benchstats::median(shortFrames),
-                ratio <= 1.25 ? "within" : "OVER");
+                ratios.size(), benchstats::median(longFrames), benchstats::median(shortFrames));
     std::printf("scrolling 1,000 rows top to bottom, %d times %d frames (%.1f cells painted a frame): median %.3f ms, "
-                "99th percentile %.3f ms, worst %.3f ms; p99 limit 16 ms: %s\n",
+                "99th percentile %.3f ms, worst %.3f ms\n",
                 kScrolls, scrollFrames, paintsPerFrame, benchstats::median(scroll), p99,
-                benchstats::percentile(scroll, 1.0), p99 <= 16.0 ? "within" : "OVER");
+                benchstats::percentile(scroll, 1.0));
     std::printf("  worst of the %zu frames that kept the processor throughout: %.3f ms; %d frames were preempted\n",
                 scroll.size() - std::size_t(preemptedFrames), worstKept, preemptedFrames);
     for (int pass = 0; pass < kScrolls; ++pass) {
@@ -293,5 +292,8 @@ int main(int argc, char** argv)
     const bool painted = paintsPerFrame >= 10 && advance > 0;
     if (!painted)
         std::fprintf(stderr, "the frames did not paint the visible rows\n");
-    return ratio <= 1.25 && p99 <= 16.0 && painted ? 0 : 1;
+    benchstats::Targets targets;
+    targets.atMost("median frame ratio (1,000 rows / 20 rows)", ratio, 1.25);
+    targets.atMost("99th-percentile scrolling frame (ms)", p99, 16.0);
+    return painted ? targets.exitCode() : 1;
 }

@@ -305,6 +305,6 @@ int main(int argc, char** argv)
     std::printf("cpu ratio median of each session: lowest %.3f, highest %.3f\n",
                 benchstats::percentile(sessionMedians, 0.0), benchstats::percentile(sessionMedians, 1.0));
     benchstats::Targets targets;
-    targets.atMost("cpu ratio (client / bare)", benchstats::median(cpu.ratio), 1.05);
+    targets.atMost("median cpu ratio (client / bare)", benchstats::median(cpu.ratio), 1.05);
     return targets.exitCode();
 }

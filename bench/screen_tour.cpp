@@ -527,6 +527,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("chenglan-parking"));
     QApplication::setStyle(new AppStyle);
     AppFont::install();
+    AppFont::addSystemFontsBehind(); // as the app does once its first frame is painted
     // Slides and fades end at once and the text cursor does not blink: the same pictures on every run.
     platform::Animation::setEnabled(false);
     QApplication::setCursorFlashTime(0);

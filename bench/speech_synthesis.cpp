@@ -2,7 +2,8 @@
 // synthesized (Mandarin voice, the app's parameters: speed 50, 8000 Hz) and the wall time of the
 // synthesis is divided by the length of the sound it gives. Three warm-up rounds, then 15
 // rounds over all prompts, interleaved prompt by prompt; the median of the per-utterance ratios
-// and their spread (min, quartiles, max) are printed. The target is a median of at most 0.1.
+// and their spread (min, quartiles, max) are printed. The target is a median of at most 0.1; the program
+// exits non-zero when it is missed.
 // Run: build/release/bench/bench_speech_synthesis
 #include <QCoreApplication>
 #include <QStringList>
@@ -49,7 +50,8 @@ int main(int argc, char** argv)
     auto at = [&](double q) { return benchstats::percentile(ratios, q); };
     std::printf("speech synthesis time / sound length over %zu utterances (%.1f s of sound)\n", ratios.size(),
                 totalSound);
-    std::printf("median %.4f  min %.4f  q1 %.4f  q3 %.4f  max %.4f  (target <= 0.1: %s)\n", at(0.5), at(0), at(0.25),
-                at(0.75), at(1), at(0.5) <= 0.1 ? "met" : "NOT met");
-    return 0;
+    std::printf("median %.4f  min %.4f  q1 %.4f  q3 %.4f  max %.4f\n", at(0.5), at(0), at(0.25), at(0.75), at(1));
+    benchstats::Targets targets;
+    targets.atMost("median synthesis time / sound length", at(0.5), 0.1);
+    return targets.exitCode();
 }

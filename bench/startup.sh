@@ -2,9 +2,13 @@
 # Start-up of the app, offscreen, from the process start to its first painted frame, beside a bare Qt window
 # of the same size (bench_startup_empty: Qt Widgets alone, none of the app's libraries); and the peak memory
 # (maximum resident set) of each case.
-#   bench/startup.sh [build-dir] [rounds] [warm-up rounds] [another app]      (default: build/release, 21, 3)
+#   bench/startup.sh [--fonts folder|count] [build-dir] [rounds] [warm-up rounds] [another app]
+#                                                                             (default: build/release, 21, 3)
 # Cases: the first launch (the guide), a later launch logged out (login), logged in (main menu). Target: each
-# case's median ratio to the bare window at most 2; the script exits 1 when a case misses it. Another app
+# case's median ratio to the bare window at most 1.8; the script exits 1 when a case misses it. With --fonts,
+# every case (the bare window too) runs as a user whose own fonts (~/.fonts) are those of the folder, or that
+# many copies of the system's TrueType fonts, each a family of its own (made by bench_font_copies); their
+# caches are made once before the rounds, in that user's cache folder, as a desktop keeps them. Another app
 # binary (an earlier build, say) runs the same three cases in the same rounds, shown beside as "other: ...";
 # its figures are not held to the target.
 #
@@ -20,6 +24,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+fonts=
+if [ "${1:-}" = --fonts ]; then
+    fonts=${2:?--fonts takes a folder or a count}
+    shift 2
+fi
 build=${1:-build/release}
 rounds=${2:-21}
 warmup=${3:-3}
@@ -36,6 +45,25 @@ export QT_QPA_PLATFORM=offscreen
 export CHENGLAN_QUIT_AFTER_FIRST_PAINT=1
 # No server: the main menu's user request fails at once on a closed loopback port.
 export CHENGLAN_APP_SERVER=http://127.0.0.1:9
+
+if [ -n "$fonts" ]; then
+    user="$work/user"
+    mkdir -p "$user/.cache/fontconfig"
+    if [[ $fonts =~ ^[0-9]+$ ]]; then
+        mkdir "$user/.fonts"
+        mapfile -t sources < <(find /usr/share/fonts -name '*.ttf' | sort | head -n 8)
+        "$build/bench/bench_font_copies" "$user/.fonts" "$fonts" "${sources[@]}"
+    else
+        ln -s "$(realpath "$fonts")" "$user/.fonts"
+    fi
+    # The caches go to the user's cache folder (fc-cache run by root would write the system's).
+    cat >"$work/fc-cache.conf" <<XML
+<fontconfig><dir>$user/.fonts</dir><cachedir>$user/.cache/fontconfig</cachedir></fontconfig>
+XML
+    HOME="$user" FONTCONFIG_FILE="$work/fc-cache.conf" fc-cache "$user/.fonts"
+    export HOME="$user" XDG_CACHE_HOME="$user/.cache" XDG_DATA_HOME="$user/.local/share"
+    echo "with $(find -L "$user/.fonts" -type f | wc -l) more fonts in ~/.fonts"
+fi
 
 # A settings store as a previous launch leaves it.
 settings() { # loggedIn
@@ -90,7 +118,7 @@ quantile() { # file q
         printf "%.2f", (i < NR) ? a[i] + f * (a[i + 1] - a[i]) : a[NR] }'
 }
 
-target=2
+target=1.8
 echo "start to first frame: $rounds rounds after $warmup of warm-up, the cases taking turns in each round"
 echo "load average (1, 5, 15 min) $load_before before, $(cut -d' ' -f1-3 /proc/loadavg) after, on $(nproc) processors"
 printf '%-20s %9s %9s   %s\n' case "median" "peak RSS" "ratio to the bare window: median [25%-75%] (min-max)"

@@ -103,7 +103,8 @@ int main(int argc, char** argv)
     print(large);
     const double largeMedian = benchstats::median(large.seconds);
     const double ratio = largeMedian / benchstats::median(small.seconds);
-    std::printf("ratio of the medians (10x the history): %.1f (limit %.0f); the large start %.3f s (limit %.0f s)\n",
-                ratio, kLimitRatio, largeMedian, kLimitSeconds);
-    return largeMedian <= kLimitSeconds && ratio <= kLimitRatio ? 0 : 1;
+    benchstats::Targets targets;
+    targets.atMost("ratio of the medians (10x the history)", ratio, kLimitRatio);
+    targets.atMost("median start of the large folder (s)", largeMedian, kLimitSeconds);
+    return targets.exitCode();
 }

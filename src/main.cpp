@@ -49,20 +49,23 @@ int main(int argc, char** argv)
     platform::PushService::shared().listen(platform::Config::shared().home() + QStringLiteral("/push.sock"));
     platform::PaymentSheet::setHostProvider([] { return static_cast<QWidget*>(platform::Window::keyWindow()); });
 
-    // For start-up measurements: stop once the first screen has been painted.
-    if (qEnvironmentVariableIsSet("CHENGLAN_QUIT_AFTER_FIRST_PAINT")) {
-        QWidget* first = &window;
-        if (auto* navigation = qobject_cast<platform::NavigationController*>(window.rootViewController()))
-            first = navigation->topViewController();
-        else if (window.rootViewController())
-            first = window.rootViewController();
+    QWidget* first = &window;
+    if (auto* navigation = qobject_cast<platform::NavigationController*>(window.rootViewController()))
+        first = navigation->topViewController();
+    else if (window.rootViewController())
+        first = window.rootViewController();
+    // The first frame is drawn from the app's font alone; the system's fonts, which draw what it lacks, join
+    // behind it once that frame is painted.
+    new FirstPaintWatch(
+        first, [] { AppFont::addSystemFontsBehind(); }, &app);
+    // For start-up measurements: stop once the first screen has been painted (the watch made last acts first).
+    if (qEnvironmentVariableIsSet("CHENGLAN_QUIT_AFTER_FIRST_PAINT"))
         new FirstPaintWatch(first, &FirstPaintWatch::reportAndQuit, &app);
-    }
 
     const int status = QApplication::exec();
     platform::Application::shared().setDelegate(nullptr);
     platform::HttpClient::shared().shutDown(); // its network thread ends before the process does
-    // Work handed to the pool (the main menu fills the font database there) ends before the GUI goes.
+    // Work handed to the pool (the fonts are read and the font database filled there) ends before the GUI goes.
     QThreadPool::globalInstance()->waitForDone();
     return status;
 }

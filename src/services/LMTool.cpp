@@ -11,7 +11,6 @@
 #include <QFontMetricsF>
 #include <QImageReader>
 #include <QLocale>
-#include <QMutex>
 #include <QPointer>
 #include <QThread>
 #include <QWidget>
@@ -39,28 +38,6 @@ constexpr int kToastPadding = 20;
 constexpr int kToastMargin = 20;
 constexpr int kToastSide = 10; // the least room between a toast and the view's sides
 constexpr int kToastFadeMs = 3000;
-
-// The substitutes that draw a family which the font database does not hold; empty when it holds the family.
-QStringList familiesDrawingFor(const QString& family)
-{
-    static QMutex mutex;
-    static QString knownFamily;
-    static QStringList knownSubstitutes;
-    static bool held = true;
-    const QStringList substitutes = QFont::substitutes(family);
-    if (substitutes.isEmpty())
-        return {};
-    QMutexLocker lock(&mutex);
-    if (family != knownFamily || substitutes != knownSubstitutes) {
-        knownFamily = family;
-        knownSubstitutes = substitutes;
-        // styles() waits for the font database (which a worker may still be filling) under its lock;
-        // hasFamily() asks the font configuration without that lock, so it comes second.
-        QFontDatabase::styles(family);
-        held = QFontDatabase::hasFamily(family);
-    }
-    return held ? QStringList() : substitutes;
-}
 
 } // namespace
 
@@ -90,11 +67,12 @@ QColor LMTool::colorWithHexString(const QString& text) const
 QFont LMTool::fontsCustomWithSize(double size, unsigned fontType) const
 {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    // A system family the database does not hold (a generic name such as "Sans Serif") is drawn in its
-    // substitute anyway: asking for the substitute by name spares the matcher a miss and a fallback search
-    // for every new size and weight.
-    if (const QStringList drawnIn = familiesDrawingFor(font.family()); !drawnIn.isEmpty())
-        font.setFamilies(drawnIn);
+    // A system family with substitutes (the app puts its own font there) is named by them alone: a font
+    // naming more than one family makes Qt search the fallbacks of each, sorting every installed font for
+    // each new size, weight and script; and this asks nothing of the font database, which is not filled
+    // for it.
+    if (const QStringList substitutes = QFont::substitutes(font.family()); !substitutes.isEmpty())
+        font.setFamilies(substitutes);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
     font.setBold(fontType == 1);
     return font;

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QLabel>
 #include <QPushButton>
 #include <QRawFont>
@@ -14,6 +16,8 @@
 #include <QWheelEvent>
 
 #include <fontconfig/fontconfig.h>
+
+#include <algorithm>
 
 #include "AppTestSupport.h"
 #include "account/LMLoginViewController.h"
@@ -334,7 +338,13 @@ TEST(AppFontTest, ChineseLabelsShapeToRealGlyphs)
     for (const QChar c : text)
         EXPECT_TRUE(metrics.inFontUcs4(c.unicode())) << int(c.unicode());
 
-    // The screens' "system font" of any size gets its hanzi from the substitute as well.
+    // The screens' "system font" of any size and weight is the app's font by name, alone: a font naming more
+    // families sets off Qt's search of their fallbacks, which sorts every installed font.
+    for (const unsigned type : {0u, 1u}) {
+        const QStringList families = LMTool::sharedServer().fontsCustomWithSize(17, type).families();
+        ASSERT_EQ(families.size(), 1) << families.join(u',').toStdString();
+        EXPECT_EQ(families[0].compare(AppFont::family(), Qt::CaseInsensitive), 0) << families[0].toStdString();
+    }
     for (const QFont& font : {label.font(), LMTool::sharedServer().fontsCustomWithSize(17, 0)}) {
         QTextLayout layout(text, font);
         layout.beginLayout();
@@ -428,6 +438,107 @@ TEST(AppFontTest, CharactersTheAppFontLacksComeFromTheSystemsFontsBehindIt)
     FcFontSetDestroy(sorted);
     FcPatternDestroy(pattern);
     FcConfigDestroy(config);
+}
+
+namespace {
+
+// The families of a configuration's fonts outside the folder (the system's).
+QStringList familiesOutside(FcConfig* config, const QString& folder)
+{
+    QStringList families;
+    const FcFontSet* fonts = FcConfigGetFonts(config, FcSetSystem);
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        FcChar8* file = nullptr;
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) == FcResultMatch &&
+            FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch &&
+            !QString::fromUtf8(reinterpret_cast<const char*>(file)).startsWith(folder + u'/'))
+            families << QString::fromUtf8(reinterpret_cast<const char*>(family));
+    }
+    return families;
+}
+
+// The fonts of the app's configuration, the first frame's and the one after it, in force for one test: the
+// configuration in force before comes back at its end, and Qt's font database is filled anew from it.
+class AppFontConfiguration : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!QFileInfo(AppFont::fontFolder()).isDir())
+            GTEST_SKIP() << "no " << AppFont::fontFolder().toStdString();
+        before = FcConfigReference(nullptr);
+    }
+    void TearDown() override
+    {
+        if (!before)
+            return;
+        EXPECT_TRUE(AppFont::setConfiguration(before));
+        FcConfigDestroy(before);
+    }
+
+    FcConfig* before = nullptr;
+};
+
+} // namespace
+
+// Qt lists and registers every font of the configuration in force at its first text, and sorts them all
+// for fallbacks: the first frame is drawn from a configuration of the app's font alone, whatever else is
+// installed, and Qt's font database holds no other.
+TEST_F(AppFontConfiguration, TheFirstFrameIsDrawnFromTheAppsFontAlone)
+{
+    FcConfig* withSystemFonts = AppFont::ownConfiguration(AppFont::fontFolder());
+    ASSERT_NE(withSystemFonts, nullptr);
+    const QStringList systemFamilies = familiesOutside(withSystemFonts, AppFont::fontFolder());
+    FcConfigDestroy(withSystemFonts);
+
+    ASSERT_TRUE(AppFont::useOwnConfiguration());
+    EXPECT_EQ(familiesOutside(FcConfigGetCurrent(), AppFont::fontFolder()), QStringList());
+    EXPECT_TRUE(QFontDatabase::hasFamily(AppFont::family()));
+    for (const QString& family : systemFamilies)
+        EXPECT_FALSE(QFontDatabase::hasFamily(family)) << family.toStdString();
+}
+
+// Once the first frame is painted, the system's fonts join behind the app's: what it lacks (a smiley, an
+// emoji, Arabic) is drawn by a system font, and what it has by the app's font still.
+TEST_F(AppFontConfiguration, AfterTheFirstFrameTheSystemsFontsDrawWhatTheAppsFontLacks)
+{
+    ASSERT_TRUE(AppFont::useOwnConfiguration());
+    const QString text = QStringLiteral("小明A☺😀بم");
+    // The family drawing each character, and whether it has a glyph for it (not the box).
+    const auto drawn = [&text] {
+        QFont font;
+        font.setFamilies({AppFont::family()});
+        font.setPixelSize(17);
+        QTextLayout layout(text, font);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        QList<std::pair<QString, bool>> characters;
+        for (int at = 0; at < text.size(); at += text[at].isHighSurrogate() ? 2 : 1) {
+            const QList<QGlyphRun> runs = layout.glyphRuns(at, text[at].isHighSurrogate() ? 2 : 1);
+            const QList<quint32> glyphs = runs.value(0).glyphIndexes();
+            characters.append({runs.value(0).rawFont().familyName(), !glyphs.isEmpty() && !glyphs.contains(0u)});
+        }
+        return characters;
+    };
+    const auto appFontDrawsAll = [&] {
+        const auto characters = drawn();
+        return std::all_of(characters.cbegin(), characters.cend(),
+                           [](const auto& character) { return character.first == AppFont::family(); });
+    };
+    EXPECT_TRUE(appFontDrawsAll());
+
+    ASSERT_TRUE(AppFont::addSystemFontsBehind());
+    EXPECT_FALSE(AppFont::addSystemFontsBehind()); // once
+    ASSERT_TRUE(waitUntil([&] { return !appFontDrawsAll(); }, 30000));
+    const auto characters = drawn();
+    ASSERT_EQ(characters.size(), 7);
+    for (qsizetype i = 0; i < characters.size(); ++i) {
+        const auto& [family, hasGlyph] = characters[i];
+        EXPECT_TRUE(hasGlyph) << "character " << i << " drawn as a box by " << family.toStdString();
+        EXPECT_EQ(family == AppFont::family(), i < 3) << "character " << i << " drawn by " << family.toStdString();
+    }
 }
 
 TEST(AppFontTest, AFolderWithoutFontsLeavesTheSystemConfiguration)
