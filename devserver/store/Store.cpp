@@ -199,6 +199,25 @@ std::optional<qint64> firstNumber(sqlite3* db, const QByteArray& sql)
     return value;
 }
 
+// True when the store holds no schema version and not a table: what the first start leaves before its
+// first write is done. Unreadable counts as holding something: nothing shows that it is empty.
+bool holdsNoTable(sqlite3* db)
+{
+    return firstNumber(db, "PRAGMA user_version") == 0 && firstNumber(db, "SELECT COUNT(*) FROM sqlite_master") == 0;
+}
+
+// The store's own pages, read as they are: a copy of the file alone, with no journal beside it to roll back.
+bool ownPagesHoldNoTable(const QString& path, const QString& copyFolder)
+{
+    const QString copied = QDir(copyFolder).filePath(QStringLiteral("own.db"));
+    if (!QFile::copy(path, copied))
+        return false;
+    sqlite3* db = openConnection(copied, SQLITE_OPEN_READONLY, nullptr);
+    const bool empty = db && holdsNoTable(db);
+    sqlite3_close_v2(db);
+    return empty;
+}
+
 } // namespace
 
 bool Store::neverFinished(const QString& path)
@@ -209,8 +228,14 @@ bool Store::neverFinished(const QString& path)
     const QFileInfo file(path);
     if (!file.exists() || file.size() > kMaxBytes)
         return false;
+    if (file.size() == 0)
+        return true;
     QTemporaryDir copy;
     if (!copy.isValid())
+        return false;
+    // A journal beside a store may be anyone's: one left by a first start says the store was 0 pages long,
+    // and rolled back onto a used store it would empty it. So the store's own pages must hold nothing first.
+    if (!ownPagesHoldNoTable(path, copy.path()))
         return false;
     const QString copied = QDir(copy.path()).filePath(file.fileName());
     bool journal = false;
@@ -226,41 +251,14 @@ bool Store::neverFinished(const QString& path)
         return false;
     // Opened for writing, the copy rolls back what the journal undoes, or takes what the log committed.
     sqlite3* db = openConnection(copied, SQLITE_OPEN_READWRITE, nullptr);
-    if (!db)
-        return false;
-    bool empty = firstNumber(db, "PRAGMA user_version") == 0;
-    QList<QByteArray> tables;
-    {
-        sqlite3_stmt* statement = nullptr;
-        empty = empty && sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &statement,
-                                            nullptr) == SQLITE_OK;
-        int step = SQLITE_ROW;
-        while (empty && (step = sqlite3_step(statement)) == SQLITE_ROW)
-            tables.append(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-        empty = empty && step == SQLITE_DONE;
-        sqlite3_finalize(statement);
-    }
-    for (const QByteArray& table : tables) {
-        QByteArray quoted = table;
-        quoted.replace('"', "\"\"");
-        empty = empty && firstNumber(db, "SELECT COUNT(*) FROM \"" + quoted + "\"") == 0;
-    }
+    const bool empty = db && holdsNoTable(db);
     sqlite3_close_v2(db);
     return empty;
 }
 
-bool Store::remove(const QString& path, QString* error)
+QStringList Store::companions(const QString& path)
 {
-    // In this order, whatever is left when it stops half-way is taken at the next start as the same store
-    // or as none: the log would be replayed into a new store, a rollback journal beside none is dropped.
-    for (const QString& file :
-         {path + QStringLiteral("-wal"), path + QStringLiteral("-shm"), path, path + QStringLiteral("-journal")}) {
-        if (QFileInfo::exists(file) && !QFile::remove(file)) {
-            *error = QStringLiteral("cannot remove %1").arg(file);
-            return false;
-        }
-    }
-    return true;
+    return {path + QStringLiteral("-journal"), path + QStringLiteral("-wal"), path + QStringLiteral("-shm")};
 }
 
 bool Store::open(const QString& path, QString* error)
