@@ -167,21 +167,21 @@ private:
     std::atomic<int> m_cutOff{0};
 };
 
-// Connections that each send the same requests at once and then read their answers slowly, a little at a time,
-// until they are stopped or the server ends them.
+// Connections that each send the same requests at once and then read their answers slowly, a little at a time
+// (at most `eachTurn` bytes every 10 ms), until they are stopped or the server ends them.
 class SlowReaders
 {
 public:
-    SlowReaders(int port, int count, const QByteArray& requests)
+    SlowReaders(int port, int count, const QByteArray& requests, size_t eachTurn = 16 * 1024)
     {
         for (int i = 0; i < count; ++i) {
-            m_threads.emplace_back([this, port, requests] {
+            m_threads.emplace_back([this, port, requests, eachTurn] {
                 RawConnection connection(port, 16 * 1024);
                 if (!connection.isOpen() || !connection.send(requests))
                     return;
                 std::unique_lock lock(m_mutex);
                 while (!m_stop.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_stopping; })) {
-                    if (!connection.drop(16 * 1024))
+                    if (!connection.drop(eachTurn))
                         return;
                 }
             });
@@ -321,8 +321,10 @@ TEST_F(DevServerTest, SlowDownloadsOfSomeAccountsLeaveOthersAnswered)
             ASSERT_EQ(
                 parse(client->Post("/xq-file-server/upload.do", hoggerSignature, items)).value(QStringLiteral("code")),
                 QStringLiteral("00"));
-            readers.push_back(
-                std::make_unique<SlowReaders>(server.port(), 8, downloadRequest(big, hoggerSignature).repeated(20)));
+            // Read slowly enough that each answer is held for the whole test, and not so slowly that the server
+            // takes the connections for stalled ones.
+            readers.push_back(std::make_unique<SlowReaders>(server.port(), 8,
+                                                            downloadRequest(big, hoggerSignature).repeated(20), 1024));
 
             // Once the account holds all it may, its own next download waits its turn...
             QDeadlineTimer deadline(10000);
