@@ -28,6 +28,32 @@ void reply(httplib::Response& response, const char* code, const QString& message
     Envelope::json(response, body);
 }
 
+// Writes the answer a part at a time. The last part of a whole file is copied out and the whole let go before it
+// is written: once the client has all of the answer, the account holds none of the budget for it, and its next
+// download counts as one with nothing under way. (Parts asked for by range may come in any order: they are held
+// to the end.)
+httplib::ContentProvider writtenInParts(const QByteArray& bytes, std::shared_ptr<const void> hold, bool whole)
+{
+    struct Answer
+    {
+        QByteArray bytes;
+        std::shared_ptr<const void> hold;
+    };
+    auto answer = std::make_shared<Answer>(Answer{bytes, std::move(hold)});
+    return [answer, whole](size_t offset, size_t length, httplib::DataSink& sink) {
+        constexpr size_t kPart = 64 * 1024;
+        const size_t size = size_t(answer->bytes.size());
+        if (offset >= size)
+            return false;
+        const size_t part = std::min({length, size - offset, kPart});
+        if (offset + part < size || !whole)
+            return sink.write(answer->bytes.constData() + offset, part);
+        const QByteArray last = answer->bytes.sliced(qsizetype(offset));
+        *answer = Answer{};
+        return sink.write(last.constData(), size_t(last.size()));
+    };
+}
+
 } // namespace
 
 void FileRoutes::tooLarge(httplib::Response& response)
@@ -90,53 +116,33 @@ bool FileRoutes::install(httplib::Server& server, Store& store)
             reply(response, "00");
         });
 
-    server.Get(R"(/xq-file-server/download\.do)",
-               [&store](const httplib::Request& request, httplib::Response& response) {
-                   auto guard = store.read();
-                   const QString account = XToken::verifiedAccount(store, request);
-                   if (account.isEmpty()) {
-                       response.status = 403;
-                       return reply(response, Envelope::kTokenFailed, QStringLiteral("登录已失效，请重新登录"));
-                   }
-                   const QString name = QString::fromStdString(request.get_param_value("file"));
-                   const std::optional<qint64> size = Files::sizeOf(store, name);
-                   if (!size) {
-                       response.status = 404;
-                       return reply(response, "06", QStringLiteral("文件不存在"));
-                   }
-                   // The bytes are held until the client has read them: only as many answers as the budget
-                   // allows are held at once, and only the account's share of them for one account.
-                   std::shared_ptr<const void> hold = AnswerBudget::take(account, *size);
-                   const auto file = hold ? Files::get(store, name) : std::nullopt;
-                   // The reader's page cache keeps no copy of the blob: the answer holds it, within the budget.
-                   store.releaseCache();
-                   if (!file) {
-                       response.status = 503;
-                       response.set_header("Retry-After", "1");
-                       return reply(response, "08", QStringLiteral("服务器繁忙，请稍后再试"));
-                   }
-                   // Written a part at a time. The last part is copied out and the whole let go before it is written:
-                   // once the client has all of the answer, the account holds none of the budget for it, and its next
-                   // download counts as one with nothing under way.
-                   struct Answer
-                   {
-                       QByteArray bytes;
-                       std::shared_ptr<const void> hold;
-                   };
-                   auto answer = std::make_shared<Answer>(Answer{file->bytes, std::move(hold)});
-                   response.set_content_provider(size_t(answer->bytes.size()), file->contentType.toStdString(),
-                                                 [answer](size_t offset, size_t length, httplib::DataSink& sink) {
-                                                     constexpr size_t kPart = 64 * 1024;
-                                                     const size_t size = size_t(answer->bytes.size());
-                                                     if (offset >= size)
-                                                         return false;
-                                                     const size_t part = std::min({length, size - offset, kPart});
-                                                     if (offset + part < size)
-                                                         return sink.write(answer->bytes.constData() + offset, part);
-                                                     const QByteArray last = answer->bytes.sliced(qsizetype(offset));
-                                                     *answer = Answer{};
-                                                     return sink.write(last.constData(), size_t(last.size()));
-                                                 });
-               });
+    server.Get(
+        R"(/xq-file-server/download\.do)", [&store](const httplib::Request& request, httplib::Response& response) {
+            auto guard = store.read();
+            const QString account = XToken::verifiedAccount(store, request);
+            if (account.isEmpty()) {
+                response.status = 403;
+                return reply(response, Envelope::kTokenFailed, QStringLiteral("登录已失效，请重新登录"));
+            }
+            const QString name = QString::fromStdString(request.get_param_value("file"));
+            const std::optional<qint64> size = Files::sizeOf(store, name);
+            if (!size) {
+                response.status = 404;
+                return reply(response, "06", QStringLiteral("文件不存在"));
+            }
+            // The bytes are held until the client has read them: only as many answers as the budget
+            // allows are held at once, and only the account's share of them for one account.
+            std::shared_ptr<const void> hold = AnswerBudget::take(account, *size);
+            const auto file = hold ? Files::get(store, name) : std::nullopt;
+            // The reader's page cache keeps no copy of the blob: the answer holds it, within the budget.
+            store.releaseCache();
+            if (!file) {
+                response.status = 503;
+                response.set_header("Retry-After", "1");
+                return reply(response, "08", QStringLiteral("服务器繁忙，请稍后再试"));
+            }
+            response.set_content_provider(size_t(file->bytes.size()), file->contentType.toStdString(),
+                                          writtenInParts(file->bytes, std::move(hold), !request.has_header("Range")));
+        });
     return true;
 }
