@@ -181,6 +181,8 @@ bool DevServer::makeRoomForStore(const QString& storePath, QString* error) const
     if (Store::checkExisting(storePath, error))
         return true;
     if (!Store::neverFinished(storePath)) {
+        if (QFileInfo::exists(storePath + QStringLiteral("-journal")))
+            *error += QStringLiteral(" (a rollback journal lies beside it, as %1-journal)").arg(storePath);
         *error +=
             QStringLiteral("; start with --fresh-store to set it aside (it is kept) and begin with new demo data");
         return false;

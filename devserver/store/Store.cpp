@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -206,13 +207,25 @@ bool holdsNoTable(sqlite3* db)
     return firstNumber(db, "PRAGMA user_version") == 0 && firstNumber(db, "SELECT COUNT(*) FROM sqlite_master") == 0;
 }
 
-// The store's own pages, read as they are: a copy of the file alone, with no journal beside it to roll back.
-bool ownPagesHoldNoTable(const QString& path, const QString& copyFolder)
+// A copy of the store as `name` in the folder, with those of the files beside it (by suffix) that exist; empty
+// when one of them is too large to be copied to be looked at, or the copy fails.
+QString copied(const QString& path, const QString& folder, const QString& name, const QStringList& suffixes,
+               qint64 maxBytes)
 {
-    const QString copied = QDir(copyFolder).filePath(QStringLiteral("own.db"));
-    if (!QFile::copy(path, copied))
-        return false;
-    sqlite3* db = openConnection(copied, SQLITE_OPEN_READONLY, nullptr);
+    const QString copy = QDir(folder).filePath(name);
+    for (const QString& suffix : suffixes) {
+        const QFileInfo beside(path + suffix);
+        if (beside.exists() && (beside.size() > maxBytes || !QFile::copy(beside.filePath(), copy + suffix)))
+            return QString();
+    }
+    return QFile::copy(path, copy) ? copy : QString();
+}
+
+// Opened for writing (a copy: what it changes is thrown away), the store rolls back what a journal beside it
+// undoes, or takes what its log committed.
+bool copyHoldsNoTable(const QString& copy)
+{
+    sqlite3* db = copy.isEmpty() ? nullptr : openConnection(copy, SQLITE_OPEN_READWRITE, nullptr);
     const bool empty = db && holdsNoTable(db);
     sqlite3_close_v2(db);
     return empty;
@@ -230,30 +243,17 @@ bool Store::neverFinished(const QString& path)
         return false;
     if (file.size() == 0)
         return true;
+    const QStringList journals{QStringLiteral("-journal"), QStringLiteral("-wal")};
+    if (std::none_of(journals.begin(), journals.end(),
+                     [&](const QString& suffix) { return QFileInfo::exists(path + suffix); }))
+        return false;
     QTemporaryDir copy;
-    if (!copy.isValid())
-        return false;
     // A journal beside a store may be anyone's: one left by a first start says the store was 0 pages long,
-    // and rolled back onto a used store it would empty it. So the store's own pages must hold nothing first.
-    if (!ownPagesHoldNoTable(path, copy.path()))
-        return false;
-    const QString copied = QDir(copy.path()).filePath(file.fileName());
-    bool journal = false;
-    for (const char* suffix : {"-journal", "-wal"}) {
-        const QString beside = path + QLatin1String(suffix);
-        if (!QFileInfo::exists(beside))
-            continue;
-        if (QFileInfo(beside).size() > kMaxBytes || !QFile::copy(beside, copied + QLatin1String(suffix)))
-            return false;
-        journal = true;
-    }
-    if (!journal || !QFile::copy(path, copied))
-        return false;
-    // Opened for writing, the copy rolls back what the journal undoes, or takes what the log committed.
-    sqlite3* db = openConnection(copied, SQLITE_OPEN_READWRITE, nullptr);
-    const bool empty = db && holdsNoTable(db);
-    sqlite3_close_v2(db);
-    return empty;
+    // and rolled back onto a used store it would empty it. So the store's own pages, with what its log
+    // committed, must hold nothing, before the journal is rolled back onto them too.
+    return copy.isValid() &&
+           copyHoldsNoTable(copied(path, copy.path(), QStringLiteral("own.db"), {QStringLiteral("-wal")}, kMaxBytes)) &&
+           copyHoldsNoTable(copied(path, copy.path(), file.fileName(), journals, kMaxBytes));
 }
 
 QStringList Store::companions(const QString& path)

@@ -55,9 +55,9 @@ public:
     // file is a first start.
     static bool checkExisting(const QString& path, QString* error);
     // True for a store that holds nothing: a file of 0 bytes, or one whose first creation was cut short. That
-    // is a store whose own pages, read as they are, have no schema version and not a table, with a journal
-    // beside it that, rolled back (on a copy: the store is not touched), leaves none either. Any other is not
-    // one, whatever journal lies beside it.
+    // is a store whose own pages, read as they are (with what its log committed, without the journal), have no
+    // schema version and not a table, with a journal beside it that, rolled back (on a copy: the store is not
+    // touched), leaves none either. Any other is not one, whatever journal lies beside it.
     static bool neverFinished(const QString& path);
     // The files that belong to the store beside it: its rollback journal, its write-ahead log and its index.
     static QStringList companions(const QString& path);

@@ -167,37 +167,57 @@ TEST(DevServerUnfinishedStore, AStoreThatHoldsAnythingIsStillRefused)
 
 TEST(DevServerUnfinishedStore, AUsedStoreBesideAFirstStartsJournalIsKept)
 {
-    QTemporaryDir dir;
-    const QString store = QDir(dir.path()).filePath(QStringLiteral("devserver.db"));
-    qint64 balance = 0;
+    const struct
     {
-        testsupport::DevServerProcess used(dir.path());
-        ASSERT_TRUE(used.start()) << used.log().toStdString();
-        const testsupport::DevLedger ledger(store);
-        ASSERT_TRUE(ledger.exec(QStringLiteral("INSERT INTO movements(usercode, amount_fen, kind, order_id, at)"
-                                               " VALUES ('%1', 3495, 'recharge', 0, 0)")
-                                    .arg(DemoData::kUser)));
-        balance = ledger.balanceFen(DemoData::kUser);
-    }
-    ASSERT_FALSE(QFile::exists(store + QStringLiteral("-wal"))) << "the server left its log behind";
-    // Beside it, the journal of a first start killed early (a saved store copied back into its folder).
-    ASSERT_NO_FATAL_FAILURE(writeFirstStartJournal(store));
-    const QByteArray before = contents(store);
+        const char* name;
+        bool killed; // its last rows are still in its log, beside it
+    } stores[] = {
+        {"a store stopped cleanly", false},
+        {"a store killed, its rows in its log", true},
+    };
+    for (const auto& c : stores) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString store = QDir(dir.path()).filePath(QStringLiteral("devserver.db"));
+        qint64 balance = 0;
+        {
+            testsupport::DevServerProcess used(dir.path());
+            ASSERT_TRUE(used.start()) << used.log().toStdString();
+            {
+                const testsupport::DevLedger ledger(store);
+                ASSERT_TRUE(ledger.exec(QStringLiteral("INSERT INTO movements(usercode, amount_fen, kind, order_id,"
+                                                       " at) VALUES ('%1', 3495, 'recharge', 0, 0)")
+                                            .arg(DemoData::kUser)));
+                balance = ledger.balanceFen(DemoData::kUser);
+            }
+            if (c.killed)
+                used.kill();
+        }
+        ASSERT_EQ(QFile::exists(store + QStringLiteral("-wal")), c.killed);
+        // Beside it, the journal of a first start killed early (a saved store copied back into its folder).
+        ASSERT_NO_FATAL_FAILURE(writeFirstStartJournal(store));
+        const QByteArray before = contents(store);
+        const QByteArray logBefore = contents(store + QStringLiteral("-wal"));
 
-    const Start start = startOn(dir.path());
-    // Whatever the start decides, the store's pages are still in the folder, and it says where.
-    QString keptAs;
-    for (const QString& name : QDir(dir.path()).entryList(QDir::Files)) {
-        if (contents(QDir(dir.path()).filePath(name)) == before)
-            keptAs = name;
-    }
-    ASSERT_FALSE(keptAs.isEmpty()) << "the store is lost: " << start.console.toStdString();
-    EXPECT_TRUE(start.console.contains(keptAs)) << start.console.toStdString();
-    EXPECT_FALSE(start.console.contains(QStringLiteral("never finished"))) << start.console.toStdString();
+        const Start start = startOn(dir.path());
+        // Whatever the start decides, the store's pages, and its log, are still in the folder, and it says where.
+        QString keptAs;
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files)) {
+            const QString kept = QDir(dir.path()).filePath(name);
+            if (contents(kept) == before && contents(kept + QStringLiteral("-wal")) == logBefore)
+                keptAs = name;
+        }
+        ASSERT_FALSE(keptAs.isEmpty()) << "the store is lost: " << start.console.toStdString();
+        EXPECT_TRUE(start.console.contains(keptAs)) << start.console.toStdString();
+        EXPECT_FALSE(start.console.contains(QStringLiteral("never finished"))) << start.console.toStdString();
 
-    // Put back on its own, it holds the wallet as it was.
-    QTemporaryDir back;
-    const QString restored = QDir(back.path()).filePath(QStringLiteral("devserver.db"));
-    ASSERT_TRUE(QFile::copy(QDir(dir.path()).filePath(keptAs), restored));
-    EXPECT_EQ(testsupport::DevLedger(restored).balanceFen(DemoData::kUser), balance);
+        // Put back without the journal, it holds the wallet as it was.
+        QTemporaryDir back;
+        const QString restored = QDir(back.path()).filePath(QStringLiteral("devserver.db"));
+        for (const char* suffix : {"", "-wal"}) {
+            const QString kept = QDir(dir.path()).filePath(keptAs) + QLatin1String(suffix);
+            ASSERT_TRUE(!QFile::exists(kept) || QFile::copy(kept, restored + QLatin1String(suffix)));
+        }
+        EXPECT_EQ(testsupport::DevLedger(restored).balanceFen(DemoData::kUser), balance);
+    }
 }
