@@ -7,6 +7,7 @@
 #include "accounts/UserRoutes.h"
 #include "demo/DemoData.h"
 #include "files/FileRoutes.h"
+#include "files/Files.h"
 #include "http/AppMethod.h"
 #include "http/Envelope.h"
 #include "http/GuardedServer.h"
@@ -34,9 +35,12 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <httplib.h>
+#include <optional>
 #include <sys/socket.h>
 
 namespace {
@@ -93,28 +97,38 @@ bool refusedBeforeBody(const httplib::Request& request, httplib::Response& respo
     return false;
 }
 
-// Sets the store and its write-ahead log aside under one free name, "devserver.db.old-<time>".
-bool setAside(const QString& path, QString* error)
+// Sets the store aside with all that goes with it, under one free stamp: "devserver.db.old-<time>" with its
+// journal and logs beside it, and the folder of its pictures as "files.old-<time>". Nothing is removed. The
+// store goes first, so that a stop half-way never leaves it without its log; what is left behind is set aside
+// by the next start (see start()). Returns where the store (or what was found of it) is kept.
+std::optional<QString> setAside(const QString& path, QString* error)
 {
-    if (!QFile::exists(path))
-        return true;
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString aside = path + QStringLiteral(".old-") + stamp;
-    for (int n = 2; QFile::exists(aside); ++n)
-        aside = path + QStringLiteral(".old-%1-%2").arg(stamp).arg(n);
-    for (const char* suffix : {"-wal", "-shm"}) {
-        const QString log = path + QLatin1String(suffix);
-        if (QFile::exists(log) && !QFile::rename(log, aside + QLatin1String(suffix))) {
-            *error = QStringLiteral("cannot set %1 aside").arg(log);
-            return false;
+    const QString pictures = Files::folderBeside(path);
+    QString suffix = QStringLiteral(".old-") + stamp;
+    const auto taken = [&] {
+        if (QFileInfo::exists(pictures + suffix))
+            return true;
+        for (const QString& member : QStringList{path} + Store::companions(path)) {
+            if (QFileInfo::exists(member.left(path.size()) + suffix + member.mid(path.size())))
+                return true;
         }
-    }
-    if (!QFile::rename(path, aside)) {
-        *error = QStringLiteral("cannot set the store %1 aside").arg(path);
         return false;
+    };
+    for (int n = 2; taken(); ++n)
+        suffix = QStringLiteral(".old-%1-%2").arg(stamp).arg(n);
+    QStringList kept;
+    for (const QString& member : QStringList{path} + Store::companions(path) + QStringList{pictures}) {
+        if (!QFileInfo::exists(member))
+            continue;
+        const QString aside = member == pictures ? pictures + suffix : path + suffix + member.mid(path.size());
+        if (!QDir().rename(member, aside)) {
+            *error = QStringLiteral("cannot set %1 aside as %2").arg(member, aside);
+            return std::nullopt;
+        }
+        kept.append(QFileInfo(aside).fileName());
     }
-    Console::error(QStringLiteral("chenglan-devserver: the old store is kept as %1; starting a fresh one").arg(aside));
-    return true;
+    return QStringLiteral("%1 (%2)").arg(QFileInfo(path).absolutePath(), kept.join(QStringLiteral(", ")));
 }
 
 } // namespace
@@ -141,6 +155,44 @@ bool DevServer::isLoopback(const QString& host)
             return false;
     }
     return true;
+}
+
+bool DevServer::makeRoomForStore(const QString& storePath, QString* error) const
+{
+    const auto anyExists = [](const QStringList& files) {
+        return std::any_of(files.begin(), files.end(), [](const QString& file) { return QFileInfo::exists(file); });
+    };
+    const auto setAsideSaying = [&](const QString& what) {
+        const auto kept = setAside(storePath, error);
+        if (kept)
+            Console::error(QStringLiteral("chenglan-devserver: %1; it is kept in %2").arg(what, *kept));
+        return kept.has_value();
+    };
+    if (!QFileInfo::exists(storePath)) {
+        // A journal, a log or pictures without their store (left by a stop half-way through setting it aside,
+        // or by hand): a new store must not take them for its own, and SQLite drops a log or journal beside a
+        // store of 0 pages.
+        if (!anyExists(Store::companions(storePath) + QStringList{Files::folderBeside(storePath)}))
+            return true;
+        return setAsideSaying(QStringLiteral("files of a store were found without it"));
+    }
+    if (m_options.freshStore)
+        return setAsideSaying(QStringLiteral("the old store is set aside for a fresh one"));
+    if (Store::checkExisting(storePath, error))
+        return true;
+    if (!Store::neverFinished(storePath)) {
+        if (QFileInfo::exists(storePath + QStringLiteral("-journal")))
+            *error += QStringLiteral(" (a rollback journal lies beside it, as %1-journal)").arg(storePath);
+        *error +=
+            QStringLiteral("; start with --fresh-store to set it aside (it is kept) and begin with new demo data");
+        return false;
+    }
+    return setAsideSaying(
+        anyExists(Store::companions(storePath))
+            ? QStringLiteral("the store %1 was never finished (its first start was stopped before "
+                             "it had a schema version or a table): making it afresh")
+                  .arg(storePath)
+            : QStringLiteral("the store %1 is empty (0 bytes) and holds nothing: making a new one").arg(storePath));
 }
 
 QString DevServer::address() const
@@ -175,21 +227,8 @@ bool DevServer::start(QString* error)
         return false;
     }
     const QString storePath = QDir(m_options.dataDir).filePath(QStringLiteral("devserver.db"));
-    if (m_options.freshStore && !setAside(storePath, error))
+    if (!makeRoomForStore(storePath, error))
         return false;
-    if (!Store::checkExisting(storePath, error)) {
-        if (!Store::neverFinished(storePath)) {
-            *error +=
-                QStringLiteral("; start with --fresh-store to set it aside (it is kept) and begin with new demo data");
-            return false;
-        }
-        // A first start stopped before its store was made: there is nothing in it to keep.
-        if (!Store::remove(storePath, error))
-            return false;
-        Console::error(QStringLiteral("chenglan-devserver: the store %1 was never finished (its first start was "
-                                      "stopped before it had a schema version or a row): making it afresh")
-                           .arg(storePath));
-    }
     if (!m_store.open(storePath, error) || !ServerKeys::load(m_options.dataDir, error))
         return false;
     if (!Schema::migrate(m_store, error)) {

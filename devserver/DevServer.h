@@ -32,7 +32,7 @@ public:
     ~DevServer();
 
     // Opens the store, makes the demo data on first start, installs the routes and binds the port. An
-    // existing store that is empty or fails SQLite's check is refused, unless freshStore sets it aside.
+    // existing store that fails SQLite's check is refused, unless freshStore sets it aside.
     bool start(QString* error);
     int port() const { return m_port; }
     QString address() const;           // "http://HOST:PORT"
@@ -43,6 +43,11 @@ public:
     static bool isLoopback(const QString& host);
 
 private:
+    // Before the store is opened: sets aside a store that --fresh-store replaces or that holds nothing, and
+    // what is found of a store without it; refuses (with the reason) one that cannot be opened. Nothing is
+    // removed, and the console says where what was set aside is kept.
+    bool makeRoomForStore(const QString& storePath, QString* error) const;
+
     Options m_options;
     Store m_store;
     // Turns of the calls that tell whose arrears an order is, per account: the routes share them.

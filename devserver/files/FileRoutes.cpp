@@ -28,6 +28,32 @@ void reply(httplib::Response& response, const char* code, const QString& message
     Envelope::json(response, body);
 }
 
+// Writes the answer a part at a time. The last part of a whole file is copied out and the whole let go before it
+// is written: once the client has all of the answer, the account holds none of the budget for it, and its next
+// download counts as one with nothing under way. (Parts asked for by range may come in any order: they are held
+// to the end.)
+httplib::ContentProvider writtenInParts(const QByteArray& bytes, std::shared_ptr<const void> hold, bool whole)
+{
+    struct Answer
+    {
+        QByteArray bytes;
+        std::shared_ptr<const void> hold;
+    };
+    auto answer = std::make_shared<Answer>(Answer{bytes, std::move(hold)});
+    return [answer, whole](size_t offset, size_t length, httplib::DataSink& sink) {
+        constexpr size_t kPart = 64 * 1024;
+        const size_t size = size_t(answer->bytes.size());
+        if (offset >= size)
+            return false;
+        const size_t part = std::min({length, size - offset, kPart});
+        if (offset + part < size || !whole)
+            return sink.write(answer->bytes.constData() + offset, part);
+        const QByteArray last = answer->bytes.sliced(qsizetype(offset));
+        *answer = Answer{};
+        return sink.write(last.constData(), size_t(last.size()));
+    };
+}
+
 } // namespace
 
 void FileRoutes::tooLarge(httplib::Response& response)
@@ -115,13 +141,8 @@ bool FileRoutes::install(httplib::Server& server, Store& store)
                 response.set_header("Retry-After", "1");
                 return reply(response, "08", QStringLiteral("服务器繁忙，请稍后再试"));
             }
-            auto bytes = std::make_shared<const QByteArray>(file->bytes);
-            response.set_content_provider(size_t(bytes->size()), file->contentType.toStdString(),
-                                          [bytes, hold](size_t offset, size_t length, httplib::DataSink& sink) {
-                                              const size_t left =
-                                                  size_t(bytes->size()) - std::min(offset, size_t(bytes->size()));
-                                              return sink.write(bytes->constData() + offset, std::min(length, left));
-                                          });
+            response.set_content_provider(size_t(file->bytes.size()), file->contentType.toStdString(),
+                                          writtenInParts(file->bytes, std::move(hold), !request.has_header("Range")));
         });
     return true;
 }

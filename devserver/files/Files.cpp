@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <mutex>
@@ -21,7 +22,7 @@ QString folderOf(Store& store)
     auto guard = store.read();
     Store::Statement list(store, "SELECT file FROM pragma_database_list WHERE name = 'main'");
     const QString path = list.next() ? list.text(0) : QString();
-    return path.isEmpty() ? QString() : QFileInfo(path).absolutePath() + QStringLiteral("/files");
+    return path.isEmpty() ? QString() : Files::folderBeside(path);
 }
 
 QString pathOf(Store& store, const QString& name)
@@ -32,6 +33,11 @@ QString pathOf(Store& store, const QString& name)
 
 } // namespace
 
+QString Files::folderBeside(const QString& storePath)
+{
+    return QFileInfo(storePath).absolutePath() + QStringLiteral("/files");
+}
+
 bool Files::isSafeName(const QString& name)
 {
     static const QRegularExpression form(
@@ -39,28 +45,52 @@ bool Files::isSafeName(const QString& name)
     return form.match(name).hasMatch();
 }
 
+namespace {
+
+// A file's record: its bytes when the store keeps them, else the name of its bytes in the folder beside it.
+struct Record
+{
+    Files::File file;
+    QString storedAs;
+};
+
+std::optional<Record> recordOf(Store& store, const QString& name)
+{
+    auto guard = store.read();
+    Store::Statement row(store,
+                         "SELECT bytes, content_type, owner, COALESCE(stored_as, name) FROM files WHERE name = ?");
+    row.bindText(1, name);
+    if (!row.next())
+        return std::nullopt;
+    return Record{Files::File{row.blob(0), row.text(1), row.text(2)}, row.text(3)};
+}
+
+} // namespace
+
 std::optional<Files::File> Files::get(Store& store, const QString& name)
 {
-    File file;
-    {
-        auto guard = store.read();
-        Store::Statement row(store, "SELECT bytes, content_type, owner FROM files WHERE name = ?");
-        row.bindText(1, name);
-        if (!row.next())
+    // An upload of the same name may switch the record to new bytes and remove the old ones between the read
+    // of the record and that of its bytes: then the record is read again.
+    QString tried;
+    for (;;) {
+        std::optional<Record> record = recordOf(store, name);
+        if (!record || record->storedAs == tried)
             return std::nullopt;
-        file = File{row.blob(0), row.text(1), row.text(2)};
-    }
-    if (!file.bytes.isEmpty())
+        if (!record->file.bytes.isEmpty())
+            return record->file;
+        QFile beside(pathOf(store, record->storedAs));
+        if (!beside.open(QIODevice::ReadOnly)) {
+            tried = record->storedAs;
+            continue;
+        }
+        File file = std::move(record->file);
+        file.bytes = beside.readAll();
+        // The type the bytes themselves show.
+        file.contentType = ImageBytes::typeOf(file.bytes);
+        if (file.contentType.isEmpty())
+            return std::nullopt;
         return file;
-    QFile beside(pathOf(store, name));
-    if (!beside.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    file.bytes = beside.readAll();
-    // The type the bytes themselves show: the record may already name the next upload under this name.
-    file.contentType = ImageBytes::typeOf(file.bytes);
-    if (file.contentType.isEmpty())
-        return std::nullopt;
-    return file;
+    }
 }
 
 std::optional<QString> Files::ownerOf(Store& store, const QString& name)
@@ -75,30 +105,42 @@ std::optional<QString> Files::ownerOf(Store& store, const QString& name)
 
 std::optional<qint64> Files::sizeOf(Store& store, const QString& name)
 {
-    {
-        auto guard = store.read();
-        Store::Statement row(store, "SELECT length(bytes) FROM files WHERE name = ?");
-        row.bindText(1, name);
-        if (!row.next())
+    QString tried;
+    for (;;) {
+        QString storedAs;
+        {
+            auto guard = store.read();
+            Store::Statement row(store, "SELECT length(bytes), COALESCE(stored_as, name) FROM files WHERE name = ?");
+            row.bindText(1, name);
+            if (!row.next())
+                return std::nullopt;
+            if (row.integer(0) > 0)
+                return row.integer(0);
+            storedAs = row.text(1);
+        }
+        if (storedAs == tried)
             return std::nullopt;
-        if (row.integer(0) > 0)
-            return row.integer(0);
+        const QFileInfo beside(pathOf(store, storedAs));
+        if (beside.isFile())
+            return beside.size();
+        tried = storedAs;
     }
-    const QFileInfo beside(pathOf(store, name));
-    return beside.isFile() ? std::optional(beside.size()) : std::nullopt;
 }
 
 bool Files::put(Store& store, const QString& name, const File& file)
 {
-    // One at a time: a file's bytes, its record and the removal of the files it pushes out go in that order,
-    // so that no removal takes the bytes another upload of the same name has just written.
+    // One at a time, so that uploads do not write many large files side by side.
     static std::mutex oneAtATime;
     std::lock_guard one(oneAtATime);
     const QString folder = folderOf(store);
     if (folder.isEmpty() || !QDir().mkpath(folder))
         return false;
-    if (const QString error = platform::WholeFile::write(folder + QLatin1Char('/') + name, file.bytes);
-        !error.isEmpty()) {
+    // The bytes go under a name of their own ("~" is in no file's name), so that what the record names now
+    // stays as it is until the record names the new ones.
+    const QString storedAs = name + QLatin1Char('~') +
+                             QString::number(QRandomGenerator::system()->generate64(), 16).rightJustified(16, u'0');
+    const QString written = folder + QLatin1Char('/') + storedAs;
+    if (const QString error = platform::WholeFile::write(written, file.bytes); !error.isEmpty()) {
         Console::error(error);
         return false;
     }
@@ -107,20 +149,29 @@ bool Files::put(Store& store, const QString& name, const File& file)
         " FROM files WHERE owner = ?1"
         " AND name NOT IN (SELECT userpic FROM users WHERE usercode = ?1 AND userpic IS NOT NULL)"
         " AND name NOT IN (SELECT name FROM files WHERE owner = ?1 ORDER BY stored_at DESC, rowid DESC LIMIT ?2)";
-    static const std::string findBeyond = "SELECT name" + beyond;
+    static const std::string findBeyond = "SELECT COALESCE(stored_as, name), length(bytes)" + beyond;
     static const std::string dropBeyond = "DELETE" + beyond;
-    QStringList trimmed;
+    // The bytes beside the store that the record no longer names once it is written.
+    QStringList unnamed;
     const auto record = [&] {
-        Store::Statement write(store, "INSERT OR REPLACE INTO files(name, owner, content_type, bytes, stored_at)"
-                                      " VALUES (?, ?, ?, X'', ?)");
+        Store::Statement previous(store, "SELECT COALESCE(stored_as, name), length(bytes) FROM files WHERE name = ?");
+        previous.bindText(1, name);
+        if (previous.next() && previous.integer(1) == 0)
+            unnamed.append(previous.text(0));
+        if (!previous.ok())
+            return false;
+        Store::Statement write(store, "INSERT OR REPLACE INTO files(name, owner, content_type, bytes, stored_at,"
+                                      " stored_as) VALUES (?, ?, ?, X'', ?, ?)");
         write.bindText(1, name).bindText(2, file.owner).bindText(3, file.contentType);
-        write.bindInt(4, ServerClock::nowSecs());
+        write.bindInt(4, ServerClock::nowSecs()).bindText(5, storedAs);
         if (!write.run())
             return false;
         Store::Statement find(store, findBeyond.c_str());
         find.bindText(1, file.owner).bindInt(2, kMaxPerOwner);
-        while (find.next())
-            trimmed.append(find.text(0));
+        while (find.next()) {
+            if (find.integer(1) == 0)
+                unnamed.append(find.text(0));
+        }
         Store::Statement drop(store, dropBeyond.c_str());
         drop.bindText(1, file.owner).bindInt(2, kMaxPerOwner);
         return find.ok() && drop.run();
@@ -129,14 +180,16 @@ bool Files::put(Store& store, const QString& name, const File& file)
         // The record is the only write: a few rows, whatever the file's size. A savepoint makes it one step
         // of its own, or a part of the caller's.
         auto guard = store.lock();
-        if (!store.exec(QStringLiteral("SAVEPOINT file_put")))
-            return false;
-        if (!record() || !store.exec(QStringLiteral("RELEASE file_put"))) {
-            store.exec(QStringLiteral("ROLLBACK TO file_put; RELEASE file_put"));
+        const bool begun = store.exec(QStringLiteral("SAVEPOINT file_put"));
+        if (!begun || !record() || !store.exec(QStringLiteral("RELEASE file_put"))) {
+            if (begun)
+                store.exec(QStringLiteral("ROLLBACK TO file_put; RELEASE file_put"));
+            // Every record names what it named before: the new bytes are named by none.
+            QFile::remove(written);
             return false;
         }
     }
-    for (const QString& gone : trimmed)
+    for (const QString& gone : unnamed)
         QFile::remove(folder + QLatin1Char('/') + gone);
     return true;
 }

@@ -185,6 +185,13 @@ bool movementMinutes(Store& store)
                " WHERE kind IN ('arrears', 'deduction');"));
 }
 
+// Each upload's bytes go beside the store under a name of their own, which the record switches to in its
+// transaction; files kept there before are under the file's name (NULL).
+bool storedAs(Store& store)
+{
+    return addColumn(store, QStringLiteral("files"), QStringLiteral("stored_as"), QStringLiteral("TEXT"));
+}
+
 struct Migration
 {
     std::function<bool(Store&)> run;
@@ -199,6 +206,7 @@ const std::vector<Migration>& migrations()
         {sectionIndexes, "indexes of the lots' berths and rules"},
         {missingDemoBerths, "the demo lots' new berths"},
         {movementMinutes, "the minutes of each earlier payment, from its order"},
+        {storedAs, "the name each file's bytes are kept under"},
     };
     return all;
 }

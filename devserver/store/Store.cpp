@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
@@ -199,6 +200,37 @@ std::optional<qint64> firstNumber(sqlite3* db, const QByteArray& sql)
     return value;
 }
 
+// True when the store holds no schema version and not a table: what the first start leaves before its
+// first write is done. Unreadable counts as holding something: nothing shows that it is empty.
+bool holdsNoTable(sqlite3* db)
+{
+    return firstNumber(db, "PRAGMA user_version") == 0 && firstNumber(db, "SELECT COUNT(*) FROM sqlite_master") == 0;
+}
+
+// A copy of the store as `name` in the folder, with those of the files beside it (by suffix) that exist; empty
+// when one of them is too large to be copied to be looked at, or the copy fails.
+QString copied(const QString& path, const QString& folder, const QString& name, const QStringList& suffixes,
+               qint64 maxBytes)
+{
+    const QString copy = QDir(folder).filePath(name);
+    for (const QString& suffix : suffixes) {
+        const QFileInfo beside(path + suffix);
+        if (beside.exists() && (beside.size() > maxBytes || !QFile::copy(beside.filePath(), copy + suffix)))
+            return QString();
+    }
+    return QFile::copy(path, copy) ? copy : QString();
+}
+
+// Opened for writing (a copy: what it changes is thrown away), the store rolls back what a journal beside it
+// undoes, or takes what its log committed.
+bool copyHoldsNoTable(const QString& copy)
+{
+    sqlite3* db = copy.isEmpty() ? nullptr : openConnection(copy, SQLITE_OPEN_READWRITE, nullptr);
+    const bool empty = db && holdsNoTable(db);
+    sqlite3_close_v2(db);
+    return empty;
+}
+
 } // namespace
 
 bool Store::neverFinished(const QString& path)
@@ -209,58 +241,24 @@ bool Store::neverFinished(const QString& path)
     const QFileInfo file(path);
     if (!file.exists() || file.size() > kMaxBytes)
         return false;
+    if (file.size() == 0)
+        return true;
+    const QStringList journals{QStringLiteral("-journal"), QStringLiteral("-wal")};
+    if (std::none_of(journals.begin(), journals.end(),
+                     [&](const QString& suffix) { return QFileInfo::exists(path + suffix); }))
+        return false;
     QTemporaryDir copy;
-    if (!copy.isValid())
-        return false;
-    const QString copied = QDir(copy.path()).filePath(file.fileName());
-    bool journal = false;
-    for (const char* suffix : {"-journal", "-wal"}) {
-        const QString beside = path + QLatin1String(suffix);
-        if (!QFileInfo::exists(beside))
-            continue;
-        if (QFileInfo(beside).size() > kMaxBytes || !QFile::copy(beside, copied + QLatin1String(suffix)))
-            return false;
-        journal = true;
-    }
-    if (!journal || !QFile::copy(path, copied))
-        return false;
-    // Opened for writing, the copy rolls back what the journal undoes, or takes what the log committed.
-    sqlite3* db = openConnection(copied, SQLITE_OPEN_READWRITE, nullptr);
-    if (!db)
-        return false;
-    bool empty = firstNumber(db, "PRAGMA user_version") == 0;
-    QList<QByteArray> tables;
-    {
-        sqlite3_stmt* statement = nullptr;
-        empty = empty && sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &statement,
-                                            nullptr) == SQLITE_OK;
-        int step = SQLITE_ROW;
-        while (empty && (step = sqlite3_step(statement)) == SQLITE_ROW)
-            tables.append(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-        empty = empty && step == SQLITE_DONE;
-        sqlite3_finalize(statement);
-    }
-    for (const QByteArray& table : tables) {
-        QByteArray quoted = table;
-        quoted.replace('"', "\"\"");
-        empty = empty && firstNumber(db, "SELECT COUNT(*) FROM \"" + quoted + "\"") == 0;
-    }
-    sqlite3_close_v2(db);
-    return empty;
+    // A journal beside a store may be anyone's: one left by a first start says the store was 0 pages long,
+    // and rolled back onto a used store it would empty it. So the store's own pages, with what its log
+    // committed, must hold nothing, before the journal is rolled back onto them too.
+    return copy.isValid() &&
+           copyHoldsNoTable(copied(path, copy.path(), QStringLiteral("own.db"), {QStringLiteral("-wal")}, kMaxBytes)) &&
+           copyHoldsNoTable(copied(path, copy.path(), file.fileName(), journals, kMaxBytes));
 }
 
-bool Store::remove(const QString& path, QString* error)
+QStringList Store::companions(const QString& path)
 {
-    // In this order, whatever is left when it stops half-way is taken at the next start as the same store
-    // or as none: the log would be replayed into a new store, a rollback journal beside none is dropped.
-    for (const QString& file :
-         {path + QStringLiteral("-wal"), path + QStringLiteral("-shm"), path, path + QStringLiteral("-journal")}) {
-        if (QFileInfo::exists(file) && !QFile::remove(file)) {
-            *error = QStringLiteral("cannot remove %1").arg(file);
-            return false;
-        }
-    }
-    return true;
+    return {path + QStringLiteral("-journal"), path + QStringLiteral("-wal"), path + QStringLiteral("-shm")};
 }
 
 bool Store::open(const QString& path, QString* error)

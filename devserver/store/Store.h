@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -50,15 +51,16 @@ public:
     Store& operator=(const Store&) = delete;
 
     // An existing store must be whole before it is opened: an empty file, or one that fails SQLite's quick
-    // check, is refused (never changed, and taken for a first start only when it neverFinished()). A missing
+    // check, is refused (never changed; set aside for a new store only when it neverFinished()). A missing
     // file is a first start.
     static bool checkExisting(const QString& path, QString* error);
-    // True for a store whose first creation was cut short: a journal lies beside it, and once that is
-    // rolled back (on a copy: the store is not touched) it has no schema version and not a row. Such a store
-    // holds nothing and can be made afresh; any other is not one.
+    // True for a store that holds nothing: a file of 0 bytes, or one whose first creation was cut short. That
+    // is a store whose own pages, read as they are (with what its log committed, without the journal), have no
+    // schema version and not a table, with a journal beside it that, rolled back (on a copy: the store is not
+    // touched), leaves none either. Any other is not one, whatever journal lies beside it.
     static bool neverFinished(const QString& path);
-    // Removes the store and the journals beside it.
-    static bool remove(const QString& path, QString* error);
+    // The files that belong to the store beside it: its rollback journal, its write-ahead log and its index.
+    static QStringList companions(const QString& path);
     bool open(const QString& path, QString* error);
     // Writes: one writer at a time.
     Access lock();

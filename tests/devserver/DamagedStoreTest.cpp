@@ -1,12 +1,11 @@
-// A store that is empty or damaged is refused at start, never taken for a first start; --fresh-store sets it
-// aside, kept, and starts with new demo data.
+// A damaged store is refused at start, never taken for a first start; --fresh-store sets it aside, kept, with
+// all that goes with it, and starts with new demo data. A store of 0 bytes holds nothing: it is set aside too.
+#include "ServerRun.h"
 #include "demo/DemoData.h"
 #include "support/DevServerProcess.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -14,43 +13,6 @@
 #include <sqlite3.h>
 
 namespace {
-
-struct Outcome
-{
-    bool listened = false; // it started serving (and was stopped again)
-    int exitCode = -1;     // when it ended on its own
-    QString errors;
-};
-
-// Runs the server on the folder with the extra arguments, until it serves or ends.
-Outcome runServer(const QString& dataDir, const QStringList& extra = {})
-{
-    QProcess process;
-    process.start(QStringLiteral(CHENGLAN_DEVSERVER_PATH),
-                  QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir} +
-                      extra);
-    Outcome outcome;
-    // A loaded machine may take long to make a fresh store, and the line may come in pieces: read until it is
-    // whole or the server has ended.
-    QByteArray out;
-    const QDeadlineTimer deadline(60000);
-    while (!out.contains("listening on") && process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-        process.waitForReadyRead(100);
-        out += process.readAllStandardOutput();
-    }
-    if (out.startsWith("listening on")) {
-        outcome.listened = true;
-        process.terminate();
-        process.waitForFinished(5000);
-    } else if (process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit) {
-        outcome.exitCode = process.exitCode();
-    } else {
-        process.kill();
-        process.waitForFinished();
-    }
-    outcome.errors = QString::fromUtf8(process.readAllStandardError());
-    return outcome;
-}
 
 QByteArray contents(const QString& path)
 {
@@ -100,15 +62,8 @@ bool damageAPage(const QString& path)
 
 } // namespace
 
-TEST(DevServerStore, AnEmptyOrDamagedStoreIsRefusedAndKept)
+TEST(DevServerStore, ADamagedStoreIsRefusedAndKept)
 {
-    QTemporaryDir emptyDir;
-    const QString empty = QDir(emptyDir.path()).filePath(QStringLiteral("devserver.db"));
-    {
-        QFile file(empty);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
-
     QTemporaryDir damagedDir;
     {
         testsupport::DevServerProcess first(damagedDir.path());
@@ -118,35 +73,83 @@ TEST(DevServerStore, AnEmptyOrDamagedStoreIsRefusedAndKept)
     ASSERT_FALSE(QFile::exists(damaged + QStringLiteral("-wal"))) << "the server left its log behind";
     ASSERT_TRUE(damageAPage(damaged));
 
-    for (const QString& store : {empty, damaged}) {
-        const QByteArray before = contents(store);
-        const Outcome outcome = runServer(QFileInfo(store).path());
-        EXPECT_FALSE(outcome.listened) << store.toStdString();
-        EXPECT_NE(outcome.exitCode, 0) << store.toStdString();
-        EXPECT_TRUE(outcome.errors.contains(store) && outcome.errors.contains(QStringLiteral("--fresh-store")))
-            << outcome.errors.toStdString();
-        EXPECT_EQ(contents(store), before) << "the refused store was changed";
+    const QByteArray before = contents(damaged);
+    const ServerRun outcome = ServerRun::on(damagedDir.path());
+    EXPECT_FALSE(outcome.listened);
+    EXPECT_NE(outcome.exitCode, 0);
+    EXPECT_TRUE(outcome.errors.contains(damaged) && outcome.errors.contains(QStringLiteral("--fresh-store")))
+        << outcome.errors.toStdString();
+    EXPECT_EQ(contents(damaged), before) << "the refused store was changed";
+}
+
+TEST(DevServerStore, WhatHoldsNothingIsSetAsideForANewStore)
+{
+    const struct
+    {
+        const char* name;
+        const char* file; // what the folder holds
+        QByteArray bytes;
+        const char* said;
+    } cases[] = {
+        {"a store of 0 bytes", "devserver.db", QByteArray(), "is empty (0 bytes)"},
+        {"a journal without its store", "devserver.db-journal", QByteArray("a journal's bytes"), "without it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        {
+            QFile file(QDir(dir.path()).filePath(QLatin1String(c.file)));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(c.bytes);
+        }
+        const ServerRun run = ServerRun::on(dir.path());
+        ASSERT_TRUE(run.listened) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(QLatin1String(c.said))) << run.errors.toStdString();
+        const QStringList aside =
+            QDir(dir.path()).entryList({QStringLiteral("devserver.db.old-*")}, QDir::Files, QDir::Name);
+        ASSERT_EQ(aside.size(), 1) << QDir(dir.path()).entryList().join(u' ').toStdString();
+        EXPECT_EQ(contents(QDir(dir.path()).filePath(aside.first())), c.bytes);
+        EXPECT_TRUE(run.errors.contains(aside.first())) << run.errors.toStdString();
+
+        // The new store is whole: the next start takes it as it is.
+        const ServerRun again = ServerRun::on(dir.path());
+        EXPECT_TRUE(again.listened) << again.errors.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("devserver.db.old-*")}, QDir::Files).size(), 1);
     }
 }
 
 TEST(DevServerStore, AFreshStoreKeepsTheOldOneAside)
 {
     QTemporaryDir dir;
-    const QString store = QDir(dir.path()).filePath(QStringLiteral("devserver.db"));
-    {
-        QFile file(store);
+    const QDir data(dir.path());
+    // The store, the journal beside it and its pictures: what is set aside goes together.
+    const QList<std::pair<QString, QByteArray>> old = {
+        {QStringLiteral("devserver.db"), "not a store at all"},
+        {QStringLiteral("devserver.db-journal"), "its journal"},
+        {QStringLiteral("files/13800138000_mine.png"), "its picture"},
+    };
+    ASSERT_TRUE(data.mkpath(QStringLiteral("files")));
+    for (const auto& [name, bytes] : old) {
+        QFile file(data.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("not a store at all");
+        file.write(bytes);
     }
-    EXPECT_NE(runServer(dir.path()).exitCode, 0);
+    EXPECT_NE(ServerRun::on(dir.path()).exitCode, 0);
 
-    const Outcome fresh = runServer(dir.path(), {QStringLiteral("--fresh-store")});
+    const ServerRun fresh = ServerRun::on(dir.path(), {QStringLiteral("--fresh-store")});
     ASSERT_TRUE(fresh.listened) << fresh.errors.toStdString();
-    const QStringList aside =
-        QDir(dir.path()).entryList({QStringLiteral("devserver.db.old-*")}, QDir::Files, QDir::Name);
-    ASSERT_EQ(aside.size(), 1) << QDir(dir.path()).entryList().join(u' ').toStdString();
-    EXPECT_EQ(contents(QDir(dir.path()).filePath(aside.first())), "not a store at all");
+    const QStringList aside = data.entryList({QStringLiteral("devserver.db.old-*")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(aside.size(), 2) << data.entryList().join(u' ').toStdString();
     EXPECT_TRUE(fresh.errors.contains(aside.first())) << fresh.errors.toStdString();
+    const QString stamp = aside.first().mid(QStringLiteral("devserver.db").size());
+    for (const auto& [name, bytes] : old) {
+        const QString kept =
+            name.startsWith(QLatin1String("files/"))
+                ? QStringLiteral("files") + stamp + name.mid(QStringLiteral("files").size())
+                : QStringLiteral("devserver.db") + stamp + name.mid(QStringLiteral("devserver.db").size());
+        EXPECT_EQ(contents(data.filePath(kept)), bytes) << kept.toStdString();
+        EXPECT_NE(contents(data.filePath(name)), bytes) << name.toStdString() << " stayed in the new world";
+    }
 
     // The new store holds the demo data and starts again without the flag.
     testsupport::DevServerProcess again(dir.path());

@@ -185,13 +185,14 @@ TEST(DevServerRunScript, AFailedStartSaysTheDevServersOwnReason)
     {
         const char* name;
         bool portTaken;
-        bool emptyStore;
+        bool damagedStore;
         QString reason;
+        QString advice; // how to go on
         QString notSaid;
     } cases[] = {
         {"the port taken", true, false, QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port),
-         QStringLiteral("store")},
-        {"an empty store", false, true, QStringLiteral("is empty (0 bytes)"),
+         QStringLiteral("CHENGLAN_DEVSERVER_PORT"), QStringLiteral("store")},
+        {"a damaged store", false, true, QStringLiteral("is damaged"), QStringLiteral("' --fresh-store"),
          QStringLiteral("CHENGLAN_DEVSERVER_PORT")},
     };
     for (const auto& c : cases) {
@@ -201,16 +202,17 @@ TEST(DevServerRunScript, AFailedStartSaysTheDevServersOwnReason)
             ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, quint16(port)));
         }
         RunScript run(QStringLiteral("Europe/Berlin"), port);
-        if (c.emptyStore) {
+        if (c.damagedStore) {
             QFile store(QDir(run.dataDir()).filePath(QStringLiteral("devserver.db")));
             ASSERT_TRUE(store.open(QIODevice::WriteOnly));
+            store.write("not a store at all");
         }
         ASSERT_TRUE(run.start());
         ASSERT_TRUE(run.finish(60000)) << run.output().toStdString();
         EXPECT_NE(run.exitCode(), 0);
         const QString said = run.ownWords();
         EXPECT_TRUE(said.contains(QStringLiteral("scripts/run: the devserver did not start")) &&
-                    said.contains(c.reason))
+                    said.contains(c.reason) && said.contains(c.advice))
             << said.toStdString();
         EXPECT_FALSE(said.contains(c.notSaid)) << said.toStdString();
     }

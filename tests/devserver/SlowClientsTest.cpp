@@ -167,21 +167,21 @@ private:
     std::atomic<int> m_cutOff{0};
 };
 
-// Connections that each send the same requests at once and then read their answers slowly, a little at a time,
-// until they are stopped or the server ends them.
+// Connections that each send the same requests at once and then read their answers slowly, a little at a time
+// (at most `eachTurn` bytes every 10 ms), until they are stopped or the server ends them.
 class SlowReaders
 {
 public:
-    SlowReaders(int port, int count, const QByteArray& requests)
+    SlowReaders(int port, int count, const QByteArray& requests, size_t eachTurn = 16 * 1024)
     {
         for (int i = 0; i < count; ++i) {
-            m_threads.emplace_back([this, port, requests] {
+            m_threads.emplace_back([this, port, requests, eachTurn] {
                 RawConnection connection(port, 16 * 1024);
                 if (!connection.isOpen() || !connection.send(requests))
                     return;
                 std::unique_lock lock(m_mutex);
                 while (!m_stop.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_stopping; })) {
-                    if (!connection.drop(16 * 1024))
+                    if (!connection.drop(eachTurn))
                         return;
                 }
             });
@@ -297,41 +297,54 @@ TEST_F(DevServerTest, AnswersNobodyReadsNeitherStallOthersNorFillMemory)
 #endif
 }
 
-TEST_F(DevServerTest, OneAccountsSlowDownloadsLeaveOthersAnswered)
+TEST_F(DevServerTest, SlowDownloadsOfSomeAccountsLeaveOthersAnswered)
 {
-    // A new account uploads a picture near the largest kept and downloads it slowly over many connections.
-    const QString hogger = QStringLiteral("13900000077");
-    const QString hoggerToken = registerUser(hogger, QStringLiteral("654321"));
-    ASSERT_FALSE(hoggerToken.isEmpty());
-    const httplib::Headers hoggerSignature = xToken(hogger, hoggerToken);
+    // New accounts each upload a picture near the largest kept and download it slowly over many connections:
+    // one account, and enough of them to fill every share they may hold.
     const QByteArray png = noisePng(800);
     ASSERT_GT(png.size(), 1800 * 1024);
-    const QString big = hogger + QStringLiteral("_big.png");
-    const httplib::MultipartFormDataItems items{{"file", png.toStdString(), big.toStdString(), "image/png"}};
-    ASSERT_EQ(parse(client->Post("/xq-file-server/upload.do", hoggerSignature, items)).value(QStringLiteral("code")),
-              QStringLiteral("00"));
-    const SlowReaders readers(server.port(), 10, downloadRequest(big, hoggerSignature).repeated(20));
-
-    // Once the account holds all it may, its own next download waits its turn...
     const auto download = [&](const QString& name, const httplib::Headers& signature) {
         return client->Get("/xq-file-server/download.do?file=" + name.toStdString(), signature);
     };
-    QDeadlineTimer deadline(10000);
-    int status = 0;
-    while (!deadline.hasExpired() && status != 503) {
-        const auto answer = download(big, hoggerSignature);
-        status = answer ? answer->status : 0;
-    }
-    ASSERT_EQ(status, 503) << "the slow downloads never filled the account's share";
+    std::vector<std::unique_ptr<SlowReaders>> readers;
+    int hoggers = 0;
+    for (const int accounts : {1, 4}) {
+        SCOPED_TRACE(accounts);
+        QString big;
+        for (; hoggers < accounts; ++hoggers) {
+            const QString hogger = QStringLiteral("139000000%1").arg(77 + hoggers);
+            const QString hoggerToken = registerUser(hogger, QStringLiteral("654321"));
+            ASSERT_FALSE(hoggerToken.isEmpty());
+            const httplib::Headers hoggerSignature = xToken(hogger, hoggerToken);
+            big = hogger + QStringLiteral("_big.png");
+            const httplib::MultipartFormDataItems items{{"file", png.toStdString(), big.toStdString(), "image/png"}};
+            ASSERT_EQ(
+                parse(client->Post("/xq-file-server/upload.do", hoggerSignature, items)).value(QStringLiteral("code")),
+                QStringLiteral("00"));
+            // Read slowly enough that each answer is held for the whole test, and not so slowly that the server
+            // takes the connections for stalled ones.
+            readers.push_back(std::make_unique<SlowReaders>(server.port(), 8,
+                                                            downloadRequest(big, hoggerSignature).repeated(20), 1024));
 
-    // ...while another account's downloads, small and large, are all answered.
-    const QString token = login(DemoData::kUser, DemoData::kPassword);
-    const httplib::Headers signature = xToken(DemoData::kUser, token);
-    for (int i = 0; i < 5; ++i) {
-        for (const QString& name : {DemoData::kAvatarName, big}) {
-            const auto answer = download(name, signature);
-            ASSERT_TRUE(answer) << httplib::to_string(answer.error());
-            EXPECT_EQ(answer->status, 200) << qPrintable(name) << ": " << answer->body;
+            // Once the account holds all it may, its own next download waits its turn...
+            QDeadlineTimer deadline(10000);
+            int status = 0;
+            while (!deadline.hasExpired() && status != 503) {
+                const auto answer = download(big, hoggerSignature);
+                status = answer ? answer->status : 0;
+            }
+            ASSERT_EQ(status, 503) << qPrintable(hogger) << ": the slow downloads never filled the account's share";
+        }
+
+        // ...while another account's downloads, small and large, are all answered.
+        const QString token = login(DemoData::kUser, DemoData::kPassword);
+        const httplib::Headers signature = xToken(DemoData::kUser, token);
+        for (int i = 0; i < 5; ++i) {
+            for (const QString& name : {DemoData::kAvatarName, big}) {
+                const auto answer = download(name, signature);
+                ASSERT_TRUE(answer) << httplib::to_string(answer.error());
+                EXPECT_EQ(answer->status, 200) << qPrintable(name) << ": " << answer->body;
+            }
         }
     }
 }

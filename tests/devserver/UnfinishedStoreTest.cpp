@@ -1,6 +1,8 @@
 // A first start killed before its store was made leaves a store file and the journal of its first write: the
-// next start makes the store afresh and says so. A store that holds anything, with a version or rows, is
-// still refused and left as it is, whatever journal lies beside it.
+// next start sets them aside, makes the store afresh and says so. A store that holds anything, with a version
+// or rows, is still refused and left as it is, whatever journal lies beside it.
+#include "demo/DemoData.h"
+#include "support/DevLedger.h"
 #include "support/DevServerProcess.h"
 
 #include <QDir>
@@ -39,6 +41,21 @@ void writeInterrupted(const QString& folder, const QString& committed, const QSt
     sqlite3_close(db);
 }
 
+// The journal a first start killed early leaves beside its store: its header says the store was 0 pages long,
+// so rolled back onto any store it would empty it.
+void writeFirstStartJournal(const QString& store)
+{
+    QFile journal(store + QStringLiteral("-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    const QByteArray header = QByteArray::fromHex("d9d505f920a163d7" // magic
+                                                  "00000000"         // records
+                                                  "5a5a5a5a"         // checksum's start
+                                                  "00000000"         // pages the store had
+                                                  "00000200"         // sector
+                                                  "00001000");       // page
+    ASSERT_EQ(journal.write(header.leftJustified(512, '\0')), 512);
+}
+
 QByteArray contents(const QString& path)
 {
     QFile file(path);
@@ -74,17 +91,28 @@ TEST(DevServerUnfinishedStore, AFirstStartCutShortIsMadeAfresh)
     const struct
     {
         const char* name;
+        QString committed;
         QString interrupted;
         qint64 storeBytes; // -1: more than nothing
     } cases[] = {
-        {"an empty store and its journal", QStringLiteral("CREATE TABLE t(x);"), 0},
-        {"a store's first pages and their journal", kSpill, -1},
+        {"an empty store and its journal", QString(), QStringLiteral("CREATE TABLE t(x);"), 0},
+        // None interrupted here: the first start's journal lies beside pages that hold nothing yet.
+        {"a store's first pages, holding nothing yet, and the first start's journal",
+         QStringLiteral("CREATE TABLE t(x); DROP TABLE t;"), QString(), -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
-        ASSERT_NO_FATAL_FAILURE(writeInterrupted(dir.path(), QString(), c.interrupted));
         const QString store = QDir(dir.path()).filePath(QStringLiteral("devserver.db"));
+        if (c.interrupted.isEmpty()) {
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(store.toUtf8().constData(), &db), SQLITE_OK);
+            EXPECT_TRUE(run(db, c.committed)) << sqlite3_errmsg(db);
+            sqlite3_close(db);
+            ASSERT_NO_FATAL_FAILURE(writeFirstStartJournal(store));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(writeInterrupted(dir.path(), c.committed, c.interrupted));
+        }
         if (c.storeBytes >= 0)
             ASSERT_EQ(QFileInfo(store).size(), c.storeBytes);
         else
@@ -115,6 +143,8 @@ TEST(DevServerUnfinishedStore, AStoreThatHoldsAnythingIsStillRefused)
                                                   "INSERT INTO seeds VALUES ('demo-user');")},
         {"a version without rows", QStringLiteral("CREATE TABLE seeds(name TEXT PRIMARY KEY);"
                                                   "PRAGMA user_version = 1;")},
+        // Its own pages, read without the journal, hold a table: whatever the journal would undo.
+        {"a table in the first pages written", QString()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,6 +153,7 @@ TEST(DevServerUnfinishedStore, AStoreThatHoldsAnythingIsStillRefused)
         const QString store = QDir(dir.path()).filePath(QStringLiteral("devserver.db"));
         const QByteArray before = contents(store);
         const QByteArray journalBefore = contents(store + QStringLiteral("-journal"));
+        ASSERT_FALSE(before.isEmpty());
 
         const Start start = startOn(dir.path());
         EXPECT_FALSE(start.served);
@@ -131,5 +162,62 @@ TEST(DevServerUnfinishedStore, AStoreThatHoldsAnythingIsStillRefused)
         EXPECT_FALSE(start.console.contains(QStringLiteral("never finished"))) << start.console.toStdString();
         EXPECT_EQ(contents(store), before) << "the refused store was changed";
         EXPECT_EQ(contents(store + QStringLiteral("-journal")), journalBefore) << "its journal was changed";
+    }
+}
+
+TEST(DevServerUnfinishedStore, AUsedStoreBesideAFirstStartsJournalIsKept)
+{
+    const struct
+    {
+        const char* name;
+        bool killed; // its last rows are still in its log, beside it
+    } stores[] = {
+        {"a store stopped cleanly", false},
+        {"a store killed, its rows in its log", true},
+    };
+    for (const auto& c : stores) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString store = QDir(dir.path()).filePath(QStringLiteral("devserver.db"));
+        qint64 balance = 0;
+        {
+            testsupport::DevServerProcess used(dir.path());
+            ASSERT_TRUE(used.start()) << used.log().toStdString();
+            {
+                const testsupport::DevLedger ledger(store);
+                ASSERT_TRUE(ledger.exec(QStringLiteral("INSERT INTO movements(usercode, amount_fen, kind, order_id,"
+                                                       " at) VALUES ('%1', 3495, 'recharge', 0, 0)")
+                                            .arg(DemoData::kUser)));
+                balance = ledger.balanceFen(DemoData::kUser);
+            }
+            if (c.killed)
+                used.kill();
+        }
+        ASSERT_EQ(QFile::exists(store + QStringLiteral("-wal")), c.killed);
+        // Beside it, the journal of a first start killed early (a saved store copied back into its folder).
+        ASSERT_NO_FATAL_FAILURE(writeFirstStartJournal(store));
+        const QByteArray before = contents(store);
+        const QByteArray logBefore = contents(store + QStringLiteral("-wal"));
+
+        const Start start = startOn(dir.path());
+        // Whatever the start decides, the store's pages, and its log, are still in the folder, and it says where.
+        QString keptAs;
+        for (const QString& name : QDir(dir.path()).entryList(QDir::Files)) {
+            const QString kept = QDir(dir.path()).filePath(name);
+            if (contents(kept) == before && contents(kept + QStringLiteral("-wal")) == logBefore)
+                keptAs = name;
+        }
+        ASSERT_FALSE(keptAs.isEmpty()) << "the store is lost: " << start.console.toStdString();
+        EXPECT_TRUE(start.console.contains(keptAs)) << start.console.toStdString();
+        EXPECT_FALSE(start.console.contains(QStringLiteral("never finished"))) << start.console.toStdString();
+
+        // Put back without the journal, it holds the wallet as it was.
+        QTemporaryDir back;
+        const QString restored = QDir(back.path()).filePath(QStringLiteral("devserver.db"));
+        for (const char* suffix : {"", "-wal"}) {
+            const QString kept = QDir(dir.path()).filePath(keptAs) + QLatin1String(suffix);
+            ASSERT_TRUE(!QFile::exists(kept) || QFile::copy(kept, restored + QLatin1String(suffix)));
+        }
+        EXPECT_EQ(testsupport::DevLedger(restored).balanceFen(DemoData::kUser), balance);
     }
 }

@@ -1,13 +1,44 @@
 // The bytes of an uploaded picture: written beside the store, not through its one writer (which every call that
 // changes anything waits for), and served whole, after a restart too; files that earlier servers kept in the
-// store itself are still served.
+// store itself are still served. An upload that fails changes nothing that is served, and a store set aside
+// keeps its pictures apart from the new one's.
 #include "DevServerClient.h"
+#include "ServerRun.h"
 
 #include "demo/DemoData.h"
 #include "files/Files.h"
 #include "support/DevLedger.h"
 
 #include <QDir>
+#include <QJsonDocument>
+
+namespace {
+
+// The file server's code for an upload of the bytes under the name.
+QString uploaded(httplib::Client& client, const httplib::Headers& signature, const QString& name,
+                 const QByteArray& bytes)
+{
+    const httplib::MultipartFormDataItems items{{"file", bytes.toStdString(), name.toStdString(), "image/png"}};
+    const auto answer = client.Post("/xq-file-server/upload.do", signature, items);
+    if (!answer)
+        return QStringLiteral("(no answer)");
+    return QJsonDocument::fromJson(QByteArray::fromStdString(answer->body))
+        .object()
+        .value(QStringLiteral("code"))
+        .toString();
+}
+
+// What a download of the name serves: its bytes, or the status when it is not answered 200.
+QByteArray served(httplib::Client& client, const httplib::Headers& signature, const QString& name)
+{
+    const auto answer = client.Get("/xq-file-server/download.do?file=" + name.toStdString(), signature);
+    if (!answer)
+        return "(no answer)";
+    return answer->status == 200 ? QByteArray::fromStdString(answer->body)
+                                 : "status " + QByteArray::number(answer->status);
+}
+
+} // namespace
 
 TEST_F(DevServerTest, AnUploadsBytesGoBesideTheStoreAndAreServedWhole)
 {
@@ -84,4 +115,67 @@ TEST_F(DevServerTest, FilesPushedOutLeaveNoBytesBehind)
     // The newest few and the avatar in use.
     const QStringList kept = QDir(server.dataDir() + QStringLiteral("/files")).entryList(QDir::Files);
     EXPECT_EQ(kept.size(), Files::kMaxPerOwner + 1) << kept.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(DevServerTest, AFailedUploadLeavesWhatIsServedAsItWas)
+{
+    const QString token = login(DemoData::kUser, DemoData::kPassword);
+    const httplib::Headers signature = xToken(DemoData::kUser, token);
+    const QString name = DemoData::kUser + QStringLiteral("_mine.png");
+    const QByteArray first = noisePng(9);
+    ASSERT_EQ(uploaded(*client, signature, name, first), QStringLiteral("00"));
+    const QStringList bytesBefore = QDir(server.dataDir() + QStringLiteral("/files")).entryList(QDir::Files);
+
+    // The record's write fails (as when the writer stays busy past its time): the upload is refused...
+    {
+        const testsupport::DevLedger store(server.databasePath());
+        ASSERT_TRUE(store.exec(QStringLiteral("CREATE TRIGGER no_room BEFORE INSERT ON files"
+                                              " BEGIN SELECT RAISE(ABORT, 'no room'); END;")));
+    }
+    EXPECT_NE(uploaded(*client, signature, name, noisePng(10)), QStringLiteral("00"));
+
+    // ...and every file is served as before, with no bytes left behind.
+    EXPECT_TRUE(served(*client, signature, name) == first) << "other bytes are served";
+    EXPECT_EQ(QDir(server.dataDir() + QStringLiteral("/files")).entryList(QDir::Files), bytesBefore);
+}
+
+TEST_F(DevServerTest, AFreshStoreKeepsTheOldStoresPicturesApartAndWhole)
+{
+    // The old world: the demo user's own avatar.
+    const QString name = DemoData::kUser + QStringLiteral("_mine.png");
+    const QByteArray mine = noisePng(9);
+    QString token = login(DemoData::kUser, DemoData::kPassword);
+    ASSERT_EQ(uploaded(*client, xToken(DemoData::kUser, token), name, mine), QStringLiteral("00"));
+    EXPECT_SUCCESS(
+        post("/user/change", {{"usercode", DemoData::kUser}, {"userpic", name}}, xToken(DemoData::kUser, token)));
+    server.stop();
+    const ServerRun fresh = ServerRun::on(server.dataDir(), {QStringLiteral("--fresh-store")});
+    ASSERT_TRUE(fresh.listened) << fresh.errors.toStdString();
+
+    // The new world uploads under the same name, then enough others to push it out.
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    connectClient();
+    token = login(DemoData::kUser, DemoData::kPassword);
+    for (int i = 0; i <= Files::kMaxPerOwner; ++i) {
+        const QString other = i == 0 ? name : QStringLiteral("%1_%2.png").arg(DemoData::kUser).arg(i);
+        ASSERT_EQ(uploaded(*client, xToken(DemoData::kUser, token), other, noisePng(8)), QStringLiteral("00")) << i;
+    }
+    server.stop();
+
+    // The old store put back, with its pictures where they were kept: its avatar is served as it was.
+    QDir data(server.dataDir());
+    const QStringList kept = data.entryList({QStringLiteral("devserver.db.old-*")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1) << data.entryList().join(u' ').toStdString();
+    const QString stamp = kept.first().mid(QStringLiteral("devserver.db").size());
+    ASSERT_TRUE(data.rename(QStringLiteral("devserver.db"), QStringLiteral("devserver.db.new")));
+    ASSERT_TRUE(data.rename(kept.first(), QStringLiteral("devserver.db")));
+    if (data.exists(QStringLiteral("files") + stamp)) {
+        ASSERT_TRUE(data.rename(QStringLiteral("files"), QStringLiteral("files.new")));
+        ASSERT_TRUE(data.rename(QStringLiteral("files") + stamp, QStringLiteral("files")));
+    }
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    connectClient();
+    token = login(DemoData::kUser, DemoData::kPassword);
+    EXPECT_TRUE(served(*client, xToken(DemoData::kUser, token), name) == mine) << "the kept store lost its avatar";
+    EXPECT_TRUE(served(*client, xToken(DemoData::kUser, token), DemoData::kAvatarName).startsWith("\x89PNG"));
 }

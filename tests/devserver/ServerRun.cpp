@@ -1,0 +1,33 @@
+#include "ServerRun.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+
+ServerRun ServerRun::on(const QString& dataDir, const QStringList& extra)
+{
+    QProcess process;
+    process.start(QStringLiteral(CHENGLAN_DEVSERVER_PATH),
+                  QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir} +
+                      extra);
+    ServerRun run;
+    // A loaded machine may take long to make a fresh store, and the line may come in pieces: read until it is
+    // whole or the server has ended.
+    QByteArray out;
+    const QDeadlineTimer deadline(60000);
+    while (!out.contains("listening on") && process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        process.waitForReadyRead(100);
+        out += process.readAllStandardOutput();
+    }
+    if (out.startsWith("listening on")) {
+        run.listened = true;
+        process.terminate();
+        process.waitForFinished(5000);
+    } else if (process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit) {
+        run.exitCode = process.exitCode();
+    } else {
+        process.kill();
+        process.waitForFinished();
+    }
+    run.errors = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
