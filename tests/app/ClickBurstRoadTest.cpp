@@ -66,14 +66,14 @@ enum class Target {
     AlipayRecharge, // 账户充值 → 支付宝's sheet → 确认支付: the sheet goes at once over the recharge screen
     WeChatRecharge, // the same through 微信's sheet
     PlateForm,      // 个人中心 → 车牌绑定 → 完成
-    PasswordForm, // 个人中心 → 账户管理 → 修改支付密码 → 提交: back to 账户管理, over 安全退出
-    SetPassForm, // 个人中心 → 账户管理 → 设置支付密码 → 完成 (no password yet): back to 账户管理
-    LoginPassForm, // 个人中心 → 账户管理 → 修改登录密码 → 提交: back to 账户管理
-    FreeLimit, // 个人中心 → 免密支付 → a limit → the password alert's 确定: the alert goes over the list
-    Logout,    // 个人中心 → 账户管理 → 安全退出: the login screen at once
-    MenuMore,  // main menu → 更多服务
-    MenuCentre, // main menu → 个人中心
-    CentreList, // 个人中心 → 停车清单
+    PasswordForm,   // 账户管理 → 修改支付密码 → 提交: back to 账户管理 (安全退出)
+    SetPassForm,    // 账户管理 → 设置支付密码 → 完成 (no password yet)
+    LoginPassForm,  // 账户管理 → 修改登录密码 → 提交
+    FreeLimit,      // 个人中心 → 免密支付 → a limit → the password alert's 确定
+    Logout,         // 账户管理 → 安全退出: the login screen at once
+    MenuMore,       // main menu → 更多服务
+    MenuCentre,     // main menu → 个人中心
+    CentreList,     // 个人中心 → 停车清单
 };
 
 struct Burst
