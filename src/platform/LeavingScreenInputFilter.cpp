@@ -35,6 +35,24 @@ bool isUserInput(QEvent::Type type)
     }
 }
 
+// The keys that act on what has the focus (a button, a form's submit, an alert's default or cancel button)
+// wait for the screens as clicks do. Every other key is text, edits it, or moves the focus within the screen
+// on top (Tab among them, so that a form can be filled in as it slides in): the gate never holds it back.
+bool actsOnKey(const QWidget* target, const QKeyEvent* key)
+{
+    switch (key->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        return true;
+    case Qt::Key_Space:
+        // Typed into a text field it is text; on a button it clicks.
+        return !target->testAttribute(Qt::WA_InputMethodEnabled);
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 void LeavingScreenInputFilter::install()
@@ -72,6 +90,9 @@ bool LeavingScreenInputFilter::heldAtGate(QWidget* target, QEvent* event)
         m_droppedButtons &= ~Qt::MouseButtons(button);
         return true;
     }
+    case QEvent::MouseButtonDblClick:
+        // The second press of a double click was just decided; the double click goes as it went.
+        return m_droppedButtons & static_cast<QMouseEvent*>(event)->button();
     case QEvent::KeyRelease: {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!m_droppedKeys.contains(key->key()))
@@ -87,25 +108,40 @@ bool LeavingScreenInputFilter::heldAtGate(QWidget* target, QEvent* event)
             m_droppedTouch = false;
         return dropped;
     }
+    case QEvent::InputMethod:
+        return false; // text: it goes to the field in focus whatever the screens do
+    case QEvent::KeyPress:
+        if (!actsOnKey(target, static_cast<QKeyEvent*>(event)))
+            return false;
+        break;
     default:
         break;
     }
     // Only the app's own windows wait for their screens; a desktop dialog does not. A press that goes
     // through has its release go through too, whatever became of an earlier dropped one.
-    const bool held = InputGate::isHeld() && qobject_cast<Window*>(target->window());
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-        const Qt::MouseButton button = static_cast<QMouseEvent*>(event)->button();
-        m_droppedButtons.setFlag(button, held);
-    } else if (event->type() == QEvent::KeyPress) {
+    if (!qobject_cast<Window*>(target->window()))
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const bool held = !InputGate::admitPress();
+        m_droppedButtons.setFlag(static_cast<QMouseEvent*>(event)->button(), held);
+        return held;
+    }
+    case QEvent::KeyPress: {
+        const bool held = !InputGate::admitPress();
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (held)
             m_droppedKeys.insert(key);
         else
             m_droppedKeys.remove(key);
-    } else if (event->type() == QEvent::TouchBegin) {
-        m_droppedTouch = held;
+        return held;
     }
-    return held;
+    case QEvent::TouchBegin:
+        m_droppedTouch = !InputGate::admitPress();
+        return m_droppedTouch;
+    default: // the wheel, a context menu: not a press, but nothing for a screen that moves
+        return InputGate::isHeld();
+    }
 }
 
 } // namespace platform

@@ -18,6 +18,7 @@
 #include "services/LMLocalDataGet.h"
 #include "services/LMLocalDataSet.h"
 #include "services/LMUserInfo.h"
+#include "support/AtRest.h"
 #include "support/Screenshots.h"
 
 using namespace accounttest;
@@ -384,7 +385,7 @@ TEST_F(LoginTest, KeyboardRaisesTheToastsAndMovesTheRowsOnSmallPhones)
     ASSERT_NE(toast, nullptr);
     EXPECT_EQ(toast->geometry().bottom() + 1, login->height() - 20 - platform::SoftKeyboard::keyboardHeight);
 
-    QTest::mouseClick(login, Qt::LeftButton, {}, QPoint(5, login->height() - 5)); // a tap beside the controls
+    testsupport::clickAtRest(login, Qt::LeftButton, {}, QPoint(5, login->height() - 5)); // a tap beside the controls
     EXPECT_EQ(login->keyboardHeight(), 0) << "the tap closed the keyboard";
     EXPECT_TRUE(testsupport::waitUntil([&] { return logo->geometry() == logoAtLoad; }));
     EXPECT_EQ(child<QWidget>(login, "serverBtn")->geometry(), linkAtLoad) << "the link never moves";

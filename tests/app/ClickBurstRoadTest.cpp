@@ -1,20 +1,21 @@
-// An impatient user's clicks, with the slides and fades on, against the devserver: every button whose success
-// pushes, pops or presents a screen or a sheet, clicked two to four times in a row at the pace of a hand, each
-// click at a point of the window and routed by the window to whatever lies there, at each phone size. The
-// action runs once, no other screen opens, no other order is paid and the chosen payment method stays.
+// An impatient user's clicks, with the slides and fades on, against the devserver: every button that pays,
+// recharges, saves a password, files or logs out, and the entries whose success pushes a screen, clicked two to
+// eight times in a row, 30 to 300 ms apart, each click at a point of the window and routed by the window to
+// whatever lies there, at each phone size. However long the burst lasts, and whether or not it outlasts the
+// move its first click made, the action runs once: no other screen opens, nothing is presented, no other order
+// is paid, the chosen payment method stays, the user stays signed in and the last toast is the action's own.
 #include <gtest/gtest.h>
 
-#include <QDeadlineTimer>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
-#include <QThread>
 #include <QWindow>
 
 #include <functional>
 
+#include "account/LMPersonalUpdateLoginPassViewController.h"
 #include "app/LMMainViewController.h"
 #include "orders/LMArrearsSuppViewController.h"
 #include "orders/LMParkingArrearsNotCompletedViewController.h"
@@ -28,17 +29,25 @@
 #include "personal/LMPersonalAccountViewController.h"
 #include "personal/LMPersonalComplainViewController.h"
 #include "personal/LMPersonalPlateBindViewController.h"
+#include "platform/AlertController.h"
 #include "platform/Animation.h"
 #include "platform/Clock.h"
 #include "platform/PagerTabView.h"
 #include "platform/PaymentSheet.h"
+#include "platform/Toast.h"
+#include "services/LMLocalDataGet.h"
 #include "support/AppRoadTest.h"
+#include "support/Burst.h"
 #include "support/DevLedger.h"
 #include "ui/PlateAbView.h"
 #include "ui/PullTableView.h"
 #include "ui/WSPaymentView.h"
 #include "wallet/LMAccountRechargeViewController.h"
 #include "wallet/LMMyWalletViewController.h"
+#include "wallet/LMPersonalFreeCell.h"
+#include "wallet/LMPersonalFreeTableView.h"
+#include "wallet/LMPersonalFreeViewController.h"
+#include "wallet/LMPersonalSetPassViewController.h"
 #include "wallet/LMPersonalUpdatePassViewController.h"
 
 using testsupport::waitUntil;
@@ -57,7 +66,11 @@ enum class Target {
     AlipayRecharge, // 账户充值 → 支付宝's sheet → 确认支付: the sheet goes at once over the recharge screen
     WeChatRecharge, // the same through 微信's sheet
     PlateForm,      // 个人中心 → 车牌绑定 → 完成
-    PasswordForm,   // 个人中心 → 账户管理 → 修改支付密码 → 提交: back to 账户管理
+    PasswordForm,   // 账户管理 → 修改支付密码 → 提交: back to 账户管理 (安全退出)
+    SetPassForm,    // 账户管理 → 设置支付密码 → 完成 (no password yet)
+    LoginPassForm,  // 账户管理 → 修改登录密码 → 提交
+    FreeLimit,      // 个人中心 → 免密支付 → a limit → the password alert's 确定
+    Logout,         // 账户管理 → 安全退出: the login screen at once
     MenuMore,       // main menu → 更多服务
     MenuCentre,     // main menu → 个人中心
     CentreList,     // 个人中心 → 停车清单
@@ -69,23 +82,46 @@ struct Burst
     Target target;
     QSize screen;
     int clicks;
-    int gapMs; // a burst lasts 200 ms at most, within a slide (300 ms): a click after it is a new, seen choice
+    int gapMs; // 30 to 300 ms: one hand's burst; a pause of 400 ms is a new, seen choice
 };
 
+constexpr QSize kSmall{320, 480};
+constexpr QSize kMedium{375, 667};
+constexpr QSize kLarge{414, 736};
+
+// Every button, every size, short and long bursts, quick and slow hands: the bursts that outlast the move are
+// the ones that matter (the detail's later clicks reach the list at rest, the sheet's the recharge screen,
+// the password forms' 安全退出).
 const Burst kBursts[] = {
-    {"DetailPayFourClicks", Target::DetailPay, {414, 736}, 4, 60},
-    {"DetailPayDoubleClick", Target::DetailPay, {320, 480}, 2, 120},
-    {"ListPay", Target::ListPay, {375, 667}, 3, 90},
-    {"QuickPark", Target::QuickPark, {375, 667}, 3, 100},
-    {"Renewal", Target::Renewal, {414, 736}, 2, 60},
-    {"Complaint", Target::Complaint, {375, 667}, 3, 100},
-    {"AlipayRecharge", Target::AlipayRecharge, {320, 480}, 3, 100},
-    {"WeChatRecharge", Target::WeChatRecharge, {375, 667}, 3, 100},
-    {"PlateForm", Target::PlateForm, {414, 736}, 4, 30},
-    {"PasswordForm", Target::PasswordForm, {320, 480}, 2, 200},
-    {"MenuMore", Target::MenuMore, {320, 480}, 3, 100},
-    {"MenuCentre", Target::MenuCentre, {414, 736}, 3, 60},
-    {"CentreList", Target::CentreList, {320, 480}, 4, 50},
+    {"DetailPayDoubleClick", Target::DetailPay, kSmall, 2, 120},
+    {"DetailPayFourClicks", Target::DetailPay, kSmall, 4, 150},
+    {"DetailPaySixSlow", Target::DetailPay, kLarge, 6, 250},
+    {"DetailPayEight", Target::DetailPay, kMedium, 8, 200},
+    {"ListPay", Target::ListPay, kMedium, 3, 90},
+    {"ListPayLong", Target::ListPay, kSmall, 6, 200},
+    {"QuickPark", Target::QuickPark, kMedium, 3, 100},
+    {"QuickParkLongSlow", Target::QuickPark, kLarge, 5, 300},
+    {"Renewal", Target::Renewal, kLarge, 2, 60},
+    {"RenewalLong", Target::Renewal, kSmall, 7, 150},
+    {"Complaint", Target::Complaint, kSmall, 4, 200},
+    {"ComplaintQuick", Target::Complaint, kLarge, 8, 30},
+    {"AlipayRecharge", Target::AlipayRecharge, kSmall, 4, 200},
+    {"AlipayRechargeFive", Target::AlipayRecharge, kMedium, 5, 200},
+    {"WeChatRecharge", Target::WeChatRecharge, kMedium, 6, 200},
+    {"WeChatRechargeSlow", Target::WeChatRecharge, kLarge, 3, 300},
+    {"PlateForm", Target::PlateForm, kLarge, 4, 30},
+    {"PasswordForm", Target::PasswordForm, kSmall, 4, 200},
+    {"PasswordFormSlow", Target::PasswordForm, kLarge, 3, 300},
+    {"SetPassForm", Target::SetPassForm, kLarge, 4, 200},
+    {"SetPassFormDouble", Target::SetPassForm, kSmall, 2, 30},
+    {"LoginPassForm", Target::LoginPassForm, kMedium, 5, 150},
+    {"FreeLimit", Target::FreeLimit, kMedium, 5, 200},
+    {"FreeLimitQuick", Target::FreeLimit, kSmall, 3, 60},
+    {"Logout", Target::Logout, kSmall, 4, 200},
+    {"LogoutLong", Target::Logout, kLarge, 7, 100},
+    {"MenuMore", Target::MenuMore, kSmall, 3, 100},
+    {"MenuCentre", Target::MenuCentre, kLarge, 6, 250},
+    {"CentreList", Target::CentreList, kMedium, 4, 50},
 };
 
 // The screen size is set before the fixture makes its window.
@@ -143,14 +179,6 @@ protected:
     {
         QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, point);
         QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, point);
-    }
-    // Requests of the path the devserver answered so far.
-    int requests(const QString& path) const
-    {
-        int count = 0;
-        for (const QString& line : devserver.log().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            count += line.section(QLatin1Char(' '), 1, 1) == path;
-        return count;
     }
     int overMenu() const
     {
@@ -229,6 +257,8 @@ protected:
         QInputMethodEvent typed;
         typed.setCommitString(QStringLiteral("出口指示牌被树挡住了。"));
         QCoreApplication::sendEvent(form->contentTextView(), &typed);
+        // A tap on the background ends the editing: the phone's keyboard goes down off 提交.
+        QTest::mouseClick(form, Qt::LeftButton, {}, QPoint(2, 2));
         return form->submitBtn();
     }
     QWidget* openPaymentSheet(int method)
@@ -279,6 +309,49 @@ protected:
         return form->findChild<QPushButton*>(QStringLiteral("button_submitPayPass"));
     }
 
+    LMPersonalAccountViewController* openAccount()
+    {
+        auto* centre = openCentre();
+        return centre ? opened<LMPersonalAccountViewController>(centre->accountManageButton()) : nullptr;
+    }
+    QWidget* openSetPassForm()
+    {
+        // The demo user has no payment password yet here.
+        if (!ledger->exec(QStringLiteral("DELETE FROM pay_passwords WHERE usercode = '%1'").arg(kDemoPhone)))
+            return nullptr;
+        auto* account = openAccount();
+        auto* form = account ? opened<LMPersonalSetPassViewController>(account->rowButton(0)) : nullptr;
+        if (!form)
+            return nullptr;
+        type(form->findChild<QLineEdit*>(QStringLiteral("textField_setPayPass")), QStringLiteral("246810"));
+        type(form->findChild<QLineEdit*>(QStringLiteral("textField_confirmPayPass")), QStringLiteral("246810"));
+        return form->findChild<QPushButton*>(QStringLiteral("button_finish"));
+    }
+    QWidget* openLoginPassForm()
+    {
+        auto* account = openAccount();
+        auto* form = account ? opened<LMPersonalUpdateLoginPassViewController>(account->rowButton(2)) : nullptr;
+        if (!form)
+            return nullptr;
+        type(form->findChild<QLineEdit*>(QStringLiteral("textField_originalLoginPass")), QStringLiteral("123456"));
+        type(form->findChild<QLineEdit*>(QStringLiteral("textField_newLoginPass")), QStringLiteral("654321"));
+        type(form->findChild<QLineEdit*>(QStringLiteral("textField_againNewLoginPass")), QStringLiteral("654321"));
+        return form->findChild<QPushButton*>(QStringLiteral("button_submitLoginPass"));
+    }
+    QWidget* openFreeLimit()
+    {
+        auto* centre = openCentre();
+        auto* free = centre ? opened<LMPersonalFreeViewController>(centre->gridItem(2)) : nullptr;
+        if (!free || !waitUntil([&] { return free->contentTableView()->numberOfRowsInSection(1) >= 3; }, 10000))
+            return nullptr;
+        tap(free->contentTableView()->cellForRow(1, 2));
+        platform::AlertController* alert = nullptr;
+        if (!waitUntil([&] { return (alert = free->alert_payWD()) != nullptr; }, 10000))
+            return nullptr;
+        type(alert->textFields().value(0), QStringLiteral("135790"));
+        return alert->buttonForAction(QStringLiteral("确定"));
+    }
+
     // The button of the row, on its screen come to rest.
     QWidget* open(Target target)
     {
@@ -301,6 +374,16 @@ protected:
             return openPlateForm();
         case Target::PasswordForm:
             return openPasswordForm();
+        case Target::SetPassForm:
+            return openSetPassForm();
+        case Target::LoginPassForm:
+            return openLoginPassForm();
+        case Target::FreeLimit:
+            return openFreeLimit();
+        case Target::Logout: {
+            auto* account = openAccount();
+            return account ? account->loginOutButton() : nullptr;
+        }
         case Target::MenuMore:
             return platform::viewWithTag(menu, 1004);
         case Target::MenuCentre:
@@ -314,36 +397,57 @@ protected:
     }
 
     // What the one intended action sends (empty for an entry that opens a screen), the screen on top once it
-    // is done, how many screens lie over the main menu then and how many movements the ledger gains (one per
-    // order paid).
+    // is done, how many screens lie over the main menu then (-1: the menu is gone), how many movements the
+    // ledger gains (one per order paid) and the toast it ends with (empty: none).
     struct Outcome
     {
         QString path;
         const char* topClass;
         int overMenu;
         int movements = 0;
+        QString toast = QString();
     };
     static Outcome outcome(Target target)
     {
         switch (target) {
         case Target::DetailPay:
-            return {QStringLiteral("/xq-app-inf/payment/arrearpayment"), "LMParkingListViewController", 2, 1};
+            return {QStringLiteral("/xq-app-inf/payment/arrearpayment"), "LMParkingListViewController", 2, 1,
+                    QStringLiteral("补交成功")};
         case Target::ListPay:
-            return {QStringLiteral("/xq-app-inf/payment/arrearpayment"), "LMArrearsSuppViewController", 2, 2};
+            return {QStringLiteral("/xq-app-inf/payment/arrearpayment"), "LMArrearsSuppViewController", 2, 2,
+                    QStringLiteral("补交成功")};
         case Target::QuickPark:
-            return {QStringLiteral("/xq-app-inf/prepay/prebuy"), "LMMainViewController", 0, 1};
+            return {QStringLiteral("/xq-app-inf/prepay/prebuy"), "LMMainViewController", 0, 1,
+                    QStringLiteral("预买成功")};
         case Target::Renewal:
-            return {QStringLiteral("/xq-app-inf/prepay/renew"), "LMPrakingInfoViewController", 1, 1};
+            return {QStringLiteral("/xq-app-inf/prepay/renew"), "LMPrakingInfoViewController", 1, 1,
+                    QStringLiteral("续费成功")};
         case Target::Complaint:
-            return {QStringLiteral("/xq-app-inf/complain"), "LMMyPageViewController", 1};
+            return {QStringLiteral("/xq-app-inf/complain"), "LMMyPageViewController", 1, 0,
+                    QStringLiteral("投诉建议提交成功！")};
         case Target::AlipayRecharge:
-            return {QStringLiteral("/xq-alipay/alipay/notify"), "LMAccountRechargeViewController", 2, 1};
+            return {QStringLiteral("/xq-alipay/alipay/notify"), "LMAccountRechargeViewController", 2, 1,
+                    QStringLiteral("支付成功")};
         case Target::WeChatRecharge:
-            return {QStringLiteral("/xq-wx/wx/notify"), "LMAccountRechargeViewController", 2, 1};
+            return {QStringLiteral("/xq-wx/wx/notify"), "LMAccountRechargeViewController", 2, 1,
+                    QStringLiteral("支付成功")};
         case Target::PlateForm:
-            return {QStringLiteral("/xq-app-inf/plate/add"), "LMPersonalPlateBindViewController", 2};
+            return {QStringLiteral("/xq-app-inf/plate/add"), "LMPersonalPlateBindViewController", 2, 0,
+                    QStringLiteral("车辆绑定成功")};
         case Target::PasswordForm:
-            return {QStringLiteral("/xq-app-inf/user/change_pay_psw"), "LMPersonalAccountViewController", 2};
+            return {QStringLiteral("/xq-app-inf/user/change_pay_psw"), "LMPersonalAccountViewController", 2, 0,
+                    QStringLiteral("修改支付密码成功！")};
+        case Target::SetPassForm:
+            return {QStringLiteral("/xq-app-inf/user/set_pay_psw"), "LMPersonalAccountViewController", 2, 0,
+                    QStringLiteral("设置支付密码成功！")};
+        case Target::LoginPassForm:
+            return {QStringLiteral("/xq-app-inf/user/change_login_psw"), "LMPersonalAccountViewController", 2, 0,
+                    QStringLiteral("修改登录密码成功！")};
+        case Target::FreeLimit:
+            return {QStringLiteral("/xq-app-inf/overage/set_no_pay"), "LMPersonalFreeViewController", 2, 0,
+                    QStringLiteral("修改免密金额成功！")};
+        case Target::Logout:
+            return {QString(), "LMLoginViewController", -1};
         case Target::MenuMore:
             return {QString(), "LMMoreServerViewController", 1};
         case Target::MenuCentre:
@@ -372,27 +476,14 @@ TEST_P(ClickBurstRoadTest, OneActionPerBurst)
     const int before = expected.path.isEmpty() ? 0 : requests(expected.path);
     const qint64 paidBefore =
         ledger->number(QStringLiteral("SELECT COUNT(*) FROM movements WHERE usercode = '%1'").arg(kDemoPhone));
+    platform::Toast::clearRecentTexts();
 
     const QPoint point = button->mapTo(&window, button->rect().center());
-    bool screensMoved = false; // since the first click
-    for (int click = 0; click < burst.clicks; ++click) {
-        if (click > 0) {
-            // The hand's pace between clicks.
-            QDeadlineTimer pace(burst.gapMs);
-            while (!pace.hasExpired()) {
-                screensMoved = screensMoved || platform::InputGate::isHeld();
-                testsupport::turnEventLoop();
-                QThread::msleep(1);
-            }
-            // A machine so loaded that the move ended, and its screen came to rest, before this click: the
-            // click is a new choice on a settled screen, and the row says nothing.
-            if (screensMoved && !platform::InputGate::isHeld() && top() &&
-                top()->appearance() == platform::ViewController::Appearance::Appeared)
-                GTEST_SKIP() << "the burst outlasted the move: click " << click + 1 << " came after it";
-        }
-        clickAt(point);
-        screensMoved = screensMoved || platform::InputGate::isHeld();
-    }
+    ASSERT_TRUE(waitUntil([&] {
+        const QWidget* at = window.childAt(point);
+        return at && (at == button || button->isAncestorOf(at));
+    })) << "the button is covered";
+    testsupport::burst(burst.clicks, burst.gapMs, [&] { clickAt(point); });
 
     // Done: the intended request answered, its screen on top and at rest; then what the other clicks would
     // have started has time to show.
@@ -400,23 +491,37 @@ TEST_P(ClickBurstRoadTest, OneActionPerBurst)
         [&] {
             return (expected.path.isEmpty() || requests(expected.path) > before) && top() &&
                    QLatin1String(top()->metaObject()->className()) == QLatin1String(expected.topClass) &&
+                   (expected.toast.isEmpty() || platform::Toast::recentTexts().contains(expected.toast)) &&
                    !platform::InputGate::isHeld();
         },
         10000))
-        << "on top: " << (top() ? top()->metaObject()->className() : "nothing");
+        << "on top: " << (top() ? top()->metaObject()->className() : "nothing")
+        << "; toasts: " << platform::Toast::recentTexts().join(QLatin1Char('|')).toStdString();
     testsupport::spin(500);
 
     if (!expected.path.isEmpty()) {
         EXPECT_EQ(requests(expected.path) - before, 1) << expected.path.toStdString();
     }
     EXPECT_STREQ(top() ? top()->metaObject()->className() : "nothing", expected.topClass);
-    EXPECT_EQ(overMenu(), expected.overMenu) << "another screen opened";
+    if (expected.overMenu >= 0) {
+        EXPECT_EQ(overMenu(), expected.overMenu) << "another screen opened";
+        EXPECT_TRUE(LMLocalDataGet::shared().loginStatus()) << "the user was logged out";
+    } else {
+        EXPECT_EQ(navigation() ? navigation()->viewControllers().size() : 0, 1) << "another screen opened";
+        EXPECT_FALSE(LMLocalDataGet::shared().loginStatus());
+    }
     EXPECT_EQ(top() ? top()->presentedViewController() : nullptr, nullptr) << "something is presented";
     EXPECT_EQ(platform::PaymentSheet::current(), nullptr) << "a payment sheet is open";
     const qint64 moved =
         ledger->number(QStringLiteral("SELECT COUNT(*) FROM movements WHERE usercode = '%1'").arg(kDemoPhone)) -
         paidBefore;
     EXPECT_EQ(moved, expected.movements) << "money moved for other orders or more than once";
+    const QStringList toasts = platform::Toast::recentTexts();
+    if (expected.toast.isEmpty()) {
+        EXPECT_TRUE(toasts.isEmpty()) << toasts.join(QLatin1Char('|')).toStdString();
+    } else {
+        EXPECT_EQ(toasts.value(toasts.size() - 1), expected.toast) << toasts.join(QLatin1Char('|')).toStdString();
+    }
     if (recharge) {
         EXPECT_EQ(recharge->selectIndex(), chosenMethod) << "the payment method changed";
         EXPECT_EQ(requests(burst.target == Target::AlipayRecharge ? QStringLiteral("/xq-alipay/alipay/prepay")

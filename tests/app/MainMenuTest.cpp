@@ -24,6 +24,7 @@
 #include "services/LMLocalDataGet.h"
 #include "services/LMLocalDataSet.h"
 #include "services/LMUserInfo.h"
+#include "support/AtRest.h"
 #include "support/Screenshots.h"
 #include "support/ScriptedServer.h"
 #include "support/Wait.h"
@@ -109,7 +110,7 @@ void expectTapOpensNewInstances(platform::NavigationController* navigation, LMMa
 {
     QWidget* target = platform::viewWithTag(menu, tag);
     ASSERT_NE(target, nullptr) << tag;
-    QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    testsupport::clickAtRest(target, Qt::LeftButton, {}, target->rect().center());
     ASSERT_EQ(navigation->viewControllers().size(), 2) << tag;
     QPointer<Screen> first = qobject_cast<Screen*>(navigation->topViewController());
     ASSERT_TRUE(first) << tag;
@@ -118,7 +119,7 @@ void expectTapOpensNewInstances(platform::NavigationController* navigation, LMMa
     navigation->popViewController(false);
     ASSERT_TRUE(waitUntil([&] { return target->isVisible(); }));
 
-    QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+    testsupport::clickAtRest(target, Qt::LeftButton, {}, target->rect().center());
     ASSERT_EQ(navigation->viewControllers().size(), 2) << tag;
     auto* second = qobject_cast<Screen*>(navigation->topViewController());
     ASSERT_NE(second, nullptr) << tag;
@@ -276,6 +277,7 @@ TEST_F(MainMenu, ADoubleTapOnAnEntryOpensOneScreen)
     for (const int tag : {1002, 1003}) {
         SCOPED_TRACE(tag);
         ASSERT_TRUE(waitUntil([&] { return menu->appearance() == platform::ViewController::Appearance::Appeared; }));
+        ASSERT_TRUE(testsupport::screensSettled()); // the hand pauses before its next double tap
         QWidget* entry = platform::viewWithTag(menu, tag);
         ASSERT_NE(entry, nullptr);
         QTest::mouseClick(entry, Qt::LeftButton, {}, entry->rect().center());

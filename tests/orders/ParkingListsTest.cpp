@@ -21,6 +21,7 @@
 #include "platform/Window.h"
 #include "services/LMLocalDataSet.h"
 #include "services/ValueText.h"
+#include "support/AtRest.h"
 #include "support/DesktopKeys.h"
 #include "support/Screenshots.h"
 #include "support/WholeInWindow.h"
@@ -401,7 +402,7 @@ TEST_F(ParkingListsTest, HistoryPagesWithTotalsAndOpensTheDetail)
 
     // Order F4 has status 3.
     history()->tableView()->verticalScrollBar()->setValue(0);
-    QTest::mouseClick(history()->tableView()->cellForRow(3), Qt::LeftButton);
+    testsupport::clickAtRest(history()->tableView()->cellForRow(3));
     auto* detail = qobject_cast<LMParkingCompletedInfoViewController*>(navigation->topViewController());
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(detail->data().ocode, QStringLiteral("F4"));
@@ -588,7 +589,7 @@ TEST_F(ParkingListsTest, EscapeClosesAHistoryDetailAndThenTheLists)
         SCOPED_TRACE(visit);
         QWidget* cell = nullptr;
         ASSERT_TRUE(testsupport::waitUntil([&] { return (cell = history()->tableView()->cellForRow(3)); }));
-        QTest::mouseClick(cell, Qt::LeftButton);
+        testsupport::clickAtRest(cell);
         QPointer<platform::ViewController> detail;
         ASSERT_TRUE(testsupport::waitUntil([&] {
             detail = qobject_cast<LMParkingCompletedInfoViewController*>(navigation->topViewController());

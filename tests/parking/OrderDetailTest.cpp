@@ -10,6 +10,7 @@
 #include "services/LMDevice.h"
 #include "services/LMTool.h"
 #include "services/Money.h"
+#include "support/AtRest.h"
 #include "support/BoughtHoursTable.h"
 #include "support/Screenshots.h"
 
@@ -409,7 +410,7 @@ TEST_F(OrderScreensTest, ATapWhileThePaidScreenSlidesOutPaysNothingMore)
         ASSERT_TRUE(waitUntil([&] { return screen->appearance() == platform::ViewController::Appearance::Appeared; }));
         QPointer<QPushButton> button = find(screen, c.button);
         ASSERT_TRUE(button);
-        QTest::mouseClick(button, Qt::LeftButton);
+        testsupport::clickAtRest(button);
         ASSERT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
         if (button)
             QTest::mouseClick(button, Qt::LeftButton);

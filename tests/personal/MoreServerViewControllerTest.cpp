@@ -11,6 +11,7 @@
 #include "personal/LMMoreServerViewController.h"
 #include "personal/PersonalScreenTest.h"
 #include "services/LMUserInfo.h"
+#include "support/AtRest.h"
 #include "support/Screenshots.h"
 #include "ui/AheadPictureView.h"
 #include "ui/LMWebViewController.h"
@@ -46,7 +47,7 @@ protected:
         EXPECT_NE(control, nullptr) << tag;
         if (!control)
             return nullptr;
-        QTest::mouseClick(control, Qt::LeftButton, {}, control->rect().center());
+        testsupport::clickAtRest(control, Qt::LeftButton, {}, control->rect().center());
         platform::ViewController* top = navigation->topViewController();
         if (top == menu)
             return nullptr;

@@ -332,6 +332,7 @@ TEST_F(NavigationTest, AScreenSlidingOutOfViewTakesNoInput)
     a.tap();
     EXPECT_EQ(a.taps, 0);
     ASSERT_TRUE(testsupport::waitUntil([&] { return log.endsWith(QStringLiteral("B.didAppear")); }));
+    ASSERT_TRUE(testsupport::screensSettled()); // the hand pauses after its tap was held back
     b.tap();
     QTest::keyClicks(field, QStringLiteral("12"));
     EXPECT_EQ(b.taps, 1);
@@ -345,6 +346,7 @@ TEST_F(NavigationTest, AScreenSlidingOutOfViewTakesNoInput)
     EXPECT_EQ(b.taps, 1);
     EXPECT_TRUE(!field || field->text() == QStringLiteral("12"));
     ASSERT_TRUE(testsupport::waitUntil([&] { return log.endsWith(QStringLiteral("A.didAppear")); }));
+    ASSERT_TRUE(testsupport::screensSettled());
     a.tap();
     EXPECT_EQ(a.taps, 1);
 }

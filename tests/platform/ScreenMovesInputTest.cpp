@@ -1,13 +1,16 @@
-// Clicks, keys and the wheel while screens move: during a slide of a screen, a sheet or an alert, and for
-// as long as a slide after one that comes or goes at once, no screen takes them (neither the leaving one,
-// the one under its picture, nor the arriving one); the first click after the move acts.
+// Clicks, the keys that act and the wheel while screens move: during a slide of a screen, a sheet or an alert,
+// for as long as a slide after one that comes or goes at once, and for the rest of a burst that saw the move,
+// no screen takes them (neither the leaving one, the one under its picture, nor the arriving one); the first
+// click after a pause acts. Text typed meanwhile goes to the field in focus on the screen on top.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWindow>
 
@@ -18,7 +21,10 @@
 #include "platform/Animation.h"
 #include "platform/InputGate.h"
 #include "platform/PaymentSheet.h"
+#include "platform/Toast.h"
 #include "platform/Window.h"
+#include "support/Burst.h"
+#include "support/DesktopKeys.h"
 #include "support/Wait.h"
 
 using platform::NavigationController;
@@ -51,6 +57,29 @@ protected:
     }
 };
 
+// A screen whose field takes the focus when it loads, as a form does before it slides in; Return in the field
+// counts.
+class FieldScreen : public RecordingScreen
+{
+public:
+    FieldScreen(const QString& name, QStringList* log)
+        : RecordingScreen(name, log)
+        , field(new QLineEdit(this))
+    {
+        field->setGeometry(10, 10, 200, 30);
+        QObject::connect(field, &QLineEdit::returnPressed, [this] { ++returns; });
+    }
+    QLineEdit* field;
+    int returns = 0;
+
+protected:
+    void viewDidLoad() override
+    {
+        RecordingScreen::viewDidLoad();
+        field->setFocus();
+    }
+};
+
 class ScreenMovesInputTest : public ::testing::Test
 {
 protected:
@@ -72,6 +101,8 @@ protected:
         QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, centre);
         QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, centre);
     }
+    void typeAtWindow(const QString& text) { testsupport::typeAtWindow(window.windowHandle(), text); }
+    void keyAtWindow(Qt::Key key) { QTest::keyClick(window.windowHandle(), key); }
     // Taps of every screen shown so far, those gone included.
     int allTaps() const { return taps; }
     TapScreen* make(const QString& name)
@@ -150,8 +181,8 @@ TEST_F(ScreenMovesInputTest, NoScreenTakesAClickWhileScreensMove)
     }
 }
 
-// Keys and the wheel wait as clicks do; a release whose press went through passes, so that no button stays
-// down, and a release whose press was held back does not click.
+// The wheel and the keys that act wait as clicks do, text does not; a release whose press went through
+// passes, so that no button stays down, and a release whose press was held back does not click.
 TEST_F(ScreenMovesInputTest, KeysWheelAndReleasesFollowTheGate)
 {
     TapScreen* b = make(QStringLiteral("B"));
@@ -169,9 +200,14 @@ TEST_F(ScreenMovesInputTest, KeysWheelAndReleasesFollowTheGate)
     EXPECT_FALSE(a->button->isDown());
     EXPECT_EQ(a->taps, 1);
     EXPECT_EQ(b->taps, 0);
+    // Text typed under the new alert reaches its field; a key that acts waits as a click does.
     field->setFocus();
+    int returns = 0;
+    QObject::connect(field, &QLineEdit::returnPressed, [&] { ++returns; });
     QTest::keyClicks(field, QStringLiteral("12"));
-    EXPECT_EQ(field->text(), QString());
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(field->text(), QStringLiteral("12"));
+    EXPECT_EQ(returns, 0);
     QWheelEvent wheel(QPointF(centre), window.mapToGlobal(QPointF(centre)), {}, QPoint(0, -120), Qt::NoButton, {},
                       Qt::NoScrollPhase, false);
     int wheels = 0;
@@ -202,7 +238,9 @@ TEST_F(ScreenMovesInputTest, KeysWheelAndReleasesFollowTheGate)
     clickCentre();
     EXPECT_EQ(b->taps, 1);
     QTest::keyClicks(field, QStringLiteral("34"));
-    EXPECT_EQ(field->text(), QStringLiteral("34"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(field->text(), QStringLiteral("1234"));
+    EXPECT_EQ(returns, 1);
 }
 
 // With animations off nothing moves: a click right after a push, a pop or an alert acts.
@@ -224,4 +262,109 @@ TEST_F(ScreenMovesInputTest, WithAnimationsOffEveryClickActs)
     d->dismissViewController(true);
     clickCentre();
     EXPECT_EQ(a->taps, 2);
+}
+
+// However long a burst lasts, it acts once: once a screen moved during it (a push at once, a push when a late
+// answer comes, a toast that answers on the screen itself), none of its later clicks reaches a screen, even
+// after the move ended. A single click 400 ms after the last one, on a screen at rest, acts.
+TEST_F(ScreenMovesInputTest, ABurstActsOnceHoweverLong)
+{
+    const struct
+    {
+        const char* name;
+        int clicks;
+        int gapMs;
+        int answerMs; // from the first click to the move; -1 for at once
+        bool toast;   // the answer is a toast over the same screen, which stays on top and takes clicks again
+    } rows[] = {
+        {"double click, push at once", 2, 30, -1, false},
+        {"eight quick clicks, push at once", 8, 60, -1, false},
+        {"slow burst outlasting the slide", 5, 300, -1, false},
+        {"push on an answer during the burst", 6, 150, 200, false},
+        {"push on an answer after the third click", 6, 250, 600, false},
+        {"toast answers", 6, 200, 100, true},
+        {"toast answers, slow burst", 4, 300, 50, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(settled());
+        TapScreen* pushed = nullptr;
+        int acted = 0;
+        bool busy = false;
+        const auto answer = [&] {
+            if (row.toast) {
+                platform::Toast::showText(a, QStringLiteral("已保存"), QRect(10, 10, 100, 30), QFont(), 1500);
+                busy = false;
+                return;
+            }
+            pushed = make(QStringLiteral("B"));
+            nav->pushViewController(pushed, true);
+        };
+        const QMetaObject::Connection action = QObject::connect(a->button, &QPushButton::clicked, [&] {
+            if (busy)
+                return; // its request is under way, as every screen that sends does
+            busy = true;
+            ++acted;
+            if (row.answerMs < 0)
+                answer();
+            else
+                QTimer::singleShot(row.answerMs, a, answer);
+        });
+        QElapsedTimer sinceLast;
+        testsupport::burst(row.clicks, row.gapMs, [&] {
+            clickCentre();
+            sinceLast.start();
+        });
+        ASSERT_TRUE(waitUntil([&] { return (row.toast || pushed) && !platform::InputGate::isHeld(); }));
+        EXPECT_EQ(acted, 1) << "the burst acted again";
+        EXPECT_EQ(pushed ? pushed->taps : 0, 0) << "a click of the burst reached the screen it opened";
+        EXPECT_EQ(nav->viewControllers().size(), row.toast ? 1 : 2) << "another screen opened";
+
+        // The guard: 400 ms after the last click, on the screen at rest, one click acts at once.
+        ASSERT_TRUE(waitUntil([&] { return sinceLast.elapsed() >= 400; }));
+        const int before = row.toast ? acted : pushed->taps;
+        clickCentre();
+        EXPECT_EQ(row.toast ? acted : pushed->taps, before + 1) << "a click after a pause did not act";
+        QObject::disconnect(action);
+        nav->popToRootViewController(false);
+        ASSERT_TRUE(settled());
+    }
+}
+
+// Text typed at once goes to the field in focus on the screen on top while it moves in (a pushed screen, an
+// alert shown at once); a key that acts (Return) waits for the move as a click does, and no key reaches a
+// screen that leaves.
+TEST_F(ScreenMovesInputTest, TypedTextIsNeverDropped)
+{
+    auto* form = new FieldScreen(QStringLiteral("F"), &log);
+    nav->pushViewController(form, true);
+    typeAtWindow(QStringLiteral("100305"));
+    keyAtWindow(Qt::Key_Return);
+    ASSERT_TRUE(platform::InputGate::isHeld()) << "the slide ended before the keys: the row says nothing";
+    EXPECT_EQ(form->field->text(), QStringLiteral("100305"));
+    EXPECT_EQ(form->returns, 0) << "Return acted while the screen slid in";
+    ASSERT_TRUE(settled());
+    keyAtWindow(Qt::Key_Return);
+    EXPECT_EQ(form->returns, 1);
+
+    auto* alert = new platform::AlertController(QStringLiteral("支付密码"), QString());
+    QLineEdit* secret = alert->addTextField();
+    alert->addAction({QStringLiteral("取消"), platform::AlertAction::Style::Cancel, {}});
+    form->presentViewController(alert, true);
+    typeAtWindow(QStringLiteral("135790"));
+    ASSERT_TRUE(platform::InputGate::isHeld());
+    EXPECT_EQ(secret->text(), QStringLiteral("135790"));
+    EXPECT_EQ(form->field->text(), QStringLiteral("100305"));
+    ASSERT_TRUE(settled());
+    alert->dismissViewController(false);
+
+    // Popped with its field in focus: the keys typed while it leaves reach neither it nor the screen under it.
+    ASSERT_TRUE(settled());
+    form->field->setFocus();
+    nav->popViewController(true);
+    typeAtWindow(QStringLiteral("77"));
+    keyAtWindow(Qt::Key_Return);
+    EXPECT_EQ(form->field->text(), QStringLiteral("100305"));
+    EXPECT_EQ(form->returns, 1);
+    EXPECT_EQ(allTaps(), 0);
 }

@@ -73,6 +73,14 @@ protected:
                    ? screen
                    : nullptr;
     }
+    // Requests of the path (such as "/xq-app-inf/complain") the devserver answered so far.
+    int requests(const QString& path) const
+    {
+        int count = 0;
+        for (const QString& line : devserver.log().split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            count += line.section(QLatin1Char(' '), 1, 1) == path;
+        return count;
+    }
     // Typed key by key into the field, as the user does.
     static void type(QLineEdit* edit, const QString& text)
     {

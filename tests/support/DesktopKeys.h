@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include "support/Wait.h"
 
@@ -23,6 +24,14 @@ inline void pressKey(Qt::Key key)
         return;
     }
     QTest::keyClick(target, key);
+}
+
+// Text as the desktop sends it, key by key to the window, which hands each key to its focus: at once, with no
+// wait for the screens (a user types on while they move).
+inline void typeAtWindow(QWindow* window, const QString& text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
 }
 
 } // namespace testsupport

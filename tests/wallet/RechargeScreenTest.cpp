@@ -15,6 +15,7 @@
 #include "platform/ProgressHUD.h"
 #include "platform/WeChatPay.h"
 #include "services/LMLocalDataSet.h"
+#include "support/AtRest.h"
 #include "support/DesktopKeys.h"
 #include "support/Screenshots.h"
 #include "wallet/LMAccountRechargeViewController.h"
@@ -92,7 +93,7 @@ protected:
     {
         screen->amountField()->setText(amount);
         if (method >= 0)
-            QTest::mouseClick(screen->findChild<QWidget*>(QStringLiteral("methodRow%1").arg(method)), Qt::LeftButton);
+            testsupport::clickAtRest(screen->findChild<QWidget*>(QStringLiteral("methodRow%1").arg(method)));
         tap(screen->confirmButton());
     }
     void tapSheet(const char* choice)
