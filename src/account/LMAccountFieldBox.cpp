@@ -21,6 +21,12 @@ constexpr int kCodeGap = 8;
 
 LMAccountFieldBox::LMAccountFieldBox(const QRect& frame, const QString& iconName, const QString& placeholder, int tag,
                                      Keyboard keyboard, bool withCodeButton, QWidget* parent)
+    : LMAccountFieldBox(frame, LMTool::sharedServer().getImageFromTBBundleWithImageName(iconName), placeholder, tag,
+                        keyboard, withCodeButton, parent)
+{}
+
+LMAccountFieldBox::LMAccountFieldBox(const QRect& frame, const QPixmap& iconPicture, const QString& placeholder,
+                                     int tag, Keyboard keyboard, bool withCodeButton, QWidget* parent)
     : QWidget(parent)
 {
     const LMTool& tool = LMTool::sharedServer();
@@ -28,7 +34,7 @@ LMAccountFieldBox::LMAccountFieldBox(const QRect& frame, const QString& iconName
     setAttribute(Qt::WA_TranslucentBackground);
 
     auto* icon = new QLabel(this);
-    icon->setPixmap(tool.getImageFromTBBundleWithImageName(iconName));
+    icon->setPixmap(iconPicture);
     icon->setScaledContents(true);
     icon->setGeometry(kIconX, qRound((frame.height() - kIconHeight) / 2), qRound(kIconWidth), qRound(kIconHeight));
 

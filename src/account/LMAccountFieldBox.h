@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QWidget>
@@ -16,6 +17,9 @@ public:
 
     LMAccountFieldBox(const QRect& frame, const QString& iconName, const QString& placeholder, int tag,
                       Keyboard keyboard, bool withCodeButton, QWidget* parent);
+    // The same with the icon already read (decoded ahead, say).
+    LMAccountFieldBox(const QRect& frame, const QPixmap& icon, const QString& placeholder, int tag, Keyboard keyboard,
+                      bool withCodeButton, QWidget* parent);
 
     QLineEdit* textField() const { return m_textField; }
     QPushButton* codeButton() const { return m_codeButton; } // null unless made with one

@@ -52,6 +52,8 @@ QString modeButtonStyle(bool active, bool alignLeft)
 
 LMLoginViewController::LMLoginViewController(QWidget* parent)
     : LMNaviBaseViewController(parent)
+    , m_accountIcon(QStringLiteral("login/icon_account"))
+    , m_keyIcon(QStringLiteral("login/icon_key"))
 {}
 
 LMLoginViewController::~LMLoginViewController() = default;
@@ -132,15 +134,15 @@ void LMLoginViewController::createContent()
 
     using Keyboard = LMAccountFieldBox::Keyboard;
     const auto boxFrame = [&] { return QRectF(m_leftWidth, m_contentY, rowWidth, kBoxHeight).toRect(); };
-    m_userTextfield =
-        new LMAccountFieldBox(boxFrame(), QStringLiteral("login/icon_account"), QStringLiteral("请输入手机号码"),
-                              PhoneTag, Keyboard::NumberPad, false, m_contentScrollView);
+    const QPixmap keyIcon = m_keyIcon.take();
+    m_userTextfield = new LMAccountFieldBox(boxFrame(), m_accountIcon.take(), QStringLiteral("请输入手机号码"),
+                                            PhoneTag, Keyboard::NumberPad, false, m_contentScrollView);
     m_contentY += m_loginBtnHeight + 10 * m_scaleWidth;
-    m_codeTextfield = new LMAccountFieldBox(boxFrame(), QStringLiteral("login/icon_key"), QStringLiteral("验证码"),
-                                            CodeTag, Keyboard::NumberPad, true, m_contentScrollView);
+    m_codeTextfield = new LMAccountFieldBox(boxFrame(), keyIcon, QStringLiteral("验证码"), CodeTag, Keyboard::NumberPad,
+                                            true, m_contentScrollView);
     m_codeTextfield->hide();
-    m_passTextfield = new LMAccountFieldBox(boxFrame(), QStringLiteral("login/icon_key"), QStringLiteral("请输入密码"),
-                                            PasswordTag, Keyboard::Secure, false, m_contentScrollView);
+    m_passTextfield = new LMAccountFieldBox(boxFrame(), keyIcon, QStringLiteral("请输入密码"), PasswordTag,
+                                            Keyboard::Secure, false, m_contentScrollView);
     m_contentY += m_loginBtnHeight + 14 * m_scaleWidth;
     m_userTextfield->setObjectName(QStringLiteral("userTextfield"));
     m_codeTextfield->setObjectName(QStringLiteral("codeTextfield"));

@@ -11,6 +11,7 @@
 
 #include "account/LMAccountFieldBox.h"
 #include "services/LMPendingRequest.h"
+#include "ui/BundlePictureAhead.h"
 #include "ui/LMNaviBaseViewController.h"
 #include "ui/LMWaitActivityView.h"
 
@@ -85,6 +86,9 @@ private:
     QPointer<QWidget> m_contentScrollView;
     QPointer<AheadPictureView> m_logoImageView;
     QSizeF m_logoSize; // in points, as the picture's header gives it
+    // The rows' icons, decoded on workers from the moment the screen is made; taken by createContent().
+    BundlePictureAhead m_accountIcon;
+    BundlePictureAhead m_keyIcon;
     QPointer<LMAccountFieldBox> m_userTextfield;
     QPointer<LMAccountFieldBox> m_codeTextfield;
     QPointer<LMAccountFieldBox> m_passTextfield;

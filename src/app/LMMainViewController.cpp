@@ -32,22 +32,33 @@
 #include "services/LMLocalDataSet.h"
 #include "services/LMLog.h"
 #include "services/LMServerDataRequest.h"
-#include "services/LMTool.h"
 #include "services/LMUserInfo.h"
 #include "ui/LMWebViewController.h"
 #include "wallet/LMMyWalletViewController.h"
 
 namespace {
 
-QPixmap bundleImage(const QString& name)
-{
-    return LMTool::sharedServer().getImageFromTBBundleWithImageName(name);
-}
-
 QSizeF pointSize(const QPixmap& image)
 {
     return image.isNull() ? QSizeF(44, 44) : image.deviceIndependentSize();
 }
+
+struct Entry
+{
+    const char16_t* text;
+    const char16_t* image;
+    int tag;
+};
+// Top to bottom along the track of the background picture.
+const Entry kEntries[] = {
+    {u"附近车位", u"main/button_postion", 1001},        {u"我的钱包", u"main/button_wallet", 1002},
+    {u"个人中心", u"main/button_personalcenter", 1003}, {u"更多服务", u"main/button_moresurvice", 1004},
+    {u"增值服务", u"main/button_addsurvice", 1005},
+};
+static_assert(std::size(kEntries) == LMMainViewController::kEntryCount);
+
+const QString kNodeImage = QStringLiteral("main/icon_c");
+const QString kReferenceImage = QStringLiteral("main/button_personalcenter");
 
 // A round, image-backed touch target.
 QPushButton* roundButton(QWidget* parent, const QRect& frame, int tag)
@@ -69,7 +80,11 @@ LMMainViewController::LMMainViewController(QWidget* parent)
     , m_background(backgroundImageForLongerSide(std::max(platform::Config::shared().screenSize().width(),
                                                          platform::Config::shared().screenSize().height())),
                    platform::Config::shared().screenSize(), qGuiApp->devicePixelRatio())
+    , m_node(kNodeImage)
 {
+    // The entries' pictures are decoded on workers too, side by side, while the window and the menu are made.
+    for (int row = 0; row < kEntryCount; ++row)
+        m_entryPictures[row] = BundlePictureAhead(QString::fromUtf16(kEntries[row].image));
     // The menu's text is first measured when the menu is painted, after the background has been taken: the
     // font database fills meanwhile, so that it overlaps the decoding of the background instead of following it.
     AppFont::fillDatabaseAhead();
@@ -124,7 +139,9 @@ void LMMainViewController::backImageView()
 {
     m_widthBL = LMDevice::screenBLWithWidth();
     m_heightBL = LMDevice::screenBLWithHeight();
-    m_reference = pointSize(bundleImage(QStringLiteral("main/button_personalcenter")));
+    m_reference = BundlePictureAhead::pointSize(kReferenceImage);
+    if (m_reference.isEmpty())
+        m_reference = QSizeF(44, 44);
 
     const QSize screen = platform::Config::shared().screenSize();
     const int longer = std::max(screen.width(), screen.height());
@@ -139,7 +156,7 @@ void LMMainViewController::backImageView()
     m_parkDefX = float(layout.parkDefX);
     m_parkHeight = float(layout.parkHeight);
 
-    const QPixmap node = bundleImage(QStringLiteral("main/icon_c"));
+    const QPixmap node = m_node.take();
     const double k = longer < 568 ? 80 : longer == 568 ? 60 : longer == 736 ? 50 : 60;
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("iconC"));
@@ -157,21 +174,9 @@ void LMMainViewController::menuButtons()
     park->setObjectName(QStringLiteral("quickParkButton"));
     connect(park, &QPushButton::clicked, this, [this] { menuButtonClicked(1000); });
 
-    struct Entry
-    {
-        const char16_t* text;
-        const char16_t* image;
-        int tag;
-    };
-    // Top to bottom along the track of the background picture.
-    const Entry entries[] = {
-        {u"附近车位", u"main/button_postion", 1001},        {u"我的钱包", u"main/button_wallet", 1002},
-        {u"个人中心", u"main/button_personalcenter", 1003}, {u"更多服务", u"main/button_moresurvice", 1004},
-        {u"增值服务", u"main/button_addsurvice", 1005},
-    };
-    for (int row = 0; row < 5; ++row) {
-        const Entry& entry = entries[row];
-        const QPixmap image = bundleImage(QString::fromUtf16(entry.image));
+    for (int row = 0; row < kEntryCount; ++row) {
+        const Entry& entry = kEntries[row];
+        const QPixmap image = m_entryPictures[row].take();
         const QRectF buttonRect(layout.button(row), pointSize(image));
         const QRectF labelRect(buttonRect.left() - 5 - 100, buttonRect.top() + 10, 100, 22);
         setLayoutMenu(QString::fromUtf16(entry.text), buttonRect, labelRect, image, entry.tag);

@@ -5,6 +5,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <array>
 #include <memory>
 
 #include "services/LMPendingRequest.h"
@@ -36,6 +37,8 @@ public:
     // The background picture for a phone whose screen's longer side is that many points.
     static QString backgroundImageForLongerSide(int points);
 
+    static constexpr int kEntryCount = 5; // the entries beside the quick-park button, 1001 to 1005
+
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
@@ -62,6 +65,8 @@ private:
     // The personal centre opened from here, while it lives: a record that arrives later reaches it.
     QPointer<LMMyPageViewController> m_personalCentre;
     BundlePictureAhead m_background;
-    LMPendingRequest m_userDetail; // "/user/detail"
+    BundlePictureAhead m_node;                                   // "main/icon_c"
+    std::array<BundlePictureAhead, kEntryCount> m_entryPictures; // taken by menuButtons()
+    LMPendingRequest m_userDetail;                               // "/user/detail"
     LMPendingRequest m_avatarDownload;
 };

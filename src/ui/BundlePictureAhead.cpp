@@ -3,6 +3,8 @@
 #include <QImageReader>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
+
 #include "platform/Config.h"
 
 namespace {
@@ -33,6 +35,17 @@ bool atLeast(const QString& path, const QSize& pixels)
 {
     const QSize size = headerSize(path);
     return size.isValid() && size.width() >= pixels.width() && size.height() >= pixels.height();
+}
+
+// Whether every pixel of a premultiplied picture is opaque.
+bool opaque(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (!std::all_of(line, line + image.width(), [](QRgb pixel) { return qAlpha(pixel) == 255; }))
+            return false;
+    }
+    return true;
 }
 
 QImage read(const QString& path)
@@ -66,9 +79,13 @@ BundlePictureAhead::BundlePictureAhead(const QString& name, const QSize& points,
             image = read(path);
         if (!image.isNull() && pixels.isValid() && image.size() != pixels)
             image = image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        // The form a pixmap keeps, so that handing it over on the main thread copies nothing.
-        if (!image.isNull() && image.hasAlphaChannel())
+        // The form a pixmap keeps, so that handing it over on the main thread copies nothing; an opaque picture
+        // without its alpha channel, which the pixmap would otherwise drop there after a look at every pixel.
+        if (!image.isNull() && image.hasAlphaChannel()) {
             image.convertTo(QImage::Format_ARGB32_Premultiplied);
+            if (opaque(image))
+                image.reinterpretAsFormat(QImage::Format_RGB32);
+        }
         return image;
     });
 }

@@ -17,6 +17,7 @@
 #include "services/LMDevice.h"
 #include "services/LMLocalDataGet.h"
 #include "services/LMLocalDataSet.h"
+#include "services/LMTool.h"
 #include "services/LMUserInfo.h"
 #include "support/AtRest.h"
 #include "support/Screenshots.h"
@@ -111,6 +112,31 @@ TEST_F(LoginTest, ChecksInOrderAndSendsNothingWhenOneFails)
     EXPECT_EQ(lastToast(), QStringLiteral("请正确输入4位短信验证码！"));
     testsupport::spin(100);
     EXPECT_EQ(server.requestCount(), 1);
+}
+
+// Each row shows its bundle icon (decoded ahead, while the screen is made), the two key rows the same one.
+TEST_F(LoginTest, EachRowShowsItsIcon)
+{
+    const struct
+    {
+        const char* row;
+        const char* icon;
+    } rows[] = {{"userTextfield", "login/icon_account"},
+                {"codeTextfield", "login/icon_key"},
+                {"passTextfield", "login/icon_key"}};
+    for (const auto& row : rows) {
+        const QPixmap expected =
+            LMTool::sharedServer().getImageFromTBBundleWithImageName(QString::fromLatin1(row.icon));
+        ASSERT_FALSE(expected.isNull()) << row.icon;
+        auto* box = child<QWidget>(login, row.row);
+        ASSERT_NE(box, nullptr) << row.row;
+        auto* icon = box->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+        ASSERT_NE(icon, nullptr) << row.row;
+        EXPECT_EQ(icon->pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+                  expected.toImage().convertToFormat(QImage::Format_ARGB32))
+            << row.row;
+        EXPECT_EQ(icon->pixmap().devicePixelRatio(), expected.devicePixelRatio()) << row.row;
+    }
 }
 
 TEST_F(LoginTest, CodeRequestStoresTheDateBeforeThePhoneCheck)

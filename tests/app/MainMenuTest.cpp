@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include "AppTestSupport.h"
@@ -23,6 +24,7 @@
 #include "services/LMDevice.h"
 #include "services/LMLocalDataGet.h"
 #include "services/LMLocalDataSet.h"
+#include "services/LMTool.h"
 #include "services/LMUserInfo.h"
 #include "support/AtRest.h"
 #include "support/Screenshots.h"
@@ -222,6 +224,39 @@ TEST_F(MainMenu, LayoutFollowsTheArtworkGeometry)
     EXPECT_EQ(LMMainViewController::backgroundImageForLongerSide(667), QStringLiteral("main/bg_secondpagei6"));
     EXPECT_EQ(LMMainViewController::backgroundImageForLongerSide(736), QStringLiteral("main/bg_secondpagei6p"));
     EXPECT_EQ(LMMainViewController::backgroundImageForLongerSide(812), QStringLiteral("main/bg_secondpagei6p"));
+}
+
+TEST_F(MainMenu, EachEntryAndTheNodeShowTheirOwnBundlePicture)
+{
+    show();
+    const auto bundle = [](const char* name) {
+        return LMTool::sharedServer().getImageFromTBBundleWithImageName(QString::fromLatin1(name));
+    };
+    const auto pixels = [](const QPixmap& picture) { return picture.toImage().convertToFormat(QImage::Format_ARGB32); };
+    const struct
+    {
+        int tag;
+        const char* picture;
+    } entries[] = {{1001, "main/button_postion"},
+                   {1002, "main/button_wallet"},
+                   {1003, "main/button_personalcenter"},
+                   {1004, "main/button_moresurvice"},
+                   {1005, "main/button_addsurvice"}};
+    for (const auto& entry : entries) {
+        const QPixmap expected = bundle(entry.picture);
+        ASSERT_FALSE(expected.isNull()) << entry.picture;
+        auto* button = qobject_cast<QPushButton*>(platform::viewWithTag(menu, entry.tag));
+        ASSERT_NE(button, nullptr) << entry.tag;
+        EXPECT_EQ(button->iconSize(), expected.deviceIndependentSize().toSize()) << entry.tag;
+        EXPECT_EQ(button->icon().availableSizes(), QList<QSize>{expected.size()}) << entry.tag;
+        EXPECT_EQ(pixels(button->icon().pixmap(expected.size())), pixels(expected)) << entry.tag;
+    }
+    auto* node = menu->findChild<QLabel*>(QStringLiteral("iconC"));
+    ASSERT_NE(node, nullptr);
+    const QPixmap expectedNode = bundle("main/icon_c");
+    ASSERT_FALSE(expectedNode.isNull());
+    EXPECT_EQ(node->size(), expectedNode.deviceIndependentSize().toSize());
+    EXPECT_EQ(pixels(node->pixmap()), pixels(expectedNode));
 }
 
 TEST_F(MainMenu, RefreshStoresTheUserWithTheStoredTokenAndDownloadsTheAvatar)
