@@ -10,7 +10,10 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <QWindow>
 
 #include <functional>
@@ -21,6 +24,7 @@
 #include "orders/LMParkingArrearsNotCompletedViewController.h"
 #include "orders/LMParkingListViewController.h"
 #include "orders/LMPersonalSuppViewController.h"
+#include "orders/LMProxySuppViewController.h"
 #include "parking/LMParkNewViewController.h"
 #include "parking/LMParkingPayViewController.h"
 #include "parking/LMPrakingInfoViewController.h"
@@ -55,11 +59,13 @@ using testsupport::waitUntil;
 namespace {
 
 const QString kDemoPhone = QStringLiteral("13800138000");
+const QString kOtherPhone = QStringLiteral("13900139000");
 
 // The buttons clicked in a burst: each acts once and then moves screens (or closes a sheet).
 enum class Target {
     DetailPay,      // 停车清单 → 待补费 → 详情 → 去支付: pays, the detail slides out over the list
     ListPay,        // 更多服务 → 欠费补交 → 去支付 with rows ticked: pays, the rows leave
+    ProxyPay,       // the same, 代人补交: another number's rows ticked → 确认代交
     QuickPark,      // 快速停车 → 确认支付 (password-free): buys, back to the main menu
     Renewal,        // an order's 详情 → 续费 → 确定: renews, back to the detail
     Complaint,      // 个人中心 → 投诉建议 → 提交: files, back to 个人中心
@@ -99,7 +105,11 @@ const Burst kBursts[] = {
     {"DetailPayEight", Target::DetailPay, kMedium, 8, 200},
     {"ListPay", Target::ListPay, kMedium, 3, 90},
     {"ListPayLong", Target::ListPay, kSmall, 6, 200},
+    {"ProxyPay", Target::ProxyPay, kSmall, 4, 200},
+    {"ProxyPayLongSlow", Target::ProxyPay, kMedium, 6, 250},
+    {"ProxyPayEight", Target::ProxyPay, kLarge, 8, 150},
     {"QuickPark", Target::QuickPark, kMedium, 3, 100},
+    {"QuickParkSmall", Target::QuickPark, kSmall, 5, 200},
     {"QuickParkLongSlow", Target::QuickPark, kLarge, 5, 300},
     {"Renewal", Target::Renewal, kLarge, 2, 60},
     {"RenewalLong", Target::Renewal, kSmall, 7, 150},
@@ -207,12 +217,16 @@ protected:
         auto* detail = opened<LMPrakingInfoViewController>(arrears->tableView()->cellForRow(0));
         return detail ? detail->findChild<QPushButton*>(QStringLiteral("payButton")) : nullptr;
     }
-    QWidget* openOwnArrears()
+    LMArrearsSuppViewController* openArrearsContainer()
     {
         auto* more = opened<LMMoreServerViewController>(platform::viewWithTag(menu, 1004));
-        auto* container = more ? opened<LMArrearsSuppViewController>(
-                                     platform::viewWithTag(more, LMMoreServerViewController::ArrearsTag))
-                               : nullptr;
+        return more ? opened<LMArrearsSuppViewController>(
+                          platform::viewWithTag(more, LMMoreServerViewController::ArrearsTag))
+                    : nullptr;
+    }
+    QWidget* openOwnArrears()
+    {
+        auto* container = openArrearsContainer();
         if (!container)
             return nullptr;
         LMPersonalSuppViewController* own = container->personalSupp();
@@ -221,6 +235,29 @@ protected:
         for (int row : {0, 1})
             tap(own->tableView()->cellForRow(row)->findChild<QPushButton*>(QStringLiteral("checkBtn")));
         return own->payBtn();
+    }
+    QWidget* openProxyArrears()
+    {
+        // Three of the demo arrears are another driver's: the user pays two of them for him.
+        if (!ledger->exec(QStringLiteral("UPDATE orders SET usercode = '%1' WHERE id IN (SELECT id FROM orders"
+                                         " WHERE usercode = '%2' AND status = 4 ORDER BY id LIMIT 3)")
+                              .arg(kOtherPhone, kDemoPhone)))
+            return nullptr;
+        auto* container = openArrearsContainer();
+        if (!container)
+            return nullptr;
+        tap(container->headerSegment()->findChild<QPushButton*>(QStringLiteral("segment1")));
+        LMProxySuppViewController* proxy = container->proxySupp();
+        const QScrollBar* pages = container->contentScrollview()->horizontalScrollBar();
+        if (!waitUntil([&] { return pages->value() == container->width() && !platform::InputGate::isHeld(); }))
+            return nullptr;
+        tap(proxy->textFiled());
+        type(proxy->textFiled(), kOtherPhone);
+        if (!waitUntil([&] { return proxy->selection().count() == 3; }, 10000))
+            return nullptr;
+        for (int row : {0, 1})
+            tap(proxy->tableView()->cellForRow(row)->findChild<QPushButton*>(QStringLiteral("checkBtn")));
+        return proxy->payBtn();
     }
     QWidget* openQuickPark()
     {
@@ -231,7 +268,23 @@ protected:
         if (!waitUntil([&] { return park->hasValidBerth(); }, 10000))
             return nullptr;
         tap(platform::viewWithTag(park, LMParkNewViewController::PreBuyTag));
-        return platform::viewWithTag(park, LMParkNewViewController::PayMoneyBtnTag);
+        QWidget* pay = platform::viewWithTag(park, LMParkNewViewController::PayMoneyBtnTag);
+        // Below the fold on the smallest phone: the user turns the wheel over the form until the button shows
+        // whole. (A wheel event sent from here does not climb from the control under the pointer to the form
+        // as the system's does, so it goes to the form itself.)
+        auto* form = park->findChild<QScrollArea*>(QStringLiteral("scrollView"));
+        for (int notch = 0; form && pay && notch < 20; ++notch) {
+            const int top = pay->mapTo(form->viewport(), QPoint(0, 0)).y();
+            if (top >= 0 && top + pay->height() <= form->viewport()->height())
+                return pay;
+            const QPointF at = form->viewport()->rect().center();
+            QWheelEvent wheel(at, form->viewport()->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton, {},
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(form->viewport(), &wheel);
+            if (!testsupport::screensSettled())
+                return nullptr;
+        }
+        return nullptr;
     }
     QWidget* openRenewal()
     {
@@ -360,6 +413,8 @@ protected:
             return openArrearsDetail();
         case Target::ListPay:
             return openOwnArrears();
+        case Target::ProxyPay:
+            return openProxyArrears();
         case Target::QuickPark:
             return openQuickPark();
         case Target::Renewal:
@@ -414,6 +469,7 @@ protected:
             return {QStringLiteral("/xq-app-inf/payment/arrearpayment"), "LMParkingListViewController", 2, 1,
                     QStringLiteral("补交成功")};
         case Target::ListPay:
+        case Target::ProxyPay:
             return {QStringLiteral("/xq-app-inf/payment/arrearpayment"), "LMArrearsSuppViewController", 2, 2,
                     QStringLiteral("补交成功")};
         case Target::QuickPark:
