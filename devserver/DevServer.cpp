@@ -266,6 +266,7 @@ bool DevServer::start(QString* error)
         *error = QStringLiteral("cannot make the demo data");
         return false;
     }
+    Files::removeUnnamed(m_store);
 
     server.set_error_handler(
         httplib::Server::HandlerWithResponse([](const httplib::Request& request, httplib::Response& response) {

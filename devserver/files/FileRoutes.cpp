@@ -8,6 +8,7 @@
 #include "http/XToken.h"
 #include "store/Store.h"
 
+#include <QFile>
 #include <QJsonObject>
 
 #include <httplib.h>
@@ -28,27 +29,37 @@ void reply(httplib::Response& response, const char* code, const QString& message
     Envelope::json(response, body);
 }
 
-// Writes the answer a part at a time. The last part of a whole file is copied out and the whole let go before it
-// is written: once the client has all of the answer, the account holds none of the budget for it, and its next
-// download counts as one with nothing under way. (Parts asked for by range may come in any order: they are held
-// to the end.)
-httplib::ContentProvider writtenInParts(const QByteArray& bytes, std::shared_ptr<const void> hold, bool whole)
+// Writes the answer a part at a time, each part read from the open bytes as it is sent: a slow client keeps the
+// part being sent in memory, not the whole picture. The last part of a whole file is read and the file and its
+// room let go before it is written: once the client has all of the answer, the account holds none of the budget
+// for it, and its next download counts as one with nothing under way. (Parts asked for by range may come in any
+// order: they are held to the end.)
+httplib::ContentProvider writtenInParts(Files::Opened file, bool whole)
 {
     struct Answer
     {
-        QByteArray bytes;
-        std::shared_ptr<const void> hold;
+        Files::Opened file;
+        QByteArray part;
     };
-    auto answer = std::make_shared<Answer>(Answer{bytes, std::move(hold)});
+    auto answer = std::make_shared<Answer>(Answer{std::move(file), QByteArray()});
     return [answer, whole](size_t offset, size_t length, httplib::DataSink& sink) {
-        constexpr size_t kPart = 64 * 1024;
-        const size_t size = size_t(answer->bytes.size());
+        const Files::Opened& file = answer->file;
+        const size_t size = size_t(file.size);
         if (offset >= size)
             return false;
-        const size_t part = std::min({length, size - offset, kPart});
+        const size_t part = std::min({length, size - offset, size_t(FileRoutes::kPartBytes)});
+        if (file.beside) {
+            answer->part.resize(qsizetype(part));
+            if (!file.beside->seek(qint64(offset)) ||
+                file.beside->read(answer->part.data(), qint64(part)) != qint64(part))
+                return false;
+        } else {
+            answer->part = QByteArray::fromRawData(file.kept.constData() + offset, qsizetype(part));
+        }
         if (offset + part < size || !whole)
-            return sink.write(answer->bytes.constData() + offset, part);
-        const QByteArray last = answer->bytes.sliced(qsizetype(offset));
+            return sink.write(answer->part.constData(), part);
+        const QByteArray last =
+            file.beside ? std::move(answer->part) : QByteArray(answer->part.constData(), answer->part.size());
         *answer = Answer{};
         return sink.write(last.constData(), size_t(last.size()));
     };
@@ -116,33 +127,37 @@ bool FileRoutes::install(httplib::Server& server, Store& store)
             reply(response, "00");
         });
 
-    server.Get(
-        R"(/xq-file-server/download\.do)", [&store](const httplib::Request& request, httplib::Response& response) {
+    server.Get(R"(/xq-file-server/download\.do)", [&store](const httplib::Request& request,
+                                                           httplib::Response& response) {
+        QString account;
+        {
             auto guard = store.read();
-            const QString account = XToken::verifiedAccount(store, request);
-            if (account.isEmpty()) {
-                response.status = 403;
-                return reply(response, Envelope::kTokenFailed, QStringLiteral("登录已失效，请重新登录"));
-            }
-            const QString name = QString::fromStdString(request.get_param_value("file"));
-            const std::optional<qint64> size = Files::sizeOf(store, name);
-            if (!size) {
-                response.status = 404;
-                return reply(response, "06", QStringLiteral("文件不存在"));
-            }
-            // The bytes are held until the client has read them: only as many answers as the budget
-            // allows are held at once, and only the account's share of them for one account.
-            std::shared_ptr<const void> hold = AnswerBudget::take(account, *size);
-            const auto file = hold ? Files::get(store, name) : std::nullopt;
-            // The reader's page cache keeps no copy of the blob: the answer holds it, within the budget.
-            store.releaseCache();
-            if (!file) {
-                response.status = 503;
-                response.set_header("Retry-After", "1");
-                return reply(response, "08", QStringLiteral("服务器繁忙，请稍后再试"));
-            }
-            response.set_content_provider(size_t(file->bytes.size()), file->contentType.toStdString(),
-                                          writtenInParts(file->bytes, std::move(hold), !request.has_header("Range")));
-        });
+            account = XToken::verifiedAccount(store, request);
+        }
+        if (account.isEmpty()) {
+            response.status = 403;
+            return reply(response, Envelope::kTokenFailed, QStringLiteral("登录已失效，请重新登录"));
+        }
+        // The memory the answer keeps is held until the client has read it: only as much as the budget allows
+        // is held at once, and only the account's share of it for one account. The file is opened outside the
+        // read above, so that it is found in a snapshot of its own.
+        const QString name = QString::fromStdString(request.get_param_value("file"));
+        Files::Opened file;
+        switch (Files::open(
+            store, name, kPartBytes, [&account](qint64 bytes) { return AnswerBudget::take(account, bytes); }, &file)) {
+        case Files::Outcome::Missing:
+            response.status = 404;
+            return reply(response, "06", QStringLiteral("文件不存在"));
+        case Files::Outcome::NoRoom:
+            response.status = 503;
+            response.set_header("Retry-After", "1");
+            return reply(response, "08", QStringLiteral("服务器繁忙，请稍后再试"));
+        case Files::Outcome::Opened:
+            break;
+        }
+        const std::string type = file.contentType.toStdString();
+        const auto size = size_t(file.size);
+        response.set_content_provider(size, type, writtenInParts(std::move(file), !request.has_header("Range")));
+    });
     return true;
 }

@@ -15,6 +15,8 @@ class FileRoutes
 {
 public:
     static constexpr int kMaxImageBytes = 2 * 1024 * 1024;
+    // A download is sent in parts of this size, one at a time in memory.
+    static constexpr long long kPartBytes = 64 * 1024;
     static constexpr const char* kPrefix = "/xq-file-server/";
 
     // The answer to an upload too large to be read at all.

@@ -11,7 +11,9 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -45,54 +47,6 @@ bool Files::isSafeName(const QString& name)
     return form.match(name).hasMatch();
 }
 
-namespace {
-
-// A file's record: its bytes when the store keeps them, else the name of its bytes in the folder beside it.
-struct Record
-{
-    Files::File file;
-    QString storedAs;
-};
-
-std::optional<Record> recordOf(Store& store, const QString& name)
-{
-    auto guard = store.read();
-    Store::Statement row(store,
-                         "SELECT bytes, content_type, owner, COALESCE(stored_as, name) FROM files WHERE name = ?");
-    row.bindText(1, name);
-    if (!row.next())
-        return std::nullopt;
-    return Record{Files::File{row.blob(0), row.text(1), row.text(2)}, row.text(3)};
-}
-
-} // namespace
-
-std::optional<Files::File> Files::get(Store& store, const QString& name)
-{
-    // An upload of the same name may switch the record to new bytes and remove the old ones between the read
-    // of the record and that of its bytes: then the record is read again.
-    QString tried;
-    for (;;) {
-        std::optional<Record> record = recordOf(store, name);
-        if (!record || record->storedAs == tried)
-            return std::nullopt;
-        if (!record->file.bytes.isEmpty())
-            return record->file;
-        QFile beside(pathOf(store, record->storedAs));
-        if (!beside.open(QIODevice::ReadOnly)) {
-            tried = record->storedAs;
-            continue;
-        }
-        File file = std::move(record->file);
-        file.bytes = beside.readAll();
-        // The type the bytes themselves show.
-        file.contentType = ImageBytes::typeOf(file.bytes);
-        if (file.contentType.isEmpty())
-            return std::nullopt;
-        return file;
-    }
-}
-
 std::optional<QString> Files::ownerOf(Store& store, const QString& name)
 {
     auto guard = store.read();
@@ -103,7 +57,7 @@ std::optional<QString> Files::ownerOf(Store& store, const QString& name)
     return row.text(0);
 }
 
-std::optional<qint64> Files::sizeOf(Store& store, const QString& name)
+Files::Outcome Files::open(Store& store, const QString& name, qint64 partBytes, const Room& room, Opened* opened)
 {
     QString tried;
     for (;;) {
@@ -113,17 +67,42 @@ std::optional<qint64> Files::sizeOf(Store& store, const QString& name)
             Store::Statement row(store, "SELECT length(bytes), COALESCE(stored_as, name) FROM files WHERE name = ?");
             row.bindText(1, name);
             if (!row.next())
-                return std::nullopt;
-            if (row.integer(0) > 0)
-                return row.integer(0);
+                return Outcome::Missing;
+            if (const qint64 length = row.integer(0); length > 0) {
+                // A file an earlier server kept in the store: read whole, in the same snapshot.
+                std::shared_ptr<const void> held = room(length);
+                if (!held)
+                    return Outcome::NoRoom;
+                Store::Statement bytes(store, "SELECT bytes, content_type FROM files WHERE name = ?");
+                bytes.bindText(1, name);
+                if (!bytes.next())
+                    return Outcome::Missing;
+                *opened = Opened{bytes.text(1), length, bytes.blob(0), nullptr, std::move(held)};
+                // The reader's page cache keeps no copy of the blob: the answer holds it, within its room.
+                store.releaseCache();
+                return Outcome::Opened;
+            }
             storedAs = row.text(1);
         }
+        // The same bytes named twice and missing both times: they are gone, not replaced.
         if (storedAs == tried)
-            return std::nullopt;
-        const QFileInfo beside(pathOf(store, storedAs));
-        if (beside.isFile())
-            return beside.size();
-        tried = storedAs;
+            return Outcome::Missing;
+        auto beside = std::make_shared<QFile>(pathOf(store, storedAs));
+        if (!beside->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+            // Replaced since the read: the upload that removed them had switched the record first.
+            tried = storedAs;
+            continue;
+        }
+        // The type the bytes themselves show.
+        const QString type = ImageBytes::typeOfStart(beside->read(ImageBytes::kStartBytes));
+        if (type.isEmpty() || !beside->seek(0))
+            return Outcome::Missing;
+        const qint64 size = beside->size();
+        std::shared_ptr<const void> held = room(std::min(size, partBytes));
+        if (!held)
+            return Outcome::NoRoom;
+        *opened = Opened{type, size, QByteArray(), std::move(beside), std::move(held)};
+        return Outcome::Opened;
     }
 }
 
@@ -192,6 +171,30 @@ bool Files::put(Store& store, const QString& name, const File& file)
     for (const QString& gone : unnamed)
         QFile::remove(folder + QLatin1Char('/') + gone);
     return true;
+}
+
+void Files::removeUnnamed(Store& store)
+{
+    const QString folder = folderOf(store);
+    if (folder.isEmpty())
+        return;
+    QSet<QString> named;
+    {
+        auto guard = store.read();
+        Store::Statement rows(store, "SELECT COALESCE(stored_as, name) FROM files WHERE length(bytes) = 0");
+        while (rows.next())
+            named.insert(rows.text(0));
+        if (!rows.run())
+            return;
+    }
+    const QFileInfoList present =
+        QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& file : present) {
+        if (named.contains(file.fileName()))
+            continue;
+        if (QFile::remove(file.absoluteFilePath()))
+            Console::error(QStringLiteral("removed %1: no file's record names it").arg(file.absoluteFilePath()));
+    }
 }
 
 QString Files::ownerOfName(const QString& name)

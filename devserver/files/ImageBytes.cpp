@@ -148,6 +148,24 @@ const Format* wholeFormat(const QByteArray& bytes)
 
 } // namespace
 
+QString ImageBytes::typeOfStart(const QByteArray& start)
+{
+    // The first bytes of each format, as its end function reads them.
+    static const struct
+    {
+        QByteArray opening;
+        const char* mime;
+    } openings[] = {{QByteArray("\x89PNG\r\n\x1a\n", 8), "image/png"},
+                    {QByteArray("\xff\xd8", 2), "image/jpeg"},
+                    {QByteArray("GIF87a"), "image/gif"},
+                    {QByteArray("GIF89a"), "image/gif"}};
+    for (const auto& format : openings) {
+        if (start.startsWith(format.opening))
+            return QString::fromLatin1(format.mime);
+    }
+    return QString();
+}
+
 QString ImageBytes::wholeImageType(const QByteArray& bytes)
 {
     const Format* format = wholeFormat(bytes);
@@ -162,10 +180,4 @@ QString ImageBytes::wholeImageType(const QByteArray& bytes)
         return QString();
     // Decode it for real: a valid outline over broken data is not an image.
     return reader.read().isNull() ? QString() : QString::fromLatin1(format->mime);
-}
-
-QString ImageBytes::typeOf(const QByteArray& bytes)
-{
-    const Format* format = wholeFormat(bytes);
-    return format ? QString::fromLatin1(format->mime) : QString();
 }

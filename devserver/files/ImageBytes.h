@@ -13,9 +13,10 @@ public:
 
     // The MIME type of a whole, valid image; empty for anything else.
     static QString wholeImageType(const QByteArray& bytes);
-    // The MIME type of bytes kept as a whole image, by their structure alone (nothing is decoded); empty when
-    // they have none of the three.
-    static QString typeOf(const QByteArray& bytes);
+    // The MIME type the first kStartBytes of bytes kept as a whole image show (nothing else is read, so that
+    // the bytes can be sent a part at a time); empty when they open none of the three.
+    static constexpr qsizetype kStartBytes = 8;
+    static QString typeOfStart(const QByteArray& start);
 
     // Where the file's own structure ends (its byte count when whole); -1 when the structure is broken.
     static qsizetype pngEnd(const QByteArray& bytes);

@@ -7,11 +7,11 @@
 
 // The memory that answers waiting to be written may hold, across every connection. An answer is written
 // while its client reads it, so clients that read nothing would otherwise hold a copy each of whatever they
-// asked for; a large answer takes its size from here first, and is refused when there is no room. Each holder
-// (the account an answer is for) has at most its share, so that one account's slow connections cannot take
-// the room everyone else's answers need. And a part of the budget is kept for holders that hold none of it and
-// were not refused in the last moments (whose answers do not keep coming one after another): however many
-// accounts keep their shares filled, a user with no answer under way finds room for one.
+// asked for; an answer takes what it keeps in memory (a file's part being sent) from here first, and is refused
+// when there is no room. Each holder (the account an answer is for) has at most its share, so that one account's slow
+// connections cannot take the room everyone else's answers need. And a part of the budget is kept for holders that hold
+// none of it and were not refused in the last moments (whose answers do not keep coming one after another): however
+// many accounts keep their shares filled, a user with no answer under way finds room for one.
 class AnswerBudget
 {
 public:

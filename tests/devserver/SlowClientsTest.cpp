@@ -4,12 +4,15 @@
 
 #include "demo/DemoData.h"
 #include "files/FileRoutes.h"
+#include "http/AnswerBudget.h"
 #include "http/GuardedServer.h"
+#include "support/Wait.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -91,12 +94,15 @@ public:
     {
         char buffer[16 * 1024];
         const ssize_t n = ::recv(m_socket, buffer, std::min(bytes, sizeof(buffer)), MSG_DONTWAIT);
+        m_dropped += std::max<ssize_t>(n, 0);
         return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR));
     }
+    qint64 dropped() const { return m_dropped; }
 
 private:
     int m_socket = -1;
     qint64 m_sent = 0;
+    qint64 m_dropped = 0;
     QByteArray m_received;
 };
 
@@ -109,6 +115,28 @@ qint64 memoryKiB(qint64 pid, const char* field)
     const QRegularExpression line(QStringLiteral("^%1:\\s+(\\d+) kB").arg(QLatin1String(field)),
                                   QRegularExpression::MultilineOption);
     return line.match(QString::fromLatin1(status.readAll())).captured(1).toLongLong();
+}
+
+// The PNG padded to exactly `size` bytes with a private chunk before its end, as another encoder might write it.
+QByteArray pngOfSize(const QByteArray& png, qsizetype size)
+{
+    constexpr qsizetype kChunkFrame = 12; // length, type, CRC
+    const QByteArray type = "paDd";       // ancillary, private, safe to copy
+    const QByteArray data(size - png.size() - kChunkFrame, '\0');
+    quint32 crc = 0xffffffffu;
+    for (const char byte : type + data) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    crc = ~crc;
+    const auto bigEndian = [](quint32 value) {
+        const char bytes[] = {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+        return QByteArray(bytes, sizeof(bytes));
+    };
+    const QByteArray chunk = bigEndian(quint32(data.size())) + type + data + bigEndian(crc);
+    QByteArray padded = png;
+    return padded.insert(png.size() - kChunkFrame, chunk); // before IEND
 }
 
 // Connections that each send the start of a request and then a little more every second, for longer than
@@ -180,9 +208,14 @@ public:
                 if (!connection.isOpen() || !connection.send(requests))
                     return;
                 std::unique_lock lock(m_mutex);
+                bool answering = false;
                 while (!m_stop.wait_for(lock, std::chrono::milliseconds(10), [this] { return m_stopping; })) {
                     if (!connection.drop(eachTurn))
                         return;
+                    if (!answering && connection.dropped() > 0) {
+                        answering = true;
+                        ++m_answering;
+                    }
                 }
             });
         }
@@ -200,8 +233,12 @@ public:
     SlowReaders(const SlowReaders&) = delete;
     SlowReaders& operator=(const SlowReaders&) = delete;
 
+    // Whether every connection has begun to receive its answers.
+    bool allAnswering() const { return m_answering == int(m_threads.size()); }
+
 private:
     std::vector<std::thread> m_threads;
+    std::atomic<int> m_answering{0};
     std::mutex m_mutex;
     std::condition_variable m_stop;
     bool m_stopping = false;
@@ -299,54 +336,64 @@ TEST_F(DevServerTest, AnswersNobodyReadsNeitherStallOthersNorFillMemory)
 
 TEST_F(DevServerTest, SlowDownloadsOfSomeAccountsLeaveOthersAnswered)
 {
-    // New accounts each upload a picture near the largest kept and download it slowly over many connections:
-    // one account, and enough of them to fill every share they may hold.
-    const QByteArray png = noisePng(800);
-    ASSERT_GT(png.size(), 1800 * 1024);
-    const auto download = [&](const QString& name, const httplib::Headers& signature) {
-        return client->Get("/xq-file-server/download.do?file=" + name.toStdString(), signature);
+    // A picture of exactly the largest size kept, downloaded slowly over and over by other accounts: a few
+    // connections each, or one each from many accounts.
+    const QByteArray png = pngOfSize(noisePng(800), FileRoutes::kMaxImageBytes);
+    const QString token = login(DemoData::kUser, DemoData::kPassword);
+    const httplib::Headers signature = xToken(DemoData::kUser, token);
+    const QString big = DemoData::kUser + QStringLiteral("_big.png");
+    const httplib::MultipartFormDataItems items{{"file", png.toStdString(), big.toStdString(), "image/png"}};
+    ASSERT_EQ(parse(client->Post("/xq-file-server/upload.do", signature, items)).value(QStringLiteral("code")),
+              QStringLiteral("00"));
+    const qint64 peakBefore = memoryKiB(server.processId(), "VmHWM");
+    ASSERT_GT(peakBefore, 0);
+
+    QList<httplib::Headers> hoggers;
+    struct Case
+    {
+        int accounts;
+        int readersEach;
     };
-    std::vector<std::unique_ptr<SlowReaders>> readers;
-    int hoggers = 0;
-    for (const int accounts : {1, 4}) {
-        SCOPED_TRACE(accounts);
-        QString big;
-        for (; hoggers < accounts; ++hoggers) {
-            const QString hogger = QStringLiteral("139000000%1").arg(77 + hoggers);
+    for (const Case& slow : {Case{8, 1}, Case{8, 4}, Case{16, 1}}) {
+        SCOPED_TRACE(QStringLiteral("%1 accounts, %2 slow downloads each")
+                         .arg(slow.accounts)
+                         .arg(slow.readersEach)
+                         .toStdString());
+        while (hoggers.size() < slow.accounts) {
+            const QString hogger = QStringLiteral("139000000%1").arg(10 + hoggers.size());
             const QString hoggerToken = registerUser(hogger, QStringLiteral("654321"));
             ASSERT_FALSE(hoggerToken.isEmpty());
-            const httplib::Headers hoggerSignature = xToken(hogger, hoggerToken);
-            big = hogger + QStringLiteral("_big.png");
-            const httplib::MultipartFormDataItems items{{"file", png.toStdString(), big.toStdString(), "image/png"}};
-            ASSERT_EQ(
-                parse(client->Post("/xq-file-server/upload.do", hoggerSignature, items)).value(QStringLiteral("code")),
-                QStringLiteral("00"));
-            // Read slowly enough that each answer is held for the whole test, and not so slowly that the server
-            // takes the connections for stalled ones.
-            readers.push_back(std::make_unique<SlowReaders>(server.port(), 8,
-                                                            downloadRequest(big, hoggerSignature).repeated(20), 1024));
-
-            // Once the account holds all it may, its own next download waits its turn...
-            QDeadlineTimer deadline(10000);
-            int status = 0;
-            while (!deadline.hasExpired() && status != 503) {
-                const auto answer = download(big, hoggerSignature);
-                status = answer ? answer->status : 0;
-            }
-            ASSERT_EQ(status, 503) << qPrintable(hogger) << ": the slow downloads never filled the account's share";
+            hoggers.append(xToken(hogger, hoggerToken));
         }
+        // Read slowly enough that each answer is under way for the whole test.
+        std::vector<std::unique_ptr<SlowReaders>> readers;
+        for (int i = 0; i < slow.accounts; ++i)
+            readers.push_back(std::make_unique<SlowReaders>(server.port(), slow.readersEach,
+                                                            downloadRequest(big, hoggers[i]).repeated(20), 1024));
+        const auto allAnswering = [&] {
+            return std::all_of(readers.begin(), readers.end(), [](const auto& each) { return each->allAnswering(); });
+        };
+        EXPECT_TRUE(testsupport::waitUntil(allAnswering, 20000)) << "the slow downloads were not all under way";
 
-        // ...while another account's downloads, small and large, are all answered.
-        const QString token = login(DemoData::kUser, DemoData::kPassword);
-        const httplib::Headers signature = xToken(DemoData::kUser, token);
-        for (int i = 0; i < 5; ++i) {
-            for (const QString& name : {DemoData::kAvatarName, big}) {
-                const auto answer = download(name, signature);
-                ASSERT_TRUE(answer) << httplib::to_string(answer.error());
-                EXPECT_EQ(answer->status, 200) << qPrintable(name) << ": " << answer->body;
-            }
+        // Another user's avatar and the large picture are answered every time.
+        int answered = 0;
+        QStringList others;
+        for (int i = 0; i < 40; ++i) {
+            const QString name = i % 8 == 7 ? big : DemoData::kAvatarName;
+            const auto answer = client->Get("/xq-file-server/download.do?file=" + name.toStdString(), signature);
+            if (answer && answer->status == 200)
+                ++answered;
+            else
+                others.append(name + u' ' + (answer ? QString::number(answer->status) : QStringLiteral("no answer")));
         }
+        EXPECT_EQ(answered, 40) << others.join(QStringLiteral(", ")).toStdString();
     }
+#ifndef __SANITIZE_ADDRESS__ // the sanitizer's allocator keeps what is freed for a while, by design
+    // The slow answers keep in memory the part being sent, not the picture.
+    const qint64 peakAfter = memoryKiB(server.processId(), "VmHWM");
+    EXPECT_LT(peakAfter - peakBefore, AnswerBudget::kMaxBytes / 1024)
+        << peakBefore << " KiB before, " << peakAfter << " KiB after";
+#endif
 }
 
 TEST_F(DevServerTest, HeaderFloodsAreRefusedUnread)

@@ -1,7 +1,8 @@
 // The bytes of an uploaded picture: written beside the store, not through its one writer (which every call that
 // changes anything waits for), and served whole, after a restart too; files that earlier servers kept in the
 // store itself are still served. An upload that fails changes nothing that is served, and a store set aside
-// keeps its pictures apart from the new one's.
+// keeps its pictures apart from the new one's. A download while the picture is uploaded anew gets the old bytes
+// or the new; bytes no record names are removed at start.
 #include "DevServerClient.h"
 #include "ServerRun.h"
 
@@ -10,7 +11,14 @@
 #include "support/DevLedger.h"
 
 #include <QDir>
+#include <QFile>
 #include <QJsonDocument>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -178,4 +186,76 @@ TEST_F(DevServerTest, AFreshStoreKeepsTheOldStoresPicturesApartAndWhole)
     token = login(DemoData::kUser, DemoData::kPassword);
     EXPECT_TRUE(served(*client, xToken(DemoData::kUser, token), name) == mine) << "the kept store lost its avatar";
     EXPECT_TRUE(served(*client, xToken(DemoData::kUser, token), DemoData::kAvatarName).startsWith("\x89PNG"));
+}
+
+TEST_F(DevServerTest, DownloadsWhileTheOwnerReuploadsGetTheOldOrTheNewBytesWhole)
+{
+    const QString token = login(DemoData::kUser, DemoData::kPassword);
+    const httplib::Headers signature = xToken(DemoData::kUser, token);
+    const QString name = DemoData::kUser + QStringLiteral("_mine.png");
+    const QList<QByteArray> pictures = {noisePng(8), noisePng(9)};
+    ASSERT_EQ(uploaded(*client, signature, name, pictures[0]), QStringLiteral("00"));
+
+    // Readers download the picture again and again while its owner uploads it anew, each time other bytes.
+    std::atomic<bool> uploading{true};
+    std::atomic<int> downloads{0};
+    std::mutex mutex;
+    QList<QByteArray> wrong;
+    std::vector<std::thread> readers;
+    for (int i = 0; i < 4; ++i) {
+        readers.emplace_back([&] {
+            httplib::Client reader("127.0.0.1", server.port());
+            while (uploading) {
+                const QByteArray bytes = served(reader, signature, name);
+                ++downloads;
+                if (!pictures.contains(bytes)) {
+                    std::lock_guard lock(mutex);
+                    wrong.append(bytes.left(100));
+                }
+            }
+        });
+    }
+    for (int i = 1; i <= 300; ++i)
+        EXPECT_EQ(uploaded(*client, signature, name, pictures[i % 2]), QStringLiteral("00")) << i;
+    uploading = false;
+    for (auto& reader : readers)
+        reader.join();
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " of " << downloads << " downloads failed, as "
+                                 << wrong.first().toStdString();
+}
+
+TEST_F(DevServerTest, AStartRemovesTheBytesNoRecordNames)
+{
+    const QString token = login(DemoData::kUser, DemoData::kPassword);
+    const QString name = DemoData::kUser + QStringLiteral("_mine.png");
+    const QByteArray mine = noisePng(9);
+    ASSERT_EQ(uploaded(*client, xToken(DemoData::kUser, token), name, mine), QStringLiteral("00"));
+    server.stop();
+
+    // What a crash leaves: new bytes written before their record (under an upload's own name and under a plain
+    // one), old bytes the record let go of, and a half-written file. A record kept in the store names nothing.
+    QDir folder(server.dataDir() + QStringLiteral("/files"));
+    const QStringList named = folder.entryList(QDir::Files);
+    ASSERT_EQ(named.size(), 2) << named.join(u' ').toStdString(); // the demo avatar and the picture
+    const QStringList leftovers = {name + QStringLiteral("~00000000deadbeef"),
+                                   DemoData::kUser + QStringLiteral("_gone.png~0123456789abcdef"),
+                                   DemoData::kUser + QStringLiteral("_plain.png"), QStringLiteral(".mine.png.a1b2c3"),
+                                   QStringLiteral("13800138000_old.gif")};
+    for (const QString& leftover : leftovers) {
+        QFile file(folder.filePath(leftover));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(mine) == mine.size()) << leftover.toStdString();
+    }
+    {
+        const testsupport::DevLedger store(server.databasePath());
+        ASSERT_TRUE(
+            store.exec(QStringLiteral("INSERT INTO files(name, owner, content_type, bytes, stored_at)"
+                                      " VALUES ('13800138000_old.gif', '13800138000', 'image/gif', X'00', 0)")));
+    }
+
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    connectClient();
+    QStringList left = folder.entryList(QDir::Files | QDir::Hidden);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left.join(u' ').toStdString(), named.join(u' ').toStdString());
+    EXPECT_TRUE(served(*client, xToken(DemoData::kUser, login(DemoData::kUser, DemoData::kPassword)), name) == mine);
 }
