@@ -200,6 +200,9 @@ void renew(Store& store, const RequestParams& params, const httplib::Request& re
     // nothing: a renewal's choices start at the first hour that moves the paid-until time later.
     if (quote->leaveAt <= order->paidUntil)
         return refuse(response, QStringLiteral("续费未延长离开时间，请增加续费时长"));
+    // Nor do hours of an overdue stay that still end by now.
+    if (quote->leaveAt <= now)
+        return refuse(response, QStringLiteral("续费后离开时间已过，请增加续费时长"));
     const qint64 due = qMax<qint64>(0, quote->amountFen - order->paidFen);
     if (*actual != due)
         return refuse(response, QStringLiteral("支付金额与应付金额不符"));

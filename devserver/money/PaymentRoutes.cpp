@@ -119,6 +119,10 @@ void prebuy(Store& store, const RequestParams& params, const httplib::Request& r
     const std::optional<Tariff::Quote> quote = Tariff::shownQuote(rules, *carEntry, hours, now, *leaveAt);
     if (!quote)
         return Envelope::failure(response, Envelope::kRefused, QStringLiteral("预计离开时间有误"));
+    // Hours that end by now would leave the stay overdue the moment it is bought; post-pay pays for the
+    // time stood.
+    if (quote->leaveAt <= now)
+        return Envelope::failure(response, Envelope::kRefused, QStringLiteral("预计离开时间已过，请增加购买时长"));
     if (quote->amountFen != *actual)
         return Envelope::failure(response, Envelope::kRefused, QStringLiteral("支付金额与应付金额不符"));
 

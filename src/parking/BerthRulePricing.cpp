@@ -315,20 +315,30 @@ int BerthRulePricing::hourLimit(const QString& reference, int currentMaxHour, co
     return int(std::min<qint64>(count, std::numeric_limits<int>::max()));
 }
 
-std::optional<int> BerthRulePricing::firstRenewalHour(const Berth& berth, int paidHours, int maxHours,
-                                                      const QDateTime& now)
+std::optional<int> BerthRulePricing::firstHourLeavingAfter(const Berth& berth, int paidHours, int maxHours,
+                                                           const QDateTime& after, const QDateTime& now)
 {
-    const QDateTime paidUntil = dateWithText(ValueText::text(berth.preEndTime), now.timeZone());
-    if (!paidUntil.isValid())
-        return 1;
     for (int hours = 1; hours <= std::max(1, maxHours); ++hours) {
         const Result result = price(berth, paidHours + hours, now);
         if (!result.valid)
             return 1;
-        if (dateWithText(result.endBillingTime, now.timeZone()) > paidUntil)
+        if (dateWithText(result.endBillingTime, now.timeZone()) > after)
             return hours;
     }
     return std::nullopt;
+}
+
+std::optional<int> BerthRulePricing::firstBuyableHour(const Berth& berth, int maxHours, const QDateTime& now)
+{
+    return firstHourLeavingAfter(berth, 0, maxHours, now, now);
+}
+
+std::optional<int> BerthRulePricing::firstRenewalHour(const Berth& berth, int paidHours, int maxHours,
+                                                      const QDateTime& now)
+{
+    const QDateTime paidUntil = dateWithText(ValueText::text(berth.preEndTime), now.timeZone());
+    const QDateTime after = paidUntil.isValid() ? std::max(paidUntil, now) : now;
+    return firstHourLeavingAfter(berth, paidHours, maxHours, after, now);
 }
 
 int BerthRulePricing::getHourOrMin(const QDateTime& date, int type)

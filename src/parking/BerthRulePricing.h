@@ -32,10 +32,18 @@ public:
     // A reference after the end of today, or one that does not read, leaves currentMaxHour.
     static int hourLimit(const QString& reference, int currentMaxHour, const QDateTime& now);
 
-    // A renewal's first choice: the first of the hours 1 to maxHours (at least 1) that, added to the paidHours
-    // bought from the berth's entry, moves the leave time past its paid-until time ("preEndTime"); none when
-    // none of them does. Hours before it buy nothing (a free period runs on to the next charged hour), and the
-    // operator refuses them. With no paid-until time or entry to compare with, the first hour.
+    // The first of the hours 1 to maxHours (at least 1) that, added to the paidHours bought from the berth's
+    // entry, leave strictly after `after`; none when none of them does. With an entry that does not read,
+    // the first hour.
+    static std::optional<int> firstHourLeavingAfter(const Berth& berth, int paidHours, int maxHours,
+                                                    const QDateTime& after, const QDateTime& now);
+    // Quick park's first choice: the first hour whose leave time is after now. Hours that end in the past
+    // would leave the stay overdue the moment it is bought, and the operator refuses them.
+    static std::optional<int> firstBuyableHour(const Berth& berth, int maxHours, const QDateTime& now);
+    // A renewal's first choice: the first hour that, added to the paidHours, moves the leave time past both
+    // the paid-until time ("preEndTime") and now. Hours before it buy nothing (a free period runs on to the
+    // next charged hour) or end in the past, and the operator refuses them. With no paid-until time, the
+    // first hour that leaves after now.
     static std::optional<int> firstRenewalHour(const Berth& berth, int paidHours, int maxHours, const QDateTime& now);
 
     // The hour (type 0) or the minute (any other type) of date in the device's time zone.

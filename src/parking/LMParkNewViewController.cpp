@@ -39,6 +39,7 @@ namespace {
 
 const QString kBadBerth = QStringLiteral("请正确输入泊位号");
 const QString kNoBerth = QStringLiteral("请输入泊位号");
+const QString kNoHoursLeft = QStringLiteral("今日已无可预买的时长");
 
 QFont appFont(double size, bool bold = false)
 {
@@ -211,8 +212,14 @@ void LMParkNewViewController::requestRule()
                 showAlert(QStringLiteral("驶入时间异常，请重新输入泊位号"));
                 return;
             }
-            setLayout(hourCount());
             findHour();
+            findFirstHour();
+            // The list starts at the first hour that ends after now; a count already past it stays.
+            if (m_firstHour && hourCount() < *m_firstHour)
+                setHourCount(*m_firstHour);
+            setLayout(hourCount());
+            if (m_parkPayStype == PreBuy)
+                saidNoHoursLeft();
         },
         [this](const QString& explain) {
             // Only the server's refusal says the berth does not exist; a lookup that got no answer leaves
@@ -257,6 +264,13 @@ void LMParkNewViewController::setLayout(int hours)
 {
     if (!m_berth)
         return;
+    if (!m_firstHour) {
+        // Nothing of today can be bought: nothing is priced or would be sent.
+        m_endBillingTime.clear();
+        m_totalMoneyFen = 0;
+        updateFastParkMoney();
+        return;
+    }
     const BerthRulePricing::Result result = BerthRulePricing::price(*m_berth, hours, platform::Clock::now());
     if (!result.valid) {
         // Times that do not read: nothing can be priced or bought on this berth.
@@ -279,6 +293,21 @@ void LMParkNewViewController::findHour()
 {
     if (m_berth)
         m_maxHour = BerthRulePricing::hourLimit(m_berth->inBerthTime.toString(), m_maxHour, platform::Clock::now());
+}
+
+void LMParkNewViewController::findFirstHour()
+{
+    m_firstHour = 1;
+    if (m_berth)
+        m_firstHour = BerthRulePricing::firstBuyableHour(*m_berth, m_maxHour, platform::Clock::now());
+}
+
+bool LMParkNewViewController::saidNoHoursLeft()
+{
+    if (m_firstHour || !hasValidBerth())
+        return false;
+    toast(kNoHoursLeft, 50);
+    return true;
 }
 
 // ---- Plates ----
@@ -369,6 +398,8 @@ void LMParkNewViewController::swithPayStyle(QPushButton* button)
         b->setIcon(LMTool::sharedServer().getImageFromTBBundleWithImageName(
             b == button ? QStringLiteral("park/icon_red") : QStringLiteral("park/icon_gray")));
     }
+    if (preBuy)
+        saidNoHoursLeft();
 }
 
 int LMParkNewViewController::hourCount() const
@@ -389,10 +420,9 @@ void LMParkNewViewController::cutNumBtnAction()
         toast(kNoBerth, 50);
         return;
     }
-    if (n <= 1)
+    if (saidNoHoursLeft() || n <= *m_firstHour)
         return;
-    m_view->textField_hour->setText(QString::number(n - 1));
-    setHourLabel(n - 1);
+    setHourCount(n - 1);
     setLayout(n - 1);
 }
 
@@ -403,13 +433,20 @@ void LMParkNewViewController::addNumBtnAction()
         toast(kNoBerth, 50);
         return;
     }
+    if (saidNoHoursLeft())
+        return;
     if (n >= m_maxHour) {
         toast(QStringLiteral("您购买的时长已到达封顶收费时长，请勿再次点击"), 50);
         return;
     }
-    m_view->textField_hour->setText(QString::number(n + 1));
-    setHourLabel(n + 1);
+    setHourCount(n + 1);
     setLayout(n + 1);
+}
+
+void LMParkNewViewController::setHourCount(int hours)
+{
+    m_view->textField_hour->setText(QString::number(hours));
+    setHourLabel(hours);
 }
 
 void LMParkNewViewController::setHourLabel(unsigned long hours)
@@ -510,6 +547,8 @@ void LMParkNewViewController::getFreePass()
         deduction(code, plate);
         return;
     }
+    if (saidNoHoursLeft())
+        return;
     m_payment.getFreePass();
 }
 

@@ -45,6 +45,7 @@ public:
     // State, for the payment and for tests.
     const std::optional<Berth>& berth() const { return m_berth; }
     int maxHour() const { return m_maxHour; }
+    std::optional<int> firstHour() const { return m_firstHour; } // none: no hour of today ends after now
     unsigned parkPayStype() const { return m_parkPayStype; }
     qint64 totalMoney() const { return m_totalMoneyFen; } // fen
     QString startBillingTime() const { return m_startBillingTime; }
@@ -81,6 +82,9 @@ private:
     void emptyBerthCode();
     void setLayout(int hours);
     void findHour();
+    void findFirstHour();
+    // With no hour of today ending after now, says so: true when it did.
+    bool saidNoHoursLeft();
     void showAlert(const QString& message);
 
     // Plates.
@@ -95,6 +99,7 @@ private:
     void cutNumBtnAction();
     void addNumBtnAction();
     void setHourLabel(unsigned long hours);
+    void setHourCount(int hours);
     int hourCount() const;
     void updateFastParkPrice(const QString& text);
     void updateFastParkTime();
@@ -116,6 +121,7 @@ private:
     std::optional<Berth> m_berth;
     QString m_berthCode; // the text the berth was answered for
     int m_maxHour = 1;
+    std::optional<int> m_firstHour = 1;
     unsigned m_parkPayStype = AutoDeduction;
     qint64 m_totalMoneyFen = 0;
     qint64 m_unitPriceFen = 0;

@@ -227,9 +227,9 @@ void LMAccountRechargeTableView::layoutTable()
     m_content->resize(int(W), int(y + 1));
 }
 
-void LMAccountRechargeTableView::showBalance(const QString& figure)
+void LMAccountRechargeTableView::showBalance(const QString& line)
 {
-    m_balanceLabel->setText(QStringLiteral("账户余额：<span style=\"color: #FF6600\">%1</span>元").arg(figure));
+    m_balanceLabel->setText(line);
 }
 
 void LMAccountRechargeTableView::showSelection(int row)

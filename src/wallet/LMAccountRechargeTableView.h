@@ -24,7 +24,7 @@ public:
     QLineEdit* amountField() const { return m_amountField; }
     QPushButton* confirmButton() const { return m_confirmButton; }
 
-    void showBalance(const QString& figure);
+    void showBalance(const QString& line); // the whole balance line, rich text of our own
     // The chosen method's overlay shown, the others' hidden (-1: none).
     void showSelection(int row);
     // A quick amount: put in the field without the input rules.

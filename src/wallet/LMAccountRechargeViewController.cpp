@@ -25,6 +25,7 @@
 #include "services/Money.h"
 #include "services/ValueText.h"
 #include "ui/RequestProgress.h"
+#include "wallet/BalanceLine.h"
 #include "wallet/LMAccountRechargeTableView.h"
 #include "wallet/MebOverage.h"
 #include "wallet/Order.h"
@@ -48,11 +49,6 @@ std::optional<QJsonObject> orderData(const QJsonValue& answer)
 LMAccountRechargeViewController::LMAccountRechargeViewController(QWidget* parent)
     : LMNaviBaseViewController(parent)
 {}
-
-QString LMAccountRechargeViewController::balanceFigure(const QString& price)
-{
-    return Money::text(Money::parseFen(price).value_or(0));
-}
 
 void LMAccountRechargeViewController::viewDidLoad()
 {
@@ -82,7 +78,6 @@ void LMAccountRechargeViewController::initData()
                    {{QStringLiteral("title"), QStringLiteral("微信")},
                     {QStringLiteral("image"), QStringLiteral("wallet/icon_wechat")}}};
     m_selectIndex = -1;
-    m_price = QStringLiteral("0.00");
 }
 
 void LMAccountRechargeViewController::initView()
@@ -119,7 +114,8 @@ void LMAccountRechargeViewController::reloadTable()
 {
     if (!m_tableView)
         return;
-    m_tableView->showBalance(balanceFigure(m_price));
+    m_tableView->showBalance(
+        BalanceLine::text(QStringLiteral("账户余额："), m_balanceFigure, QStringLiteral("#FF6600")));
     m_tableView->showSelection(m_selectIndex);
 }
 
@@ -180,9 +176,16 @@ void LMAccountRechargeViewController::requestMoney()
         [this](const QJsonValue& data, int, const QString&) {
             const MebOverage balance = MebOverage::initWithData(data.toObject());
             m_price = ValueText::text(balance.overageprice);
+            m_balanceFigure = BalanceLine::figure(balance.overageprice).value_or(QString());
             reloadTable();
         },
-        [this](const QString& explain) { showToast(explain); });
+        [this](const QString& explain) {
+            // What an earlier answer said may no longer hold.
+            m_price.clear();
+            m_balanceFigure = QString();
+            reloadTable();
+            showToast(explain);
+        });
 }
 
 void LMAccountRechargeViewController::summitPay()

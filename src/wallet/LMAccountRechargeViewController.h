@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include <optional>
+
 #include "services/LMPendingRequest.h"
 #include "ui/LMNaviBaseViewController.h"
 
@@ -42,9 +44,6 @@ public:
     // Taps the method row.
     void chooseMethod(int row);
 
-    // The balance line ("账户余额：" figure "元") for a balance text.
-    static QString balanceFigure(const QString& price);
-
     // Reached by no control: orders built and signed on the device.
     void alMyPay(const QJsonValue& answer);
     static QString SignedStringWithDic(const QJsonObject& dictionary, const QString& pencil);
@@ -71,7 +70,8 @@ private:
     QList<QVariantMap> m_arrayData;
     int m_selectIndex = -1;
     QStringList m_moneyArray;
-    QString m_price = QStringLiteral("0.00");
+    QString m_price;                        // the balance as read, empty until then and when it could not be read
+    std::optional<QString> m_balanceFigure; // none until answered; empty when it could not be read
     bool m_isHaveDian = false;
     LMPendingRequest m_balance;
     // One tap's payment: the prepay request, then, for Alipay, the app's answer through the open-URL entry.

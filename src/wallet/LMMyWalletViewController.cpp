@@ -13,10 +13,10 @@
 #include "services/LMLog.h"
 #include "services/LMServerDataRequest.h"
 #include "services/LMTool.h"
-#include "services/Money.h"
 #include "services/ValueText.h"
 #include "ui/ListPageRequest.h"
 #include "ui/PullTableView.h"
+#include "wallet/BalanceLine.h"
 #include "wallet/LMAccountRechargeViewController.h"
 #include "wallet/LMMyWalletCell.h"
 
@@ -34,22 +34,14 @@ std::pair<QList<RechargModel>, qint64> readPage(const QJsonValue& data)
     return {records, ValueText::integerValue(object.value(QStringLiteral("iTotalRecords")))};
 }
 
-// The balance line until the balance is read, and when it could not be: a driver never sees a figure that
-// is not his balance.
-const QString kBalanceLoading = QStringLiteral("当前额度: 正在加载…");
-const QString kBalanceUnread = QStringLiteral("当前额度: 加载失败");
+const QString kBalancePrefix = QStringLiteral("当前额度: ");
+const QString kBalanceColour = QStringLiteral("rgb(255, 102, 0)");
 
 } // namespace
 
 LMMyWalletViewController::LMMyWalletViewController(QWidget* parent)
     : LMNaviBaseViewController(parent)
 {}
-
-QString LMMyWalletViewController::balanceFigure(const QJsonValue& overageprice)
-{
-    const std::optional<qint64> fen = Money::parseFen(overageprice);
-    return fen ? Money::text(*fen) : QString();
-}
 
 void LMMyWalletViewController::viewDidLoad()
 {
@@ -174,15 +166,13 @@ QWidget* LMMyWalletViewController::headView()
         QStringLiteral("border: none;"),
         QStringLiteral("border: none; padding-left: %1px;").arg(qRound(iconSize.width()))));
     connect(m_rechargeButton, &QPushButton::clicked, this, &LMMyWalletViewController::showMoneyVC);
-    setBalanceText(kBalanceLoading);
+    setBalanceText(BalanceLine::text(kBalancePrefix, std::nullopt, kBalanceColour));
     return m_headView;
 }
 
 void LMMyWalletViewController::showBalance(const QString& figure)
 {
-    setBalanceText(figure.isEmpty()
-                       ? kBalanceUnread
-                       : QStringLiteral("当前额度: <span style=\"color: rgb(255, 102, 0)\">%1</span>元").arg(figure));
+    setBalanceText(BalanceLine::text(kBalancePrefix, figure, kBalanceColour));
 }
 
 void LMMyWalletViewController::setBalanceText(const QString& text)
@@ -231,7 +221,7 @@ void LMMyWalletViewController::requestMoney()
         LMRequestTypeGET,
         [this](const QJsonValue& data, int, const QString&) {
             m_mebOver = MebOverage::initWithData(data.toObject());
-            showBalance(balanceFigure(m_mebOver->overageprice));
+            showBalance(BalanceLine::figure(m_mebOver->overageprice).value_or(QString()));
         },
         [this](const QString& explain) {
             // What an earlier answer said may no longer hold.

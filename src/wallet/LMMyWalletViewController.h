@@ -40,9 +40,6 @@ public:
     void vipClick(QObject* sender);
     void chooseButton(const QString& title);
 
-    // The balance line's figure: "%.2f" of the balance; empty when there is no number.
-    static QString balanceFigure(const QJsonValue& overageprice);
-
 protected:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;

@@ -341,6 +341,7 @@ TEST_F(ArrearsRoutesTest, RenewalPaysTheTariffOfTheHoursGainedOnceAndOnlyForARun
 // 08:00, and one or two hours more add nothing. Those buy nothing and are refused; the third is taken.
 TEST_F(ArrearsRoutesTest, RenewalHoursThatMoveThePaidUntilTimeNoLaterAreRefused)
 {
+    advanceClock(-4 * 3600);                        // 06:00, before the hours bought end
     const QString berth = QStringLiteral("100107"); // empty at start
     const qint64 entry = QDateTime(server.now().date(), QTime(5, 0), server.now().timeZone()).toSecsSinceEpoch();
     ASSERT_EQ(server.staff("/dev/berth/arrive", {{"berthCode", berth}, {"arriveTime", timeText(entry)}})
@@ -375,6 +376,28 @@ TEST_F(ArrearsRoutesTest, RenewalHoursThatMoveThePaidUntilTimeNoLaterAreRefused)
     EXPECT_SUCCESS(renew(data(bought), timeText(entry + 4 * 3600), QStringLiteral("5.00"), QString(), 3));
     EXPECT_EQ(paidUntil(berth), timeText(entry + 4 * 3600));
     EXPECT_EQ(balance(), before - 500);
+}
+
+// A renewal of an overdue stay buys hours that reach past now: hours that end by the server's now are refused
+// whole, the paid-until time and the balance as they were.
+TEST_F(ArrearsRoutesTest, RenewalHoursThatEndByNowAreRefused)
+{
+    // 100301's car came in at 09:00; two hours bought are paid until 11:00. At 12:00 one more hour ends as
+    // the clock reads it; two reach 13:00.
+    const qint64 entry = now - now % 60 - 3600;
+    const QJsonObject bought = prebuyTwoHours(entry);
+    ASSERT_TRUE(isSuccess(bought));
+    advanceClock(2 * 3600);
+    const qint64 before = balance();
+    const QJsonObject answer = renew(data(bought), timeText(entry + 3 * 3600), QStringLiteral("4.00"));
+    EXPECT_REFUSED(answer);
+    EXPECT_EQ(message(answer), QStringLiteral("续费后离开时间已过，请增加续费时长"));
+    EXPECT_EQ(paidUntil(QStringLiteral("100301")), timeText(entry + 7200));
+    EXPECT_EQ(balance(), before);
+
+    EXPECT_SUCCESS(renew(data(bought), timeText(entry + 4 * 3600), QStringLiteral("8.00"), kPayPassword, 2));
+    EXPECT_EQ(paidUntil(QStringLiteral("100301")), timeText(entry + 4 * 3600));
+    EXPECT_EQ(balance(), before - 800);
 }
 
 // Each payment of the history is one row with the minutes that payment paid for and the kind of what it

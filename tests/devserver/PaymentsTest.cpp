@@ -465,8 +465,16 @@ TEST_F(PaymentsTest, RandomPaymentsCreditsAndLeavesKeepTheLedgerWhole)
                                           " AND entered_minutes_ago IS NULL")
                                .arg(random.bounded(300))
                                .arg(berth));
-            const int hours = random.bounded(1, 4);
+            // Mostly from the first hour that ends after now, now and then hours that end before it.
             const Berth shown = this->berth(berth);
+            const int first =
+                random.bounded(4) == 0
+                    ? 1
+                    : BerthRulePricing::firstBuyableHour(
+                          shown, BerthRulePricing::hourLimit(shown.inBerthTime.toString(), 1, platform::Clock::now()),
+                          platform::Clock::now())
+                          .value_or(1);
+            const int hours = first - 1 + random.bounded(1, 4);
             const BerthRulePricing::Result priced = BerthRulePricing::price(shown, hours, platform::Clock::now());
             const int tamper = random.bounded(3);
             qint64 fen = priced.amountFen;
@@ -478,7 +486,10 @@ TEST_F(PaymentsTest, RandomPaymentsCreditsAndLeavesKeepTheLedgerWhole)
             const int kind = random.bounded(3);
             const QString password = kind == 0 ? QString() : (kind == 1 ? kPayPassword : QStringLiteral("111111"));
             const QJsonObject answer = preBuy(berth, amount, password, hours, priced.endBillingTime);
-            const bool mayPay = priced.valid && fen == priced.amountFen && !running[berth] &&
+            // Hours that end by now are not sold.
+            const bool ahead =
+                BerthRulePricing::dateWithText(priced.endBillingTime, platform::Clock::timeZone()) > server.now();
+            const bool mayPay = priced.valid && ahead && fen == priced.amountFen && !running[berth] &&
                                 (kind == 1 || (kind == 0 && fen <= 2000)) && fen <= expected;
             // Berths the demo data bought beforehand stay refused; all else is predicted exactly.
             if (isSuccess(answer)) {
@@ -632,6 +643,33 @@ TEST_F(PaymentsTest, APreBuyIsPricedFromTheCarsEntryAsFirstShown)
     ASSERT_SUCCESS(preBuy(QStringLiteral("100103"), QStringLiteral("5.00"), kPayPassword, 1));
     EXPECT_EQ(shownBalance(), before - 500);
     EXPECT_EQ(timeText(orderOn(QStringLiteral("100103")).value(5).toLongLong()), QStringLiteral("2026-12-12 09:00:00"));
+}
+
+// Hours that end by now would leave the stay overdue the moment it is bought: a pre-buy whose paid-until
+// time is not after the server's now is refused whole, with no order and nothing debited.
+TEST_F(PaymentsTest, APreBuyWhoseHoursEndByNowIsRefused)
+{
+    // 100306's car came in at 06:00: three hours end at 09:00, four as the clock reads 10:00, five at 11:00.
+    const QString code = QStringLiteral("100306");
+    const Berth shown = berth(code);
+    ASSERT_EQ(shown.inBerthTime.toString().toStdString(), "2026-12-12 06:00:00");
+    const qint64 before = shownBalance();
+    const qint64 orders = orderCount();
+    for (const int hours : {3, 4}) {
+        const BerthRulePricing::Result priced = BerthRulePricing::price(shown, hours, platform::Clock::now());
+        const QJsonObject answer =
+            preBuy(code, Money::text(priced.amountFen), kPayPassword, hours, priced.endBillingTime);
+        EXPECT_REFUSED(answer) << hours;
+        EXPECT_EQ(message(answer), QStringLiteral("预计离开时间已过，请增加购买时长")) << hours;
+        EXPECT_EQ(orderCount(), orders);
+        EXPECT_EQ(shownBalance(), before);
+        EXPECT_EQ(ledgerSum(), before);
+    }
+    const BerthRulePricing::Result five = BerthRulePricing::price(shown, 5, platform::Clock::now());
+    ASSERT_EQ(five.endBillingTime.toStdString(), "2026-12-12 11:00:00");
+    EXPECT_SUCCESS(preBuy(code, Money::text(five.amountFen), kPayPassword, 5, five.endBillingTime));
+    EXPECT_EQ(shownBalance(), before - five.amountFen);
+    EXPECT_EQ(ledgerSum(), before - five.amountFen);
 }
 
 TEST_F(PaymentsTest, APriceShownJustBeforeMidnightIsHonouredJustAfterIt)

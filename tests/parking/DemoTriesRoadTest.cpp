@@ -122,7 +122,8 @@ TEST_P(DemoTriesRoadTest, EveryTryOfTheReadmeHoldsAtThisHour)
         LMParkNewViewController* park = openWithBerth(menu, QString::fromLatin1(c.berth));
         ASSERT_NE(park, nullptr);
         tapTag(park, LMParkNewViewController::PreBuyTag);
-        for (int i = 1; i < c.hours; ++i)
+        // The list starts at the first hour that ends after now.
+        for (int i = park->firstHour().value_or(c.hours); i < c.hours; ++i)
             testsupport::clickAtRest(park->findChild<QPushButton*>(QStringLiteral("addNumBtn")), Qt::LeftButton);
         ASSERT_EQ(park->totalMoney(), c.fen);
         platform::Toast::clearRecentTexts();

@@ -636,6 +636,67 @@ TEST_F(OrderScreensTest, RenewalOffersOnlyHoursThatBuyTime)
     }
 }
 
+// A renewal's hours end after now as well: an overdue stay's choices start at the first hour that reaches
+// past now (one that ends exactly now is past), and with none of today's nothing is offered or sent.
+TEST_F(OrderScreensTest, RenewalOffersOnlyHoursThatEndAfterNow)
+{
+    const struct
+    {
+        const char* name;
+        QTime now;
+        const char* entry;
+        int paidHours;
+        const char* paidUntil;
+        int first; // 0: none of today's
+        const char* leave;
+        const char* amount; // the whole stay at 2.00 an hour less what was paid
+    } cases[] = {
+        {"paid until 08:48, at 10:13: two hours, to 10:48", QTime(10, 13), "2026-12-12 05:48:00", 3,
+         "2026-12-12 08:48:00", 2, "2026-12-12 10:48:00", "4.00"},
+        {"the hour that ends exactly now is past", QTime(9, 48), "2026-12-12 05:48:00", 3, "2026-12-12 08:48:00", 2,
+         "2026-12-12 10:48:00", "4.00"},
+        {"the first hour still ends ahead", QTime(9, 47, 59), "2026-12-12 05:48:00", 3, "2026-12-12 08:48:00", 1,
+         "2026-12-12 09:48:00", "2.00"},
+        {"paid until 22:10, at 23:30: no hour of today reaches past now", QTime(23, 30), "2026-12-12 05:10:00", 17,
+         "2026-12-12 22:10:00", 0, "", "0.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Toast::clearRecentTexts();
+        platform::Clock::setNow(QDateTime(QDate(2026, 12, 12), c.now, platform::Clock::timeZone()));
+        QJsonObject berth =
+            berthData(QStringLiteral("100306"), QString::fromLatin1(c.entry), QJsonArray{dayRule(QStringLiteral("2"))});
+        berth.insert(QStringLiteral("buyStatus"), QStringLiteral("1"));
+        berth.insert(QStringLiteral("preEndTime"), QString::fromLatin1(c.paidUntil));
+        openRenewal(order({{QStringLiteral("applyactualduration"), c.paidHours * 60},
+                           {QStringLiteral("payableprice"), Money::text(c.paidHours * 200)},
+                           {QStringLiteral("berthstarttime"), QString::fromLatin1(c.entry)}}),
+                    berth);
+        ASSERT_TRUE(waitUntil([&] { return find<QLabel>(renewal, "label_price") != nullptr; }));
+        EXPECT_EQ(amountShown().toStdString(), "应付金额: " + std::string(c.amount) + "元");
+        const int renewals = requestsTo("/prepay/renew");
+        const int sent = requestsTo("/overage/get_no_pay_money") + renewals;
+        if (!c.first) {
+            EXPECT_EQ(renewal->firstHour(), std::nullopt);
+            tap(renewal, "confirmButton");
+            EXPECT_TRUE(waitForToast(QStringLiteral("今日已无可续费的时长")));
+            EXPECT_EQ(requestsTo("/overage/get_no_pay_money") + requestsTo("/prepay/renew"), sent);
+            navigation->popViewController(false);
+            continue;
+        }
+        EXPECT_EQ(renewal->hourCount(), c.first);
+        EXPECT_EQ(hoursShown(), QStringLiteral("%1 小时").arg(c.first));
+        EXPECT_EQ(renewal->endBillingTime().toStdString(), c.leave);
+        tap(renewal, "cutNumBtn");
+        EXPECT_EQ(renewal->hourCount(), c.first) << "an hour that ends in the past was offered";
+        tap(renewal, "confirmButton");
+        ASSERT_TRUE(waitUntil([&] { return requestsTo("/prepay/renew") == renewals + 1; }));
+        EXPECT_EQ(lastBody("/prepay/renew").value(QStringLiteral("renewLeaveTime")).toString().toStdString(), c.leave);
+        EXPECT_EQ(lastBody("/prepay/renew").value(QStringLiteral("actualprice")).toString().toStdString(), c.amount);
+        ASSERT_TRUE(waitUntil([&] { return navigation->topViewController() == root; }));
+    }
+}
+
 TEST_F(OrderScreensTest, RenewalPasswordLimitsAndFailures)
 {
     // 2.00 due: a limit of 2 lets it pass, 1.99 asks for the password.

@@ -72,7 +72,8 @@ protected:
             return false;
         typeBerth(park, berth);
         tapTag(park, LMParkNewViewController::PreBuyTag);
-        for (int i = 1; i < hours; ++i)
+        // The list starts at the first hour that ends after now.
+        for (int i = park->firstHour().value_or(hours); i < hours; ++i)
             testsupport::clickAtRest(park->findChild<QPushButton*>(QStringLiteral("addNumBtn")), Qt::LeftButton);
         platform::Toast::clearRecentTexts();
         tapTag(park, LMParkNewViewController::PayMoneyBtnTag);
@@ -134,13 +135,13 @@ TEST_F(QuickParkRoadTest, LoginThenParkWithEachPayStyle)
     ASSERT_NE(menu, nullptr);
 
     // Pre-buy two hours on 100301 with the payment password. Its lot charges every hour of the day (first
-    // hour 6, then 4).
+    // hour 6, then 4); its car came in an hour ago, so the first hour, ending now, is past and two come first.
     const qint64 before = balance();
     LMParkNewViewController* park = openQuickPark(menu);
     ASSERT_NE(park, nullptr);
     typeBerth(park, QStringLiteral("100301"));
     tapTag(park, LMParkNewViewController::PreBuyTag);
-    testsupport::clickAtRest(park->findChild<QPushButton*>(QStringLiteral("addNumBtn")), Qt::LeftButton);
+    EXPECT_EQ(park->firstHour(), 2);
     auto* amountLabel = park->findChild<QLabel*>(QStringLiteral("label_totalMoney"));
     const qint64 amount = park->totalMoney();
     ASSERT_EQ(amount, 1000);

@@ -152,33 +152,130 @@ TEST_F(QuickParkTest, HoursStepWithinTheLimitAndACountAboveANewLimitStays)
     tap(child("cutNumBtn"));
     EXPECT_EQ(lastToast(), QStringLiteral("请输入泊位号"));
 
-    // Entered yesterday at 22:30: 25 hours fit before the end of today.
+    // Entered yesterday at 22:30: 25 hours fit before the end of today; at 09:15 the first that ends after
+    // now is the eleventh (09:30).
     setBerth(QStringLiteral("100101"), QStringLiteral("2026-12-11 22:30:00"), {dayRule(QStringLiteral("2"))});
     typePricedBerth();
     EXPECT_EQ(screen->maxHour(), 25);
+    EXPECT_EQ(hoursShown(), QStringLiteral("11 小时"));
     for (int i = 0; i < 4; ++i)
         tap(child("addNumBtn"));
-    EXPECT_EQ(hoursShown(), QStringLiteral("5 小时"));
-    EXPECT_EQ(amountShown(), QStringLiteral("应付金额：10.00元"));
+    EXPECT_EQ(hoursShown(), QStringLiteral("15 小时"));
+    EXPECT_EQ(amountShown(), QStringLiteral("应付金额：30.00元"));
 
-    // Berth B entered today at 21:30 allows 2 hours: the count stays 5, priced at 5.
+    // Berth B entered today at 21:30 allows 2 hours: the count stays 15, priced at 15.
     platform::Toast::clearRecentTexts();
     platform::Clock::setNow(QDateTime(QDate(2026, 12, 12), QTime(21, 40), platform::Clock::timeZone()));
     setBerth(QStringLiteral("100102"), QStringLiteral("2026-12-12 21:30:00"), {dayRule(QStringLiteral("3"))});
     screen->berthTextField()->clear();
     typePricedBerth(QStringLiteral("100102"));
     EXPECT_EQ(screen->maxHour(), 2);
-    EXPECT_EQ(hoursShown(), QStringLiteral("5 小时"));
-    EXPECT_EQ(amountShown(), QStringLiteral("应付金额：15.00元"));
+    EXPECT_EQ(hoursShown(), QStringLiteral("15 小时"));
+    EXPECT_EQ(amountShown(), QStringLiteral("应付金额：45.00元"));
     tap(child("addNumBtn"));
     EXPECT_TRUE(lastToastIs(QStringLiteral("您购买的时长已到达封顶收费时长，请勿再次点击")))
         << lastToast().toStdString();
     tap(child("cutNumBtn"));
-    EXPECT_EQ(hoursShown(), QStringLiteral("4 小时"));
-    EXPECT_EQ(amountShown(), QStringLiteral("应付金额：12.00元"));
-    for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(hoursShown(), QStringLiteral("14 小时"));
+    EXPECT_EQ(amountShown(), QStringLiteral("应付金额：42.00元"));
+    for (int i = 0; i < 15; ++i)
         tap(child("cutNumBtn"));
     EXPECT_EQ(hoursShown(), QStringLiteral("1 小时")); // never below one
+}
+
+// Bought hours end after now: the list starts at the first hour that reaches past now (one that ends exactly
+// now is past) and "-" goes no lower; a free night that runs on past now lets the first hour do. When no hour
+// of today reaches past now the screen says so and buys nothing.
+TEST_F(QuickParkTest, HoursOnOfferEndAfterNow)
+{
+    const auto rule = [](const char* from, const char* to, const char* fee) {
+        return QJsonObject{{QStringLiteral("rulesstarttime"), QStringLiteral("2016-01-01 %1").arg(QLatin1String(from))},
+                           {QStringLiteral("rulesendtime"), QStringLiteral("2016-01-01 %1").arg(QLatin1String(to))},
+                           {QStringLiteral("hourfee"), QLatin1String(fee)},
+                           {QStringLiteral("firsthourfee"), QLatin1String(fee)},
+                           {QStringLiteral("maxfee"), QStringLiteral("100")},
+                           {QStringLiteral("districttype"), QStringLiteral("0")}};
+    };
+    const QJsonArray freeNight{rule("00:00:00", "07:59:00", "0"), rule("08:00:00", "23:59:59", "3")};
+    const struct
+    {
+        const char* name;
+        QTime now;
+        const char* entry;
+        QJsonArray rules;
+        int first; // 0: none of today's
+        const char* leave;
+        const char* amount;
+    } cases[] = {
+        {"in at 05:48, at 09:50: five hours, to 10:48",
+         QTime(9, 50),
+         "2026-12-12 05:48:00",
+         {dayRule(QStringLiteral("6"))},
+         5,
+         "2026-12-12 10:48:00",
+         "30.00"},
+        {"the hour that ends exactly now is past",
+         QTime(9, 50),
+         "2026-12-12 05:50:00",
+         {dayRule(QStringLiteral("6"))},
+         5,
+         "2026-12-12 10:50:00",
+         "30.00"},
+        {"in since yesterday evening",
+         QTime(9, 15),
+         "2026-12-11 22:30:00",
+         {dayRule(QStringLiteral("2"))},
+         11,
+         "2026-12-12 09:30:00",
+         "22.00"},
+        {"a free night runs on past now", QTime(7, 30), "2026-12-12 05:00:00", freeNight, 1, "2026-12-12 08:00:00",
+         "0.00"},
+        {"a car that has just come in",
+         QTime(9, 15),
+         "2026-12-12 09:15:00",
+         {dayRule(QStringLiteral("2.5"))},
+         1,
+         "2026-12-12 10:15:00",
+         "2.50"},
+        {"no hour of today reaches past now",
+         QTime(23, 30),
+         "2026-12-12 05:10:00",
+         {dayRule(QStringLiteral("2"))},
+         0,
+         "",
+         "0.00"},
+    };
+    const QString noHours = QStringLiteral("今日已无可预买的时长");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::Toast::clearRecentTexts();
+        platform::Clock::setNow(QDateTime(QDate(2026, 12, 12), c.now, platform::Clock::timeZone()));
+        setBerth(QStringLiteral("100306"), QString::fromLatin1(c.entry), c.rules);
+        open();
+        typePricedBerth(QStringLiteral("100306"));
+        tapTag(LMParkNewViewController::PreBuyTag);
+        const int sent = requestsTo("/overage/get_no_pay_money") + requestsTo("/prepay/prebuy");
+        if (!c.first) {
+            EXPECT_TRUE(waitForToast(noHours));
+            platform::Toast::clearRecentTexts();
+            tap(child("addNumBtn"));
+            EXPECT_EQ(lastToast().toStdString(), noHours.toStdString());
+            platform::Toast::clearRecentTexts();
+            tapTag(LMParkNewViewController::PayMoneyBtnTag);
+            EXPECT_EQ(lastToast().toStdString(), noHours.toStdString());
+            EXPECT_EQ(amountShown().toStdString(), "应付金额：0.00元");
+            EXPECT_EQ(requestsTo("/overage/get_no_pay_money") + requestsTo("/prepay/prebuy"), sent);
+            continue;
+        }
+        EXPECT_EQ(hoursShown().toStdString(), std::to_string(c.first) + " 小时");
+        EXPECT_EQ(screen->endBillingTime().toStdString(), c.leave);
+        EXPECT_EQ(amountShown().toStdString(), "应付金额：" + std::string(c.amount) + "元");
+        tap(child("cutNumBtn"));
+        EXPECT_EQ(hoursShown().toStdString(), std::to_string(c.first) + " 小时")
+            << "an hour that ends in the past was offered";
+        EXPECT_EQ(screen->endBillingTime().toStdString(), c.leave);
+        EXPECT_TRUE(platform::Toast::recentTexts().isEmpty());
+    }
 }
 
 TEST_F(QuickParkTest, PayStylesShowTheAmountOnlyInPreBuyAndKeepTheHours)

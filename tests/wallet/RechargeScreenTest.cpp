@@ -2,6 +2,8 @@
 // the checks at "确认充值", the guard, both payment roads and their outcomes, and the balance line.
 #include "account/AccountScreenTest.h"
 
+#include <functional>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -260,31 +262,81 @@ TEST_F(RechargeScreenTest, WeChatOutcomesArriveAsNotifications)
     EXPECT_EQ(requestsTo(kBalance), 2);
 }
 
-TEST_F(RechargeScreenTest, BalanceLineReadsTheBalanceOrZero)
+// The balance line shows the balance read and nothing else: no amount until it is read, "加载失败" when it
+// cannot be (no server, one that never answers, closes or sends an error page, a refused answer, or one
+// without an amount), and no figure of an earlier answer left standing after a later failure.
+TEST_F(RechargeScreenTest, BalanceLineShowsOnlyABalanceRead)
 {
+    const auto line = [&] { return qobject_cast<QLabel*>(platform::viewWithTag(screen, 100))->text(); };
+    const auto figure = [](const char* shown) {
+        return QStringLiteral("账户余额：<span style=\"color: #FF6600\">%1</span>元").arg(QLatin1String(shown));
+    };
+    const QString unread = QStringLiteral("账户余额：加载失败");
     const struct
     {
         QJsonValue value;
-        const char* figure;
-    } cases[] = {{"35.5", "35.50"}, {12, "12.00"},  {QJsonValue::Null, "0.00"}, {QJsonValue::Undefined, "0.00"},
-                 {"abc", "0.00"},   {0.295, "0.30"}};
-    for (const auto& row : cases) {
+        const char* figure; // nullptr: no amount
+    } answers[] = {{"35.5", "35.50"},
+                   {12, "12.00"},
+                   {0.295, "0.30"},
+                   {QJsonValue::Null, nullptr},
+                   {QJsonValue::Undefined, nullptr},
+                   {"abc", nullptr}};
+    for (const auto& row : answers) {
         QJsonObject data{{"islock", "0"}};
         if (!row.value.isUndefined())
             data.insert(QStringLiteral("overageprice"), row.value);
         server.setAnswer(kBalance, success(data));
-        const int before = requestsTo(kBalance);
         screen->requestMoney();
-        ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(kBalance) == before + 1; }));
-        const QString expected =
-            QStringLiteral("账户余额：<span style=\"color: #FF6600\">%1</span>元").arg(QLatin1String(row.figure));
-        auto* label = qobject_cast<QLabel*>(platform::viewWithTag(screen, 100));
-        EXPECT_TRUE(testsupport::waitUntil([&] { return label->text() == expected; })) << row.figure;
+        const QString expected = row.figure ? figure(row.figure) : unread;
+        EXPECT_TRUE(testsupport::waitUntil([&] { return line() == expected; })) << line().toStdString();
     }
-    server.setAnswer(kBalance, failure(QStringLiteral("查询失败")));
-    screen->requestMoney();
-    ASSERT_TRUE(waitForToast(QStringLiteral("查询失败")));
-    EXPECT_EQ(screen->price(), QStringLiteral("0.295")) << "the last balance stays";
+
+    QString noServer;
+    {
+        testsupport::ScriptedServer gone;
+        noServer = gone.url();
+    }
+    const struct
+    {
+        const char* name;
+        std::function<void()> fail;
+    } failures[] = {
+        {"no server", [&] { platform::Config::shared().setAppServer(noServer); }},
+        {"connection closed", [&] { server.setAnswer(kBalance, ScriptedAnswer::close()); }},
+        {"an error page", [&] { server.setAnswer(kBalance, ScriptedAnswer::html(502)); }},
+        {"refused", [&] { server.setAnswer(kBalance, failure(QStringLiteral("查询失败"))); }},
+    };
+    const auto works = [&] {
+        platform::Config::shared().setAppServer(server.url());
+        server.setAnswer(kBalance, success(QJsonObject{{"overageprice", "163"}}));
+    };
+    // A screen opened on a server that does not answer shows no amount while it waits.
+    server.setAnswer(kBalance, ScriptedAnswer::never());
+    navigation->popViewController(false);
+    const int asked = requestsTo(kBalance);
+    screen = new LMAccountRechargeViewController;
+    navigation->pushViewController(screen, false);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return requestsTo(kBalance) == asked + 1; }));
+    testsupport::spin(100);
+    EXPECT_EQ(line(), QStringLiteral("账户余额：正在加载…"));
+    navigation->popViewController(false);
+
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.name);
+        c.fail();
+        screen = new LMAccountRechargeViewController;
+        navigation->pushViewController(screen, false);
+        EXPECT_TRUE(testsupport::waitUntil([&] { return line() == unread; })) << line().toStdString();
+        works();
+        screen->requestMoney();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return line() == figure("163.00"); })) << line().toStdString();
+        c.fail();
+        screen->requestMoney();
+        EXPECT_TRUE(testsupport::waitUntil([&] { return line() == unread; })) << line().toStdString();
+        works();
+        navigation->popViewController(false);
+    }
 }
 
 TEST_F(RechargeScreenTest, ClosedWhileThePaymentAppIsOpenLeavesNothingBehind)
