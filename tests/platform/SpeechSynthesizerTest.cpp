@@ -163,11 +163,14 @@ TEST_F(Speech, SpeedParameterReachesTheEngine)
     synthesizer->setDelegate(&completions);
     for (const char* speed : {"0", "50", "100"}) {
         ASSERT_TRUE(synthesizer->setParameter(QStringLiteral("speed"), QString::fromLatin1(speed)));
+        const size_t ended = completions.errors.size();
         synthesizer->startSpeaking(QStringLiteral("前方三百米左转，进入文三路"));
-        ASSERT_TRUE(waitUntil([&] { return heard->count() > completions.errors.size(); }, 20000));
-        ASSERT_TRUE(waitUntil([&] { return completions.errors.size() == heard->count(); }, 20000));
+        // Waits for the end, which stays: "heard but not yet ended" can pass between two looks (the
+        // sound played and its end delivered within one turn of the event loop).
+        ASSERT_TRUE(waitUntil([&] { return completions.errors.size() > ended; }, 20000)) << "speed " << speed;
     }
-    ASSERT_EQ(heard->sounds.size(), 3u);
+    EXPECT_EQ(completions.errors, (std::vector<int>{0, 0, 0}));
+    ASSERT_EQ(heard->count(), 3u);
     EXPECT_GT(heard->sounds[0].first, heard->sounds[1].first * 3 / 2); // slower speech lasts longer
     EXPECT_GT(heard->sounds[1].first, heard->sounds[2].first * 3 / 2);
 }
