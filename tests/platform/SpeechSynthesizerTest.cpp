@@ -199,6 +199,45 @@ TEST_F(Speech, StopAndNewerTextCutShortInOrder)
     EXPECT_EQ(completions.errors, (std::vector<int>{1, 1, 1}));
 }
 
+// Two synthesizers share the one voice: a screen still holding the one let go by destroy() stops it, or lets
+// it go, while its cut-short prompt has not yet reported its end; the newer synthesizer's prompt is heard.
+TEST_F(Speech, StoppingAnOlderSynthesizerLeavesANewerOnesPrompt)
+{
+    for (const bool released : {false, true}) {
+        SCOPED_TRACE(released ? "older one released" : "older one stopped");
+        heard = std::make_shared<Heard>();
+        platform::SpeechEngine::setOutputFactory([heard = heard] { return std::make_unique<HeardOutput>(heard); });
+        heard->hold = true;
+        auto older = SpeechSynthesizer::shared();
+        SpeechSynthesizer::destroy();
+        auto newer = SpeechSynthesizer::shared();
+        Completions olderEnds;
+        Completions newerEnds;
+        older->setDelegate(&olderEnds);
+        newer->setDelegate(&newerEnds);
+
+        older->startSpeaking(QStringLiteral("前方路口右转"));
+        ASSERT_TRUE(waitUntil([&] { return heard->begun == 1; }, 20000));
+        newer->startSpeaking(QStringLiteral("前方三百米左转")); // cuts the older prompt short
+        // No turn of the event loop between: the older one has not heard of its end yet.
+        if (released)
+            older.reset();
+        else
+            older->stopSpeaking();
+
+        ASSERT_TRUE(waitUntil([&] { return heard->begun == 2 || !newerEnds.errors.empty(); }, 20000));
+        heard->hold = false;
+        ASSERT_TRUE(waitUntil([&] { return !newerEnds.errors.empty(); }, 20000));
+        EXPECT_EQ(newerEnds.errors, std::vector<int>{0}) << "the newer prompt was cut short";
+        EXPECT_EQ(heard->count(), 2u);
+        if (!released) {
+            ASSERT_TRUE(waitUntil([&] { return !olderEnds.errors.empty(); }));
+            EXPECT_EQ(olderEnds.errors, std::vector<int>{1});
+        }
+        SpeechSynthesizer::destroy();
+    }
+}
+
 TEST_F(Speech, WithoutSoundOutputSpeakingStillCompletes)
 {
     platform::SpeechEngine::setOutputFactory([] { return platform::SpeechOutput::makeSilent(); });
