@@ -213,7 +213,7 @@ SpeechResult SpeechEngine::render(const QString& text, const SpeechSettings& set
 quint64 SpeechEngine::speak(const QString& text, const SpeechSettings& settings, Done done)
 {
     const quint64 id = ++m_lastId;
-    m_cancelledUpTo = id - 1; // a new utterance cuts short the one before
+    stop(id - 1); // a new utterance cuts short the one before
     post([this, text, settings, done = std::move(done), id] {
         std::vector<int16_t> sound;
         SpeechResult result;
@@ -230,9 +230,12 @@ quint64 SpeechEngine::speak(const QString& text, const SpeechSettings& settings,
     return id;
 }
 
-void SpeechEngine::stopAll()
+void SpeechEngine::stop(quint64 upTo)
 {
-    m_cancelledUpTo = m_lastId.load();
+    // Never lowers the mark: what is cut short stays so.
+    quint64 mark = m_cancelledUpTo.load();
+    while (mark < upTo && !m_cancelledUpTo.compare_exchange_weak(mark, upTo)) {
+    }
 }
 
 QByteArray SpeechEngine::phonemes(const QString& text, const QByteArray& voice)

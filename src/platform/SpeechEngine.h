@@ -57,8 +57,9 @@ public:
 
     // Queues an utterance after cutting short whatever is being spoken or waits. Returns its number.
     quint64 speak(const QString& text, const SpeechSettings& settings, Done done);
-    // Cuts short the utterance being spoken and drops those waiting (each still gets its Done).
-    void stopAll();
+    // Cuts short utterance `upTo` and those before it, spoken or waiting (each still gets its Done); later
+    // ones, another speaker's, are left to be heard.
+    void stop(quint64 upTo);
 
     // Blocking, for checks and measurements: the phonemes the voice gives for a text, and the sound
     // of a text without playing it.

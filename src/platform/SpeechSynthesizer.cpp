@@ -83,8 +83,7 @@ SpeechSynthesizer::SpeechSynthesizer() = default;
 
 SpeechSynthesizer::~SpeechSynthesizer()
 {
-    if (m_engine && m_speaking > 0)
-        m_engine->stopAll();
+    SpeechSynthesizer::stopSpeaking();
 }
 
 bool SpeechSynthesizer::startUp(const QString& loginText)
@@ -184,7 +183,7 @@ void SpeechSynthesizer::startSpeaking(const QString& text)
     ++m_speaking;
     const std::weak_ptr<SpeechSynthesizer> self = weak_from_this();
     const qsizetype length = text.size();
-    engine()->speak(text, currentSettings(), [self, length](const SpeechResult& result) {
+    m_lastUtterance = engine()->speak(text, currentSettings(), [self, length](const SpeechResult& result) {
         // The engine's thread: hand the end over to the main thread, where the synthesizer lives.
         QCoreApplication* application = QCoreApplication::instance();
         if (!application)
@@ -206,8 +205,9 @@ void SpeechSynthesizer::startSpeaking(const QString& text)
 
 void SpeechSynthesizer::stopSpeaking()
 {
+    // Only this synthesizer's texts: a newer synthesizer's prompt may already follow them.
     if (m_engine && m_speaking > 0)
-        m_engine->stopAll();
+        m_engine->stop(m_lastUtterance);
 }
 
 void SpeechSynthesizer::complete(int error)

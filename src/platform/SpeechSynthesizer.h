@@ -62,7 +62,7 @@ public:
     QString parameter(const QString& key) const;
 
     virtual void startSpeaking(const QString& text);
-    virtual void stopSpeaking();
+    virtual void stopSpeaking(); // this synthesizer's texts; another's newer prompt is still heard
     bool isSpeaking() const { return m_speaking > 0; }
 
     // The engine's phonemes for a text under the current voice (blocking; for checks).
@@ -78,6 +78,7 @@ private:
     friend struct SharedSynthesizer;
     std::shared_ptr<SpeechEngine> engine();
     std::shared_ptr<SpeechEngine> m_engine;
+    quint64 m_lastUtterance = 0; // the engine's number for this synthesizer's newest text
     SpeechSynthesizerDelegate* m_delegate = nullptr;
 };
 

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 
 #include <memory>
@@ -297,9 +298,12 @@ TEST_F(MapViewTest, WheelAndDoubleClickZoomAroundThePointer)
     EXPECT_NEAR(map->coordinateForPoint(at).latitude, under.latitude, 1e-9);
     EXPECT_NEAR(map->coordinateForPoint(at).longitude, under.longitude, 1e-9);
 
-    // The camera's move ends before each check.
+    // The camera's move ends before each check: near the zoom is not enough, a slide's last frames pass
+    // within a hair of it.
     const auto zoomReaches = [&](float zoom) {
-        return waitUntil([&] { return std::abs(map->zoomLevel() - zoom) < 1e-4f; });
+        return waitUntil([&] {
+            return map->findChildren<QVariantAnimation*>().isEmpty() && std::abs(map->zoomLevel() - zoom) < 1e-4f;
+        });
     };
     mouse(map.get(), QEvent::MouseButtonDblClick, at);
     EXPECT_TRUE(zoomReaches(17.0f));

@@ -163,11 +163,14 @@ TEST_F(Speech, SpeedParameterReachesTheEngine)
     synthesizer->setDelegate(&completions);
     for (const char* speed : {"0", "50", "100"}) {
         ASSERT_TRUE(synthesizer->setParameter(QStringLiteral("speed"), QString::fromLatin1(speed)));
+        const size_t ended = completions.errors.size();
         synthesizer->startSpeaking(QStringLiteral("前方三百米左转，进入文三路"));
-        ASSERT_TRUE(waitUntil([&] { return heard->count() > completions.errors.size(); }, 20000));
-        ASSERT_TRUE(waitUntil([&] { return completions.errors.size() == heard->count(); }, 20000));
+        // Waits for the end, which stays: "heard but not yet ended" can pass between two looks (the
+        // sound played and its end delivered within one turn of the event loop).
+        ASSERT_TRUE(waitUntil([&] { return completions.errors.size() > ended; }, 20000)) << "speed " << speed;
     }
-    ASSERT_EQ(heard->sounds.size(), 3u);
+    EXPECT_EQ(completions.errors, (std::vector<int>{0, 0, 0}));
+    ASSERT_EQ(heard->count(), 3u);
     EXPECT_GT(heard->sounds[0].first, heard->sounds[1].first * 3 / 2); // slower speech lasts longer
     EXPECT_GT(heard->sounds[1].first, heard->sounds[2].first * 3 / 2);
 }
@@ -194,6 +197,45 @@ TEST_F(Speech, StopAndNewerTextCutShortInOrder)
     ASSERT_TRUE(waitUntil([&] { return completions.errors.size() == 3; }));
     testsupport::spin(50);
     EXPECT_EQ(completions.errors, (std::vector<int>{1, 1, 1}));
+}
+
+// Two synthesizers share the one voice: a screen still holding the one let go by destroy() stops it, or lets
+// it go, while its cut-short prompt has not yet reported its end; the newer synthesizer's prompt is heard.
+TEST_F(Speech, StoppingAnOlderSynthesizerLeavesANewerOnesPrompt)
+{
+    for (const bool released : {false, true}) {
+        SCOPED_TRACE(released ? "older one released" : "older one stopped");
+        heard = std::make_shared<Heard>();
+        platform::SpeechEngine::setOutputFactory([heard = heard] { return std::make_unique<HeardOutput>(heard); });
+        heard->hold = true;
+        auto older = SpeechSynthesizer::shared();
+        SpeechSynthesizer::destroy();
+        auto newer = SpeechSynthesizer::shared();
+        Completions olderEnds;
+        Completions newerEnds;
+        older->setDelegate(&olderEnds);
+        newer->setDelegate(&newerEnds);
+
+        older->startSpeaking(QStringLiteral("前方路口右转"));
+        ASSERT_TRUE(waitUntil([&] { return heard->begun == 1; }, 20000));
+        newer->startSpeaking(QStringLiteral("前方三百米左转")); // cuts the older prompt short
+        // No turn of the event loop between: the older one has not heard of its end yet.
+        if (released)
+            older.reset();
+        else
+            older->stopSpeaking();
+
+        ASSERT_TRUE(waitUntil([&] { return heard->begun == 2 || !newerEnds.errors.empty(); }, 20000));
+        heard->hold = false;
+        ASSERT_TRUE(waitUntil([&] { return !newerEnds.errors.empty(); }, 20000));
+        EXPECT_EQ(newerEnds.errors, std::vector<int>{0}) << "the newer prompt was cut short";
+        EXPECT_EQ(heard->count(), 2u);
+        if (!released) {
+            ASSERT_TRUE(waitUntil([&] { return !olderEnds.errors.empty(); }));
+            EXPECT_EQ(olderEnds.errors, std::vector<int>{1});
+        }
+        SpeechSynthesizer::destroy();
+    }
 }
 
 TEST_F(Speech, WithoutSoundOutputSpeakingStillCompletes)
