@@ -3,9 +3,10 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 
-ServerRun ServerRun::on(const QString& dataDir, const QStringList& extra)
+ServerRun ServerRun::on(const QString& dataDir, const QStringList& extra, const QProcessEnvironment& environment)
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(CHENGLAN_DEVSERVER_PATH),
                   QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir} +
                       extra);
