@@ -66,7 +66,7 @@ std::optional<StoreHeader> readHeader(const QString& storePath)
 struct LogRead
 {
     int commits = 0;
-    std::optional<OwnLog::Identity> first; // as the first commit leaves it
+    std::optional<OwnLog::Identity> first; // as the first commit that carries one leaves it
     quint64 lastGeneration = 0;            // the highest any commit wrote
 };
 
@@ -114,7 +114,8 @@ LogRead readLog(const QString& logPath)
         }
         if (bigEndian32(frame.constData() + 4) == 0)
             continue; // not the end of a commit
-        if (++read.commits == 1)
+        ++read.commits;
+        if (!read.first)
             read.first = pending;
         read.lastGeneration = std::max(read.lastGeneration, pendingHighest);
         pending.reset();
@@ -130,8 +131,8 @@ QString foreignLog(const QString& logPath, const OwnLog::Identity& own)
     if (log.commits == 0)
         return QString();
     if (!log.first)
-        return QStringLiteral("its first commit does not carry the store's identity: it is the log of a first "
-                              "start, or of another store");
+        return QStringLiteral("it carries no store's identity: it is the log of a first start, or of a store "
+                              "made before stores kept one");
     if (log.first->id != own.id)
         return QStringLiteral("it is the log of another store (store %1; this one is store %2)")
             .arg(QString::fromLatin1(log.first->id), QString::fromLatin1(own.id));
@@ -251,13 +252,13 @@ std::vector<Foreign> foreignBeside(const QString& storePath)
     const QString journal = storePath + QStringLiteral("-journal");
     if (header->keepsLog && QFileInfo::exists(journal)) {
         if (const QString why = foreignJournal(journal, *header); !why.isEmpty())
-            found.push_back({journal, why});
+            found.push_back({journal, QStringLiteral("journal"), why});
     }
     const QString log = storePath + QStringLiteral("-wal");
     if (QFileInfo::exists(log)) {
         if (const auto own = ofStore(storePath)) {
             if (const QString why = foreignLog(log, *own); !why.isEmpty())
-                found.push_back({log, why});
+                found.push_back({log, QStringLiteral("log"), why});
         }
     }
     return found;

@@ -11,10 +11,11 @@
 //
 // Every store keeps an identity in its own pages: a row (table store_identity) holding a random id and a
 // generation. The store writes that row, with the next generation, as the first commit of every log it begins
-// (see Store), so a log is the store's own when its first commit carries the store's id at a generation the
-// store's own pages can follow: the store's pages hold the generation before it, or one that the log itself
-// wrote later (what a checkpoint had copied in). A log of another store carries another id; the log of a
-// first start, or of a store made before stores kept an identity, carries none.
+// (see Store; when another program's checkpoint let one of the store's writes begin a log, as the commit right
+// after it), so a log is the store's own when the first identity it carries is the store's id at a generation
+// the store's own pages can follow: the store's pages hold the generation before it, or one that the log itself
+// wrote later (what a checkpoint had copied in). A log of another store carries another id; the log of a first
+// start, or of a store made before stores kept an identity, carries none.
 //
 // The store keeps a write-ahead log, so the one rollback journal it writes is the one that switches a store
 // to it: its header records the store's page count as it is and it holds the store's first page as it was.
@@ -37,6 +38,7 @@ std::optional<Identity> ofStore(const QString& storePath);
 struct Foreign
 {
     QString file; // the log or journal beside the store
+    QString kind; // "log" or "journal"
     QString why;  // said on the console
 };
 // The files beside the store that are not its own and would change it. A log is judged only beside a store

@@ -134,6 +134,8 @@ Store::~Store()
 {
     m_readers.clear();
     m_writer.reset();
+    if (m_logFd >= 0)
+        ::close(m_logFd);
 }
 
 namespace {
@@ -345,17 +347,24 @@ bool Store::open(const QString& path, QString* error)
             *error = QString::fromUtf8(sqlite3_errmsg(m_writer->db));
         return false;
     }
-    // The hook takes the place of SQLite's own checkpoints after a commit.
+    // The hook takes the place of SQLite's own checkpoints after a commit. It also reads the salts in the log's
+    // header, which change when a commit begins a new log.
     sqlite3_wal_hook(
         m_writer->db,
-        [](void* store, sqlite3*, const char*, int frames) {
-            static_cast<Store*>(store)->m_logFrames = frames;
+        [](void* opaque, sqlite3*, const char*, int frames) {
+            auto* store = static_cast<Store*>(opaque);
+            store->m_logFrames = frames;
+            if (store->m_logFd < 0 || ::pread(store->m_logFd, &store->m_logSalts, sizeof(store->m_logSalts), 16) !=
+                                          ssize_t(sizeof(store->m_logSalts)))
+                store->m_logSalts = 0;
             return SQLITE_OK;
         },
         this);
     // What the last server wrote goes into the store's own pages, so the log this server begins starts with
     // the identity (another program holding the store open may keep part of it in the log: it is the same log).
     sqlite3_wal_checkpoint_v2(m_writer->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    // SQLite keeps the log file from the first read on, until the last connection closes.
+    m_logFd = ::open(QFile::encodeName(path + QStringLiteral("-wal")).constData(), O_RDONLY | O_CLOEXEC);
     if (!stampIdentity()) {
         if (error)
             *error = QStringLiteral("cannot write the store's identity: %1")
@@ -377,8 +386,12 @@ bool Store::stampIdentity()
         sqlite3_finalize(statement);
         return done;
     };
-    if (!m_identity.isEmpty())
-        return run("UPDATE store_identity SET mark = ? WHERE id = 1", OwnLog::mark(m_identity, ++m_generation));
+    if (!m_identity.isEmpty()) {
+        const bool stamped =
+            run("UPDATE store_identity SET mark = ? WHERE id = 1", OwnLog::mark(m_identity, ++m_generation));
+        m_stampedSalts = m_logSalts;
+        return stamped;
+    }
     if (!run("BEGIN IMMEDIATE"))
         return false;
     std::optional<OwnLog::Identity> kept;
@@ -400,8 +413,10 @@ bool Store::stampIdentity()
     m_generation = kept ? kept->generation + 1 : 1;
     const char* write =
         kept ? "UPDATE store_identity SET mark = ? WHERE id = 1" : "INSERT INTO store_identity(id, mark) VALUES (1, ?)";
-    if (run(write, OwnLog::mark(m_identity, m_generation)) && run("COMMIT"))
+    if (run(write, OwnLog::mark(m_identity, m_generation)) && run("COMMIT")) {
+        m_stampedSalts = m_logSalts;
         return true;
+    }
     run("ROLLBACK");
     m_identity.clear();
     return false;
@@ -409,7 +424,13 @@ bool Store::stampIdentity()
 
 void Store::mergeGrownLog()
 {
-    if (m_logFrames < kMergeFrames || !sqlite3_get_autocommit(m_writer->db))
+    if (!sqlite3_get_autocommit(m_writer->db))
+        return;
+    // Another program's checkpoint took the whole log and this write began a new one: the identity follows at
+    // once (a kill before it could lose only this write, which is not answered yet).
+    if (m_logSalts != m_stampedSalts && !stampIdentity())
+        logError(m_writer->db, QStringLiteral("the store's identity"));
+    if (m_logFrames < kMergeFrames)
         return;
     int logged = 0;
     int copied = 0;

@@ -137,7 +137,10 @@ private:
     QString m_path;
     QByteArray m_identity; // 32 hex digits
     quint64 m_generation = 0;
-    int m_logFrames = 0; // in the log after the writer's last commit
+    int m_logFrames = 0;        // in the log after the writer's last commit
+    int m_logFd = -1;           // the log, read for its header
+    quint64 m_logSalts = 0;     // its header's salts after the writer's last commit
+    quint64 m_stampedSalts = 0; // and after the last identity written
     std::unique_ptr<Connection> m_writer;
     std::mutex m_writeMutex;
     std::mutex m_readersMutex;

@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <sqlite3.h>
 
 namespace {
@@ -132,7 +133,7 @@ TEST(DevServerStoreLog, ALogNotTheStoresOwnIsSetAsideAlone)
         const char* why; // what the console says of it; none for the store's own
     } cases[] = {
         {"the log of a first start of a server before stores kept an identity", Log::FirstStartBefore,
-         "does not carry the store's identity"},
+         "carries no store's identity"},
         {"the log of a new store, made by a first start that was killed", Log::NewStore, "another store"},
         {"an earlier log of this store, from before a restart", Log::EarlierOfThisStore, "from another time"},
         {"the store's own log, left by a kill", Log::OwnAfterAKill, nullptr},
@@ -333,4 +334,37 @@ TEST(DevServerStoreLog, WhatIsSetAsideTogetherKeepsOneStampWhenAStartIsStoppedBe
         ASSERT_NO_FATAL_FAILURE(copyOver(data.filePath(kept.first()) + QLatin1String(suffix),
                                          storeIn(back.path()) + QLatin1String(suffix)));
     EXPECT_EQ(testsupport::DevLedger(storeIn(back.path())).balanceFen(DemoData::kUser), kUsedWalletFen + 100);
+}
+
+// Another program's checkpoint (the operator's SQLite shell, say) can take the whole log while the server runs,
+// so that the server's next write begins a new log without the identity first: the server writes it right
+// after, and a kill then loses nothing it answered.
+TEST(DevServerStoreLog, AWriteAfterAnotherProgramsCheckpointOutlivesAKill)
+{
+    QTemporaryDir dir;
+    const QString store = storeIn(dir.path());
+    testsupport::DevServerProcess server(dir.path());
+    ASSERT_TRUE(server.start()) << server.log().toStdString();
+    {
+        const testsupport::DevLedger ledger(store);
+        ASSERT_TRUE(ledger.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
+        ASSERT_EQ(QFileInfo(store + QStringLiteral("-wal")).size(), 0) << "the checkpoint did not take the log";
+    }
+    httplib::Client client("127.0.0.1", server.port());
+    const auto login = client.Post("/xq-app-inf/user/login",
+                                   QStringLiteral(R"({"usercode":"%1","password":"%2","type":"1"})")
+                                       .arg(DemoData::kUser, DemoData::kPassword)
+                                       .toStdString(),
+                                   "application/json");
+    ASSERT_TRUE(login);
+    ASSERT_NE(login->body.find("\"000000\""), std::string::npos) << login->body;
+    server.kill();
+    ASSERT_GT(QFileInfo(store + QStringLiteral("-wal")).size(), 0);
+
+    const ServerRun next = ServerRun::on(dir.path());
+    ASSERT_TRUE(next.listened) << next.errors.toStdString();
+    EXPECT_FALSE(next.errors.contains(QStringLiteral("not the store's own"))) << next.errors.toStdString();
+    EXPECT_EQ(testsupport::DevLedger(store).number(
+                  QStringLiteral("SELECT COUNT(*) FROM sessions WHERE usercode = '%1'").arg(DemoData::kUser)),
+              1);
 }
