@@ -16,7 +16,6 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <sqlite3.h>
 
 namespace {
@@ -350,14 +349,8 @@ TEST(DevServerStoreLog, AWriteAfterAnotherProgramsCheckpointOutlivesAKill)
         ASSERT_TRUE(ledger.exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")));
         ASSERT_EQ(QFileInfo(store + QStringLiteral("-wal")).size(), 0) << "the checkpoint did not take the log";
     }
-    httplib::Client client("127.0.0.1", server.port());
-    const auto login = client.Post("/xq-app-inf/user/login",
-                                   QStringLiteral(R"({"usercode":"%1","password":"%2","type":"1"})")
-                                       .arg(DemoData::kUser, DemoData::kPassword)
-                                       .toStdString(),
-                                   "application/json");
-    ASSERT_TRUE(login);
-    ASSERT_NE(login->body.find("\"000000\""), std::string::npos) << login->body;
+    const std::string login = demoLoginAnswer(server.port());
+    ASSERT_NE(login.find("\"000000\""), std::string::npos) << login;
     server.kill();
     ASSERT_GT(QFileInfo(store + QStringLiteral("-wal")).size(), 0);
 
