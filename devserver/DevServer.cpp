@@ -160,8 +160,8 @@ bool DevServer::makeRoomForStore(const QString& storePath, QString* error) const
             const auto kept = SetAside::alone(storePath, foreign.file, error);
             if (!kept)
                 return false;
-            say(QStringLiteral("%1 is not the store's own %2: %3. It is set aside alone as %4, and the store "
-                               "opens with its own rows")
+            say(QStringLiteral("%1 is not the store's own %2: %3. It is set aside alone as %4, so that the store "
+                               "keeps its own rows")
                     .arg(foreign.file, foreign.kind, foreign.why, *kept));
         }
     }
