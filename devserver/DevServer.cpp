@@ -30,7 +30,9 @@
 #include "parking/PlateRoutes.h"
 #include "parking/RuleRoutes.h"
 #include "parking/StaffRoutes.h"
+#include "store/OwnLog.h"
 #include "store/Schema.h"
+#include "store/SetAside.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -97,40 +99,6 @@ bool refusedBeforeBody(const httplib::Request& request, httplib::Response& respo
     return false;
 }
 
-// Sets the store aside with all that goes with it, under one free stamp: "devserver.db.old-<time>" with its
-// journal and logs beside it, and the folder of its pictures as "files.old-<time>". Nothing is removed. The
-// store goes first, so that a stop half-way never leaves it without its log; what is left behind is set aside
-// by the next start (see start()). Returns where the store (or what was found of it) is kept.
-std::optional<QString> setAside(const QString& path, QString* error)
-{
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString pictures = Files::folderBeside(path);
-    QString suffix = QStringLiteral(".old-") + stamp;
-    const auto taken = [&] {
-        if (QFileInfo::exists(pictures + suffix))
-            return true;
-        for (const QString& member : QStringList{path} + Store::companions(path)) {
-            if (QFileInfo::exists(member.left(path.size()) + suffix + member.mid(path.size())))
-                return true;
-        }
-        return false;
-    };
-    for (int n = 2; taken(); ++n)
-        suffix = QStringLiteral(".old-%1-%2").arg(stamp).arg(n);
-    QStringList kept;
-    for (const QString& member : QStringList{path} + Store::companions(path) + QStringList{pictures}) {
-        if (!QFileInfo::exists(member))
-            continue;
-        const QString aside = member == pictures ? pictures + suffix : path + suffix + member.mid(path.size());
-        if (!QDir().rename(member, aside)) {
-            *error = QStringLiteral("cannot set %1 aside as %2").arg(member, aside);
-            return std::nullopt;
-        }
-        kept.append(QFileInfo(aside).fileName());
-    }
-    return QStringLiteral("%1 (%2)").arg(QFileInfo(path).absolutePath(), kept.join(QStringLiteral(", ")));
-}
-
 } // namespace
 
 DevServer::DevServer(Options options)
@@ -162,12 +130,21 @@ bool DevServer::makeRoomForStore(const QString& storePath, QString* error) const
     const auto anyExists = [](const QStringList& files) {
         return std::any_of(files.begin(), files.end(), [](const QString& file) { return QFileInfo::exists(file); });
     };
+    const auto say = [](const QString& what) { Console::error(QStringLiteral("chenglan-devserver: %1").arg(what)); };
     const auto setAsideSaying = [&](const QString& what) {
-        const auto kept = setAside(storePath, error);
+        const auto kept = SetAside::together(storePath, error);
         if (kept)
-            Console::error(QStringLiteral("chenglan-devserver: %1; it is kept in %2").arg(what, *kept));
+            say(QStringLiteral("%1; it is kept in %2").arg(what, *kept));
         return kept.has_value();
     };
+    const auto resumed = SetAside::resume(storePath, error);
+    if (!resumed)
+        return false;
+    if (!resumed->isEmpty())
+        say(*resumed);
+    if (const QStringList removed = Store::removeUnfinishedNew(storePath); !removed.isEmpty())
+        say(QStringLiteral("removed what a start stopped while it made a new store left (it was never in use): %1")
+                .arg(removed.join(QStringLiteral(", "))));
     if (!QFileInfo::exists(storePath)) {
         // A journal, a log or pictures without their store (left by a stop half-way through setting it aside,
         // or by hand): a new store must not take them for its own, and SQLite drops a log or journal beside a
@@ -176,11 +153,23 @@ bool DevServer::makeRoomForStore(const QString& storePath, QString* error) const
             return true;
         return setAsideSaying(QStringLiteral("files of a store were found without it"));
     }
+    const bool holdsNothing = Store::neverFinished(storePath);
+    if (!holdsNothing) {
+        // Before anything opens the store: a log or journal that is not its own would change it.
+        for (const OwnLog::Foreign& foreign : OwnLog::foreignBeside(storePath)) {
+            const auto kept = SetAside::alone(storePath, foreign.file, error);
+            if (!kept)
+                return false;
+            say(QStringLiteral("%1 is not the store's own %2: %3. It is set aside alone as %4, so that the store "
+                               "keeps its own rows")
+                    .arg(foreign.file, foreign.kind, foreign.why, *kept));
+        }
+    }
     if (m_options.freshStore)
         return setAsideSaying(QStringLiteral("the old store is set aside for a fresh one"));
     if (Store::checkExisting(storePath, error))
         return true;
-    if (!Store::neverFinished(storePath)) {
+    if (!holdsNothing) {
         if (QFileInfo::exists(storePath + QStringLiteral("-journal")))
             *error += QStringLiteral(" (a rollback journal lies beside it, as %1-journal)").arg(storePath);
         *error +=
@@ -229,6 +218,11 @@ bool DevServer::start(QString* error)
     const QString storePath = QDir(m_options.dataDir).filePath(QStringLiteral("devserver.db"));
     if (!makeRoomForStore(storePath, error))
         return false;
+    // A new store is made whole under a name of its own before it takes the store's name.
+    if (!QFileInfo::exists(storePath) && !Store::create(storePath, Schema::migrate, error)) {
+        *error = QStringLiteral("cannot make a new store: %1").arg(*error);
+        return false;
+    }
     if (!m_store.open(storePath, error) || !ServerKeys::load(m_options.dataDir, error))
         return false;
     if (!Schema::migrate(m_store, error)) {

@@ -238,11 +238,11 @@ bool Schema::migrate(Store& store, QString* error)
                      .arg(latestVersion());
         return false;
     }
-    // A store being made has no tables yet; one with tables is upgraded, which takes a while for a long
-    // history, so the console says what is going on.
+    // A store being made has no tables yet (but the store's own identity); one with tables is upgraded, which
+    // takes a while for a long history, so the console says what is going on.
     bool existing = false;
     {
-        Store::Statement tables(store, "SELECT 1 FROM sqlite_master LIMIT 1");
+        Store::Statement tables(store, "SELECT 1 FROM sqlite_master WHERE name != 'store_identity' LIMIT 1");
         existing = tables.next();
     }
     for (int next = int(version) + 1; next <= latestVersion(); ++next) {

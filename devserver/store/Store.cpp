@@ -1,17 +1,21 @@
 #include "store/Store.h"
 
 #include "Console.h"
+#include "store/OwnLog.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
 #include <mutex>
+#include <unistd.h>
 #include <unordered_map>
 
 // One SQLite connection and the statements prepared on it, kept by their text for the next call. A
@@ -129,6 +133,8 @@ Store::~Store()
 {
     m_readers.clear();
     m_writer.reset();
+    if (m_logFd >= 0)
+        ::close(m_logFd);
 }
 
 namespace {
@@ -165,9 +171,11 @@ bool Store::checkExisting(const QString& path, QString* error)
         *error = QStringLiteral("the store %1 is empty (0 bytes)").arg(path);
         return false;
     }
-    // Read-only: a refused store is left exactly as it is.
+    // Read-only: a refused store is left exactly as it is. Only the store's own journal, of a switch to its log
+    // cut short, is rolled back first: that is the store as it was.
     QString problem;
-    sqlite3* db = openConnection(path, SQLITE_OPEN_READONLY, &problem);
+    sqlite3* db =
+        openConnection(path, OwnLog::ownJournalBeside(path) ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY, &problem);
     if (db) {
         sqlite3_stmt* check = nullptr;
         if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK &&
@@ -261,6 +269,70 @@ QStringList Store::companions(const QString& path)
     return {path + QStringLiteral("-journal"), path + QStringLiteral("-wal"), path + QStringLiteral("-shm")};
 }
 
+namespace {
+
+// The log's size, in frames, beyond which the writer copies it into the store after a write (SQLite's own
+// bound is 1000: another program's connection, which still checkpoints by it, then seldom has to).
+constexpr int kMergeFrames = 800;
+
+bool fsyncPath(const QString& path, int flags)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return synced;
+}
+
+QString newStorePrefix(const QString& path)
+{
+    return QFileInfo(path).fileName() + QStringLiteral(".new-");
+}
+
+} // namespace
+
+bool Store::create(const QString& path, const std::function<bool(Store&, QString*)>& make, QString* error)
+{
+    const QString made = path + QStringLiteral(".new-") + QString::number(QRandomGenerator::system()->generate64(), 16);
+    {
+        Store store;
+        if (!store.open(made, error) || !make(store, error))
+            return false;
+        if (sqlite3_wal_checkpoint_v2(store.m_writer->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) !=
+            SQLITE_OK) {
+            *error = QStringLiteral("cannot merge the log of the new store %1").arg(made);
+            return false;
+        }
+    } // closed: the last connection removes the empty log and its index
+    for (const QString& beside : companions(made)) {
+        if (QFileInfo::exists(beside)) {
+            *error = QStringLiteral("the new store %1 left %2 beside it").arg(made, beside);
+            return false;
+        }
+    }
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!fsyncPath(made, O_RDONLY) ||
+        ::renameat2(AT_FDCWD, QFile::encodeName(made).constData(), AT_FDCWD, QFile::encodeName(path).constData(),
+                    RENAME_NOREPLACE) != 0 ||
+        !fsyncPath(folder, O_RDONLY | O_DIRECTORY)) {
+        *error = QStringLiteral("cannot put the new store %1 in place as %2: %3")
+                     .arg(made, path, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    return true;
+}
+
+QStringList Store::removeUnfinishedNew(const QString& path)
+{
+    const QDir folder = QFileInfo(path).absoluteDir();
+    QStringList removed;
+    for (const QString& name : folder.entryList({newStorePrefix(path) + QLatin1Char('*')}, QDir::Files)) {
+        if (QFile::remove(folder.filePath(name)))
+            removed.append(name);
+    }
+    return removed;
+}
+
 bool Store::open(const QString& path, QString* error)
 {
     m_path = path;
@@ -274,7 +346,98 @@ bool Store::open(const QString& path, QString* error)
             *error = QString::fromUtf8(sqlite3_errmsg(m_writer->db));
         return false;
     }
+    // The hook takes the place of SQLite's own checkpoints after a commit. It also reads the salts in the log's
+    // header, which change when a commit begins a new log.
+    sqlite3_wal_hook(
+        m_writer->db,
+        [](void* opaque, sqlite3*, const char*, int frames) {
+            auto* store = static_cast<Store*>(opaque);
+            store->m_logFrames = frames;
+            if (store->m_logFd < 0 || ::pread(store->m_logFd, &store->m_logSalts, sizeof(store->m_logSalts), 16) !=
+                                          ssize_t(sizeof(store->m_logSalts)))
+                store->m_logSalts = 0;
+            return SQLITE_OK;
+        },
+        this);
+    // What the last server wrote goes into the store's own pages, so the log this server begins starts with
+    // the identity (another program holding the store open may keep part of it in the log: it is the same log).
+    sqlite3_wal_checkpoint_v2(m_writer->db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    // SQLite keeps the log file from the first read on, until the last connection closes.
+    m_logFd = ::open(QFile::encodeName(path + QStringLiteral("-wal")).constData(), O_RDONLY | O_CLOEXEC);
+    if (!stampIdentity()) {
+        if (error)
+            *error = QStringLiteral("cannot write the store's identity: %1")
+                         .arg(QString::fromUtf8(sqlite3_errmsg(m_writer->db)));
+        return false;
+    }
     return true;
+}
+
+bool Store::stampIdentity()
+{
+    sqlite3* db = m_writer->db;
+    const auto run = [db](const char* sql, const QByteArray& text = QByteArray()) {
+        sqlite3_stmt* statement = nullptr;
+        bool done = sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) == SQLITE_OK;
+        if (done && !text.isNull())
+            done = sqlite3_bind_text(statement, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT) == SQLITE_OK;
+        done = done && sqlite3_step(statement) == SQLITE_DONE;
+        sqlite3_finalize(statement);
+        return done;
+    };
+    if (!m_identity.isEmpty()) {
+        const bool stamped =
+            run("UPDATE store_identity SET mark = ? WHERE id = 1", OwnLog::mark(m_identity, ++m_generation));
+        m_stampedSalts = m_logSalts;
+        return stamped;
+    }
+    if (!run("BEGIN IMMEDIATE"))
+        return false;
+    std::optional<OwnLog::Identity> kept;
+    if (run("CREATE TABLE IF NOT EXISTS store_identity(id INTEGER PRIMARY KEY CHECK(id = 1), mark TEXT NOT NULL)")) {
+        sqlite3_stmt* read = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT mark FROM store_identity WHERE id = 1", -1, &read, nullptr) == SQLITE_OK &&
+            sqlite3_step(read) == SQLITE_ROW)
+            kept = OwnLog::find(
+                QByteArray(static_cast<const char*>(sqlite3_column_blob(read, 0)), sqlite3_column_bytes(read, 0)));
+        sqlite3_finalize(read);
+    }
+    if (kept) {
+        m_identity = kept->id;
+    } else {
+        quint64 random[2];
+        QRandomGenerator::system()->fillRange(random);
+        m_identity = QByteArray(reinterpret_cast<const char*>(random), sizeof(random)).toHex();
+    }
+    m_generation = kept ? kept->generation + 1 : 1;
+    const char* write =
+        kept ? "UPDATE store_identity SET mark = ? WHERE id = 1" : "INSERT INTO store_identity(id, mark) VALUES (1, ?)";
+    if (run(write, OwnLog::mark(m_identity, m_generation)) && run("COMMIT")) {
+        m_stampedSalts = m_logSalts;
+        return true;
+    }
+    run("ROLLBACK");
+    m_identity.clear();
+    return false;
+}
+
+void Store::mergeGrownLog()
+{
+    if (!sqlite3_get_autocommit(m_writer->db))
+        return;
+    // Another program's checkpoint took the whole log and this write began a new one: the identity follows at
+    // once (a kill before it could lose only this write, which is not answered yet).
+    if (m_logSalts != m_stampedSalts && !stampIdentity())
+        logError(m_writer->db, QStringLiteral("the store's identity"));
+    if (m_logFrames < kMergeFrames)
+        return;
+    int logged = 0;
+    int copied = 0;
+    if (sqlite3_wal_checkpoint_v2(m_writer->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied) != SQLITE_OK)
+        return;
+    // All of it is in the store: the next write may begin a new log, and this is it.
+    if (copied == logged && !stampIdentity())
+        logError(m_writer->db, QStringLiteral("the store's identity"));
 }
 
 Store::Access Store::lock()
@@ -341,6 +504,7 @@ void Store::release(Access::Kind kind)
     Connection* connection = held->connection;
     dropInnermost(this);
     if (kind == Access::Kind::Write) {
+        mergeGrownLog();
         m_writeMutex.unlock();
         // A read that this write ran inside sees what was written from here on.
         if (const Held* reader = innermost(this); reader && !reader->writer) {

@@ -52,7 +52,7 @@ public:
 
     // An existing store must be whole before it is opened: an empty file, or one that fails SQLite's quick
     // check, is refused (never changed; set aside for a new store only when it neverFinished()). A missing
-    // file is a first start.
+    // file is a first start. A journal that is the store's own (OwnLog) is rolled back before the check.
     static bool checkExisting(const QString& path, QString* error);
     // True for a store that holds nothing: a file of 0 bytes, or one whose first creation was cut short. That
     // is a store whose own pages, read as they are (with what its log committed, without the journal), have no
@@ -61,6 +61,17 @@ public:
     static bool neverFinished(const QString& path);
     // The files that belong to the store beside it: its rollback journal, its write-ahead log and its index.
     static QStringList companions(const QString& path);
+    // Makes a new store at path: under a name of its own beside it (path.new-<random>), filled by `make`, its log
+    // merged into it so that nothing lies beside it, written to disk, and only then renamed to path. A start
+    // stopped half-way leaves no file that SQLite would pair with path.
+    static bool create(const QString& path, const std::function<bool(Store&, QString*)>& make, QString* error);
+    // Removes what a start stopped while it made a new store left (never a store that was renamed into place);
+    // returns the names removed.
+    static QStringList removeUnfinishedNew(const QString& path);
+    // Opens the store (made if missing) and merges the log that its last server left into it. Every log the
+    // store begins starts with a commit that carries the store's identity (see OwnLog), so the store takes
+    // over checkpoints from SQLite: after one that copied the whole log into the store, the next write may
+    // begin a new log, and the store writes its identity first.
     bool open(const QString& path, QString* error);
     // Writes: one writer at a time.
     Access lock();
@@ -118,8 +129,18 @@ private:
     void release(Access::Kind kind);
     Connection* takeReader();
     void logError(sqlite3* db, const QString& what) const;
+    // Writes the identity's next generation as a commit of its own (made on first use); false on error.
+    bool stampIdentity();
+    // Copies what the log holds into the store, as far as readers let it, when the log has grown.
+    void mergeGrownLog();
 
     QString m_path;
+    QByteArray m_identity; // 32 hex digits
+    quint64 m_generation = 0;
+    int m_logFrames = 0;        // in the log after the writer's last commit
+    int m_logFd = -1;           // the log, read for its header
+    quint64 m_logSalts = 0;     // its header's salts after the writer's last commit
+    quint64 m_stampedSalts = 0; // and after the last identity written
     std::unique_ptr<Connection> m_writer;
     std::mutex m_writeMutex;
     std::mutex m_readersMutex;

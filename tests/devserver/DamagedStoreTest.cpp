@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <sqlite3.h>
 
 namespace {
@@ -154,12 +153,6 @@ TEST(DevServerStore, AFreshStoreKeepsTheOldOneAside)
     // The new store holds the demo data and starts again without the flag.
     testsupport::DevServerProcess again(dir.path());
     ASSERT_TRUE(again.start()) << again.log().toStdString();
-    httplib::Client client("127.0.0.1", again.port());
-    const auto login = client.Post("/xq-app-inf/user/login",
-                                   QStringLiteral(R"({"usercode":"%1","password":"%2","type":"1"})")
-                                       .arg(DemoData::kUser, DemoData::kPassword)
-                                       .toStdString(),
-                                   "application/json");
-    ASSERT_TRUE(login);
-    EXPECT_NE(login->body.find("\"000000\""), std::string::npos) << login->body;
+    const std::string login = demoLoginAnswer(again.port());
+    EXPECT_NE(login.find("\"000000\""), std::string::npos) << login;
 }

@@ -3,9 +3,14 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 
-ServerRun ServerRun::on(const QString& dataDir, const QStringList& extra)
+#include "demo/DemoData.h"
+
+#include <httplib.h>
+
+ServerRun ServerRun::on(const QString& dataDir, const QStringList& extra, const QProcessEnvironment& environment)
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(QStringLiteral(CHENGLAN_DEVSERVER_PATH),
                   QStringList{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), dataDir} +
                       extra);
@@ -30,4 +35,15 @@ ServerRun ServerRun::on(const QString& dataDir, const QStringList& extra)
     }
     run.errors = QString::fromUtf8(process.readAllStandardError());
     return run;
+}
+
+std::string demoLoginAnswer(int port)
+{
+    httplib::Client client("127.0.0.1", port);
+    const auto login = client.Post("/xq-app-inf/user/login",
+                                   QStringLiteral(R"({"usercode":"%1","password":"%2","type":"1"})")
+                                       .arg(DemoData::kUser, DemoData::kPassword)
+                                       .toStdString(),
+                                   "application/json");
+    return login ? login->body : std::string();
 }

@@ -1,6 +1,7 @@
 // A first start killed before its store was made leaves a store file and the journal of its first write: the
 // next start sets them aside, makes the store afresh and says so. A store that holds anything, with a version
-// or rows, is still refused and left as it is, whatever journal lies beside it.
+// or rows, is never taken for one: with its own journal it is refused and left as it is, and a journal that is
+// not its own is set aside alone.
 #include "demo/DemoData.h"
 #include "support/DevLedger.h"
 #include "support/DevServerProcess.h"
@@ -165,15 +166,47 @@ TEST(DevServerUnfinishedStore, AStoreThatHoldsAnythingIsStillRefused)
     }
 }
 
-TEST(DevServerUnfinishedStore, AUsedStoreBesideAFirstStartsJournalIsKept)
+namespace {
+
+// The journal a store's own switch to its log leaves when the switch is cut short: its header records the
+// store's length as it is, and it holds the store's first page as it was (in the rollback journal's mode).
+void writeOwnSwitchJournal(const QString& store)
+{
+    const QByteArray pages = contents(store);
+    const qint64 pageSize = (uchar(pages[16]) << 8) | uchar(pages[17]);
+    QByteArray first = pages.left(pageSize);
+    first[18] = first[19] = 1;
+    quint32 checksum = 0; // from the header's start of 0: every 200th byte from the end
+    for (qint64 i = pageSize - 200; i > 0; i -= 200)
+        checksum += uchar(first[i]);
+    const auto bigEndian = [](quint32 value) {
+        return QByteArray::fromHex(QByteArray::number(value, 16).rightJustified(8, '0'));
+    };
+    const QByteArray header = QByteArray::fromHex("d9d505f920a163d7") + bigEndian(1) + bigEndian(0) +
+                              bigEndian(quint32(pages.size() / pageSize)) + bigEndian(512) +
+                              bigEndian(quint32(pageSize));
+    QFile journal(store + QStringLiteral("-journal"));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    const QByteArray whole = header.leftJustified(512, '\0') + bigEndian(1) + first + bigEndian(checksum);
+    ASSERT_EQ(journal.write(whole), whole.size());
+}
+
+} // namespace
+
+// A journal beside a store in use is its own only when it fits the store; one left by a first start says the
+// store was 0 pages long, and rolled back it would empty the store (as would any program that opened the two
+// later): it is set aside alone, under a name SQLite pairs with no store, and the store starts with its rows.
+TEST(DevServerUnfinishedStore, AUsedStoreBesideAFirstStartsJournalStartsWithItsRows)
 {
     const struct
     {
         const char* name;
-        bool killed; // its last rows are still in its log, beside it
+        bool killed;     // its last rows are still in its log, beside it
+        bool ownJournal; // the journal is the store's own, and is rolled back
     } stores[] = {
-        {"a store stopped cleanly", false},
-        {"a store killed, its rows in its log", true},
+        {"a store stopped cleanly", false, false},
+        {"a store killed, its rows in its log", true, false},
+        {"a store beside its own journal, of its switch to its log", false, true},
     };
     for (const auto& c : stores) {
         SCOPED_TRACE(c.name);
@@ -194,30 +227,30 @@ TEST(DevServerUnfinishedStore, AUsedStoreBesideAFirstStartsJournalIsKept)
                 used.kill();
         }
         ASSERT_EQ(QFile::exists(store + QStringLiteral("-wal")), c.killed);
-        // Beside it, the journal of a first start killed early (a saved store copied back into its folder).
-        ASSERT_NO_FATAL_FAILURE(writeFirstStartJournal(store));
-        const QByteArray before = contents(store);
-        const QByteArray logBefore = contents(store + QStringLiteral("-wal"));
+        if (c.ownJournal)
+            ASSERT_NO_FATAL_FAILURE(writeOwnSwitchJournal(store));
+        else
+            ASSERT_NO_FATAL_FAILURE(writeFirstStartJournal(store));
+        const QByteArray journal = contents(store + QStringLiteral("-journal"));
 
         const Start start = startOn(dir.path());
-        // Whatever the start decides, the store's pages, and its log, are still in the folder, and it says where.
-        QString keptAs;
-        for (const QString& name : QDir(dir.path()).entryList(QDir::Files)) {
-            const QString kept = QDir(dir.path()).filePath(name);
-            if (contents(kept) == before && contents(kept + QStringLiteral("-wal")) == logBefore)
-                keptAs = name;
+        ASSERT_TRUE(start.served) << start.console.toStdString();
+        EXPECT_FALSE(start.console.contains(QStringLiteral("damaged")) ||
+                     start.console.contains(QStringLiteral("never finished")))
+            << start.console.toStdString();
+        EXPECT_TRUE(QDir(dir.path()).entryList({QStringLiteral("devserver.db.*")}).isEmpty())
+            << "the store was set aside";
+        EXPECT_EQ(testsupport::DevLedger(store).balanceFen(DemoData::kUser), balance);
+        const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("devserver.db-journal.*")}, QDir::Files);
+        if (c.ownJournal) {
+            EXPECT_TRUE(aside.isEmpty()) << start.console.toStdString();
+            continue;
         }
-        ASSERT_FALSE(keptAs.isEmpty()) << "the store is lost: " << start.console.toStdString();
-        EXPECT_TRUE(start.console.contains(keptAs)) << start.console.toStdString();
-        EXPECT_FALSE(start.console.contains(QStringLiteral("never finished"))) << start.console.toStdString();
-
-        // Put back without the journal, it holds the wallet as it was.
-        QTemporaryDir back;
-        const QString restored = QDir(back.path()).filePath(QStringLiteral("devserver.db"));
-        for (const char* suffix : {"", "-wal"}) {
-            const QString kept = QDir(dir.path()).filePath(keptAs) + QLatin1String(suffix);
-            ASSERT_TRUE(!QFile::exists(kept) || QFile::copy(kept, restored + QLatin1String(suffix)));
-        }
-        EXPECT_EQ(testsupport::DevLedger(restored).balanceFen(DemoData::kUser), balance);
+        ASSERT_EQ(aside.size(), 1) << QDir(dir.path()).entryList().join(u' ').toStdString();
+        EXPECT_TRUE(aside.first().startsWith(QLatin1String("devserver.db-journal.foreign-")));
+        EXPECT_EQ(contents(QDir(dir.path()).filePath(aside.first())), journal);
+        EXPECT_TRUE(start.console.contains(store + QStringLiteral("-journal is not the store's own")) &&
+                    start.console.contains(QStringLiteral("0 pages long")) && start.console.contains(aside.first()))
+            << start.console.toStdString();
     }
 }
