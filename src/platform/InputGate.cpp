@@ -12,6 +12,9 @@ struct GateState
     QDeadlineTimer until{0};
     QElapsedTimer lastPress; // invalid until the first press
     bool burstSawMove = false;
+    // Every change of the screens, sliding or at once, and its count at the last press.
+    quint64 changes = 0;
+    quint64 changesAtPress = 0;
 };
 GateState& state()
 {
@@ -30,6 +33,7 @@ bool inBurst()
 // Screens begin to move: the burst under way, if any, moved them (its first click, or a late answer to it).
 void screensMove()
 {
+    ++state().changes;
     if (inBurst())
         state().burstSawMove = true;
 }
@@ -50,27 +54,40 @@ void InputGate::release()
 void InputGate::holdFor(int ms)
 {
     if (ms <= 0)
-        return;
+        return screensChanged();
     const QDeadlineTimer until(ms);
     if (until.deadlineNSecs() > state().until.deadlineNSecs())
         state().until = until;
     screensMove();
 }
 
-bool InputGate::admitPress()
+void InputGate::screensChanged()
+{
+    ++state().changes;
+}
+
+bool InputGate::admitPress(Press press)
 {
     GateState& gate = state();
     if (!inBurst())
         gate.burstSawMove = false;
-    if (moving())
+    // The hand pressed twice at one spot, aiming both at what was there at the first press: a screen that
+    // came since is not what it aimed at, slides or not.
+    if (moving() || (press == Press::DoubleClick && gate.changes != gate.changesAtPress))
         gate.burstSawMove = true;
     gate.lastPress.start();
+    gate.changesAtPress = gate.changes;
     return !gate.burstSawMove;
 }
 
 bool InputGate::isHeld()
 {
     return moving() || (state().burstSawMove && inBurst());
+}
+
+bool InputGate::isMoving()
+{
+    return moving();
 }
 
 void InputGate::reset()

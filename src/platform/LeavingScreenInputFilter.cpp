@@ -90,9 +90,6 @@ bool LeavingScreenInputFilter::heldAtGate(QWidget* target, QEvent* event)
         m_droppedButtons &= ~Qt::MouseButtons(button);
         return true;
     }
-    case QEvent::MouseButtonDblClick:
-        // The second press of a double click was just decided; the double click goes as it went.
-        return m_droppedButtons & static_cast<QMouseEvent*>(event)->button();
     case QEvent::KeyRelease: {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!m_droppedKeys.contains(key->key()))
@@ -122,8 +119,12 @@ bool LeavingScreenInputFilter::heldAtGate(QWidget* target, QEvent* event)
     if (!qobject_cast<Window*>(target->window()))
         return false;
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        const bool held = !InputGate::admitPress();
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        // The second press of a double click comes as the double click alone (a widget takes it for a press
+        // by default): it is gated as a press is.
+        const bool held = !InputGate::admitPress(
+            event->type() == QEvent::MouseButtonDblClick ? InputGate::Press::DoubleClick : InputGate::Press::Single);
         m_droppedButtons.setFlag(static_cast<QMouseEvent*>(event)->button(), held);
         return held;
     }
@@ -139,8 +140,8 @@ bool LeavingScreenInputFilter::heldAtGate(QWidget* target, QEvent* event)
     case QEvent::TouchBegin:
         m_droppedTouch = !InputGate::admitPress();
         return m_droppedTouch;
-    default: // the wheel, a context menu: not a press, but nothing for a screen that moves
-        return InputGate::isHeld();
+    default: // the wheel, a context menu: never a press, but nothing for a screen that moves
+        return InputGate::isMoving();
     }
 }
 

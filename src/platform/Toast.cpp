@@ -1,7 +1,6 @@
 #include "platform/Toast.h"
 
 #include "platform/Animation.h"
-#include "platform/InputGate.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QMutex>
@@ -18,9 +17,6 @@ namespace platform {
 namespace {
 
 constexpr int kRecentLimit = 50;
-// A toast tells that the screen under it changed (a payment's answer, rows gone): the clicks that follow at
-// once were aimed at what was there before, and wait as long as a slide.
-constexpr int kSettleMs = 300;
 
 struct Recent
 {
@@ -97,7 +93,6 @@ Toast* Toast::showText(QWidget* parent, const QString& text, const QRect& rect, 
     toast->setGeometry(rect);
     toast->raise();
     toast->show();
-    InputGate::holdFor(Animation::duration(kSettleMs));
     {
         Recent& r = recent();
         QMutexLocker lock(&r.mutex);
