@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QtGlobal>
+
 namespace platform {
 
 // Closed while screens move: while a transition that slides a screen, a sheet or an alert in or out runs, and
@@ -8,8 +10,8 @@ namespace platform {
 // move: no hand aims at a screen that came to rest a fraction of a second ago, so however long an impatient
 // user's burst lasts, at one spot or wandering, it acts once. The gate opens when the screens are at rest and
 // the hand has paused; a press after a pause acts at once. With animations off nothing holds it, but the second
-// press of a double click still never reaches a screen that was not there at its first. A toast alone moves
-// nothing: a refusal leaves the screen as it was. The application's input filter asks it.
+// press of a double click still never reaches a screen that was not there at its first. A refusal's toast moves
+// nothing: the screen stays as it was. The application's input filter asks it.
 class InputGate
 {
 public:
@@ -31,7 +33,14 @@ public:
     // A press meant for the app's windows: true when it goes through. One that comes while screens move, or in
     // a burst that saw them move, is held back, and each such press keeps the gate closed until the hand has
     // paused. A double click's second press is held back too when screens changed since its first.
-    static bool admitPress(Press press = Press::Single);
+    // stamp is the window system's time of the press in milliseconds (0: none given): presses are one burst
+    // when either their stamps or their arrival are closer together than the pause.
+    static bool admitPress(Press press = Press::Single, ulong stamp = 0);
+    // Input (a press, a release, a key) goes on to the app: what it shows at once answers it.
+    static void inputDelivered();
+    // A toast came. One that answers the input being handled (a refusal) moves nothing; one that comes later,
+    // while a burst is under way, tells that the screen under it changed: the rest of the burst is held.
+    static void toastShown();
     // True while a press now would be held back.
     static bool isHeld();
     // True while screens move (what holds the wheel, which is never a press).

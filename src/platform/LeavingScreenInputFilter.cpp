@@ -77,6 +77,7 @@ bool LeavingScreenInputFilter::eventFilter(QObject* watched, QEvent* event)
         if (widget->isWindow())
             break;
     }
+    InputGate::inputDelivered();
     return false;
 }
 
@@ -129,7 +130,7 @@ bool LeavingScreenInputFilter::heldAtGate(QWidget* target, QEvent* event)
         return held;
     }
     case QEvent::KeyPress: {
-        const bool held = !InputGate::admitPress();
+        const bool held = !InputGate::admitPress(InputGate::Press::Single, static_cast<QKeyEvent*>(event)->timestamp());
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (held)
             m_droppedKeys.insert(key);
@@ -138,7 +139,8 @@ bool LeavingScreenInputFilter::heldAtGate(QWidget* target, QEvent* event)
         return held;
     }
     case QEvent::TouchBegin:
-        m_droppedTouch = !InputGate::admitPress();
+        m_droppedTouch =
+            !InputGate::admitPress(InputGate::Press::Single, static_cast<QInputEvent*>(event)->timestamp());
         return m_droppedTouch;
     default: // the wheel, a context menu: never a press, but nothing for a screen that moves
         return InputGate::isMoving();

@@ -1,6 +1,7 @@
 #include "platform/Toast.h"
 
 #include "platform/Animation.h"
+#include "platform/InputGate.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QMutex>
@@ -93,6 +94,7 @@ Toast* Toast::showText(QWidget* parent, const QString& text, const QRect& rect, 
     toast->setGeometry(rect);
     toast->raise();
     toast->show();
+    InputGate::toastShown();
     {
         Recent& r = recent();
         QMutexLocker lock(&r.mutex);

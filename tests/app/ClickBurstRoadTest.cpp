@@ -209,7 +209,10 @@ protected:
     }
     // A click at a point of the window, stamped with the time now: the window routes it to the widget under
     // the point, and pairs it with the one before into a double click when both are at one spot.
-    void clickAt(const QPoint& point) { testsupport::DesktopMouse::click(window.windowHandle(), point); }
+    void clickAt(const QPoint& point, ulong at = testsupport::DesktopMouse::now())
+    {
+        testsupport::DesktopMouse::click(window.windowHandle(), point, at);
+    }
     int overMenu() const
     {
         const auto stack = navigation() ? navigation()->viewControllers() : QList<platform::ViewController*>();
@@ -591,7 +594,7 @@ TEST_P(ClickBurstRoadTest, OneActionPerBurst)
     })) << "the button is covered";
     int click = 0;
     testsupport::burst(burst.clicks, burst.gapMs,
-                       [&] { clickAt(point + QPoint(burst.wander ? (click++ % 2 ? 8 : -7) : 0, 0)); });
+                       [&](ulong at) { clickAt(point + QPoint(burst.wander ? (click++ % 2 ? 8 : -7) : 0, 0), at); });
 
     // Done: the intended request answered, its screen on top and at rest; then what the other clicks would
     // have started has time to show.

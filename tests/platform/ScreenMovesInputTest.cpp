@@ -120,9 +120,9 @@ protected:
 
     // A click at the window's centre, or 15 px beside it, routed by the window to the widget under it as a
     // real one is, stamped with the time now: two at one spot close together make a double click.
-    void clickCentre(int dx = 0)
+    void clickCentre(int dx = 0, ulong at = DesktopMouse::now())
     {
-        DesktopMouse::click(window.windowHandle(), window.rect().center() + QPoint(dx, 0), DesktopMouse::now() + later);
+        DesktopMouse::click(window.windowHandle(), window.rect().center() + QPoint(dx, 0), at + later);
     }
     // The next click comes a while after the last one, as a user's next try does: it makes no double click with
     // it.
@@ -391,8 +391,8 @@ TEST_F(ScreenMovesInputTest, ABurstActsOnceHoweverLong)
             });
             QElapsedTimer sinceLast;
             int click = 0;
-            testsupport::burst(row.clicks, row.gapMs, [&] {
-                clickCentre(wander && ++click % 2 ? 15 : 0);
+            testsupport::burst(row.clicks, row.gapMs, [&](ulong at) {
+                clickCentre(wander && ++click % 2 ? 15 : 0, at);
                 sinceLast.start();
             });
             ASSERT_TRUE(waitUntil([&] { return (row.toast || pushed) && !platform::InputGate::isHeld(); }))

@@ -15,7 +15,8 @@ namespace testsupport {
 class DesktopMouse
 {
 public:
-    // Now, on the clock the presses are stamped with.
+    // Now, on the clock the presses are stamped with. It starts far past QTest's own stamps, so that a click of
+    // QTest's never seems to follow one of these closely.
     static ulong now()
     {
         static const QElapsedTimer clock = [] {
@@ -23,7 +24,7 @@ public:
             started.start();
             return started;
         }();
-        return ulong(clock.elapsed()) + 1;
+        return ulong(clock.elapsed()) + 100'000'000;
     }
 
     // At a point of the window: the window routes it to the widget under the point.
