@@ -103,9 +103,13 @@ void InputGate::inputDelivered()
     if (gate.inputUnderWay || !QCoreApplication::instance())
         return;
     gate.inputUnderWay = true;
-    // Posted: it runs once the input and what it does at once are over.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] { state().inputUnderWay = false; }, Qt::QueuedConnection);
+    // Posted: it runs once the input and what it does at once are over, if nothing else came first.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), &InputGate::inputOver, Qt::QueuedConnection);
+}
+
+void InputGate::inputOver()
+{
+    state().inputUnderWay = false;
 }
 
 void InputGate::toastShown()

@@ -36,8 +36,10 @@ public:
     // stamp is the window system's time of the press in milliseconds (0: none given): presses are one burst
     // when either their stamps or their arrival are closer together than the pause.
     static bool admitPress(Press press = Press::Single, ulong stamp = 0);
-    // Input (a press, a release, a key) goes on to the app: what it shows at once answers it.
+    // Input (a press, a release, a key) goes on to the app: what it shows at once answers it, until the event
+    // loop moves on to something else (a timer, a network answer, a queued call).
     static void inputDelivered();
+    static void inputOver();
     // A toast came. One that answers the input being handled (a refusal) moves nothing; one that comes later,
     // while a burst is under way, tells that the screen under it changed: the rest of the burst is held.
     static void toastShown();

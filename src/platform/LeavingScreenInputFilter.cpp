@@ -67,6 +67,16 @@ void LeavingScreenInputFilter::install()
 
 bool LeavingScreenInputFilter::eventFilter(QObject* watched, QEvent* event)
 {
+    switch (event->type()) {
+    case QEvent::Timer:
+    case QEvent::SockAct:
+    case QEvent::MetaCall:
+        // The event loop has moved on from the input: what comes now (an answer, a timer) does not answer it.
+        InputGate::inputOver();
+        return false;
+    default:
+        break;
+    }
     if (!isUserInput(event->type()) || !watched->isWidgetType())
         return false;
     if (heldAtGate(static_cast<QWidget*>(watched), event))

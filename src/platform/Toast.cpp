@@ -94,7 +94,9 @@ Toast* Toast::showText(QWidget* parent, const QString& text, const QRect& rect, 
     toast->setGeometry(rect);
     toast->raise();
     toast->show();
-    InputGate::toastShown();
+    // With animations off nothing holds the input gate, a toast no more than a slide.
+    if (Animation::enabled())
+        InputGate::toastShown();
     {
         Recent& r = recent();
         QMutexLocker lock(&r.mutex);
