@@ -134,9 +134,11 @@ bool LeavingScreenInputFilter::heldAtGate(QWidget* target, QEvent* event)
     case QEvent::MouseButtonDblClick: {
         // The second press of a double click comes as the double click alone (a widget takes it for a press
         // by default): it is gated as a press is.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
         const bool held = !InputGate::admitPress(
-            event->type() == QEvent::MouseButtonDblClick ? InputGate::Press::DoubleClick : InputGate::Press::Single);
-        m_droppedButtons.setFlag(static_cast<QMouseEvent*>(event)->button(), held);
+            event->type() == QEvent::MouseButtonDblClick ? InputGate::Press::DoubleClick : InputGate::Press::Single,
+            mouse->timestamp());
+        m_droppedButtons.setFlag(mouse->button(), held);
         return held;
     }
     case QEvent::KeyPress: {
