@@ -3,12 +3,18 @@
 #include <QFontMetrics>
 #include <QJsonArray>
 
+#include "platform/Animation.h"
+#include "platform/InputGate.h"
 #include "platform/NotificationCenter.h"
 #include "platform/ViewTag.h"
 #include "services/LMDevice.h"
 #include "services/LMLocalDataGet.h"
 #include "services/LMServerDataRequest.h"
 #include "services/LMTool.h"
+
+namespace {
+constexpr int kRowsLeaveMs = 300; // as long as a screen's slide
+} // namespace
 
 LMArrearsSuppPage::LMArrearsSuppPage(QWidget* parent)
     : LMNaviBaseViewController(parent)
@@ -214,7 +220,9 @@ void LMArrearsSuppPage::submmit(const QString& password)
         QStringLiteral("/payment/arrearpayment"), body,
         [this, paidIds](const QJsonValue&) {
             // The paid rows leave now, not when the reloaded list comes: a tap in between pays none of them twice.
+            // The list changed under the hand: the clicks that follow at once wait as long as a slide.
             removePaid(paidIds);
+            platform::InputGate::holdFor(platform::Animation::duration(kRowsLeaveMs));
             toast(QStringLiteral("补交成功"));
             paid();
         },

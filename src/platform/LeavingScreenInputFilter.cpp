@@ -67,6 +67,16 @@ void LeavingScreenInputFilter::install()
 
 bool LeavingScreenInputFilter::eventFilter(QObject* watched, QEvent* event)
 {
+    switch (event->type()) {
+    case QEvent::Timer:
+    case QEvent::SockAct:
+    case QEvent::MetaCall:
+        // The event loop has moved on from the input: what comes now (an answer, a timer) does not answer it.
+        InputGate::inputOver();
+        return false;
+    default:
+        break;
+    }
     if (!isUserInput(event->type()) || !watched->isWidgetType())
         return false;
     if (heldAtGate(static_cast<QWidget*>(watched), event))
@@ -77,6 +87,7 @@ bool LeavingScreenInputFilter::eventFilter(QObject* watched, QEvent* event)
         if (widget->isWindow())
             break;
     }
+    InputGate::inputDelivered();
     return false;
 }
 
@@ -90,9 +101,6 @@ bool LeavingScreenInputFilter::heldAtGate(QWidget* target, QEvent* event)
         m_droppedButtons &= ~Qt::MouseButtons(button);
         return true;
     }
-    case QEvent::MouseButtonDblClick:
-        // The second press of a double click was just decided; the double click goes as it went.
-        return m_droppedButtons & static_cast<QMouseEvent*>(event)->button();
     case QEvent::KeyRelease: {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!m_droppedKeys.contains(key->key()))
@@ -122,13 +130,19 @@ bool LeavingScreenInputFilter::heldAtGate(QWidget* target, QEvent* event)
     if (!qobject_cast<Window*>(target->window()))
         return false;
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        const bool held = !InputGate::admitPress();
-        m_droppedButtons.setFlag(static_cast<QMouseEvent*>(event)->button(), held);
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: {
+        // The second press of a double click comes as the double click alone (a widget takes it for a press
+        // by default): it is gated as a press is.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const bool held = !InputGate::admitPress(
+            event->type() == QEvent::MouseButtonDblClick ? InputGate::Press::DoubleClick : InputGate::Press::Single,
+            mouse->timestamp());
+        m_droppedButtons.setFlag(mouse->button(), held);
         return held;
     }
     case QEvent::KeyPress: {
-        const bool held = !InputGate::admitPress();
+        const bool held = !InputGate::admitPress(InputGate::Press::Single, static_cast<QKeyEvent*>(event)->timestamp());
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (held)
             m_droppedKeys.insert(key);
@@ -137,10 +151,11 @@ bool LeavingScreenInputFilter::heldAtGate(QWidget* target, QEvent* event)
         return held;
     }
     case QEvent::TouchBegin:
-        m_droppedTouch = !InputGate::admitPress();
+        m_droppedTouch =
+            !InputGate::admitPress(InputGate::Press::Single, static_cast<QInputEvent*>(event)->timestamp());
         return m_droppedTouch;
-    default: // the wheel, a context menu: not a press, but nothing for a screen that moves
-        return InputGate::isHeld();
+    default: // the wheel, a context menu: never a press, but nothing for a screen that moves
+        return InputGate::isMoving();
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/Animation.h"
 #include "platform/Application.h"
+#include "platform/InputGate.h"
 #include "platform/NavigationBar.h"
 #include "platform/NavigationItem.h"
 #include "platform/Transition.h"
@@ -293,6 +294,8 @@ void NavigationController::changeStack(QList<ViewController*> stack, bool animat
     // one arriving.
     if (m_stackTransition)
         m_stackTransition->holdInput();
+    else
+        InputGate::screensChanged();
 }
 
 void NavigationController::viewDidLoad()

@@ -18,9 +18,6 @@ namespace platform {
 namespace {
 
 constexpr int kRecentLimit = 50;
-// A toast tells that the screen under it changed (a payment's answer, rows gone): the clicks that follow at
-// once were aimed at what was there before, and wait as long as a slide.
-constexpr int kSettleMs = 300;
 
 struct Recent
 {
@@ -97,7 +94,9 @@ Toast* Toast::showText(QWidget* parent, const QString& text, const QRect& rect, 
     toast->setGeometry(rect);
     toast->raise();
     toast->show();
-    InputGate::holdFor(Animation::duration(kSettleMs));
+    // With animations off nothing holds the input gate, a toast no more than a slide.
+    if (Animation::enabled())
+        InputGate::toastShown();
     {
         Recent& r = recent();
         QMutexLocker lock(&r.mutex);

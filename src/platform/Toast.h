@@ -13,8 +13,9 @@ class Toast : public QLabel
     Q_OBJECT
 public:
     // Shows text on top of parent at rect, fading out over fadeMs milliseconds (Animation::duration applies;
-    // with no fade the toast goes on the next turn of the event loop). The screen under it changed: the input
-    // gate holds the clicks that follow for as long as a slide. Main thread only.
+    // with no fade the toast goes on the next turn of the event loop). It takes no clicks. A refusal (shown
+    // while the press it refuses is handled) holds none back; an answer that comes during a burst holds the
+    // rest of the burst, as the screen under it changed. Main thread only.
     static Toast* showText(QWidget* parent, const QString& text, const QRect& rect, const QFont& font, int fadeMs);
 
     // The texts of the latest toasts, oldest first, so that tests can read a toast that has already gone.

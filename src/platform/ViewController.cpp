@@ -282,6 +282,8 @@ void ViewController::holdInputWhileMoving(bool animated)
         m_transition->holdInput();
     else if (animated)
         InputGate::holdFor(Animation::duration(kModalMs));
+    else
+        InputGate::screensChanged();
 }
 
 void ViewController::leaveContainer()

@@ -1,11 +1,14 @@
 // An impatient user's clicks, with the slides and fades on, against the devserver: every button that pays,
-// recharges, saves a password, files or logs out, and the entries whose success pushes a screen, clicked two to
-// eight times in a row, 30 to 300 ms apart, each click at a point of the window and routed by the window to
-// whatever lies there, at each phone size. However long the burst lasts, and whether or not it outlasts the
-// move its first click made, the action runs once: no other screen opens, nothing is presented, no other order
-// is paid, the chosen payment method stays, the user stays signed in and the last toast is the action's own.
+// recharges, saves a password, files or logs out, the entries whose success pushes a screen and the rows that
+// open a screen with a paying button, clicked two to eight times in a row, 30 to 300 ms apart, each click at a
+// point of the window, stamped with the time it is made and routed by the window to whatever lies there, at
+// one spot (where the presses pair into double clicks, as on a desktop) or wandering, at each phone size. However long
+// the burst lasts, and whether or not it outlasts the move its first click made, the action runs once: no other screen
+// opens, nothing is presented, no other order is paid, the chosen payment method stays, the user stays signed in and
+// the last toast is the action's own.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPointer>
@@ -23,6 +26,7 @@
 #include "orders/LMArrearsSuppViewController.h"
 #include "orders/LMParkingArrearsNotCompletedViewController.h"
 #include "orders/LMParkingListViewController.h"
+#include "orders/LMParkingNotCompletedViewController.h"
 #include "orders/LMPersonalSuppViewController.h"
 #include "orders/LMProxySuppViewController.h"
 #include "parking/LMParkNewViewController.h"
@@ -42,6 +46,7 @@
 #include "services/LMLocalDataGet.h"
 #include "support/AppRoadTest.h"
 #include "support/Burst.h"
+#include "support/DesktopMouse.h"
 #include "support/DevLedger.h"
 #include "ui/PlateAbView.h"
 #include "ui/PullTableView.h"
@@ -80,6 +85,8 @@ enum class Target {
     MenuMore,       // main menu → 更多服务
     MenuCentre,     // main menu → 个人中心
     CentreList,     // 个人中心 → 停车清单
+    ArrearsRow,     // 停车清单 → 待补费 → a row: its detail, with 去支付
+    RenewRow,       // 停车清单 → 待续费 → a row: its detail, with 续费
 };
 
 struct Burst
@@ -88,7 +95,8 @@ struct Burst
     Target target;
     QSize screen;
     int clicks;
-    int gapMs; // 30 to 300 ms: one hand's burst; a pause of 400 ms is a new, seen choice
+    int gapMs;           // 30 to 300 ms: one hand's burst; a pause of 400 ms is a new, seen choice
+    bool wander = false; // each click 15 px from the last, so that none pairs into a double click
 };
 
 constexpr QSize kSmall{320, 480};
@@ -132,6 +140,21 @@ const Burst kBursts[] = {
     {"MenuMore", Target::MenuMore, kSmall, 3, 100},
     {"MenuCentre", Target::MenuCentre, kLarge, 6, 250},
     {"CentreList", Target::CentreList, kMedium, 4, 50},
+    {"DetailPayWandering", Target::DetailPay, kMedium, 4, 200, true},
+    {"DetailPayEightWandering", Target::DetailPay, kSmall, 8, 150, true},
+    {"ListPayWandering", Target::ListPay, kLarge, 5, 120, true},
+    {"QuickParkWandering", Target::QuickPark, kSmall, 4, 200, true},
+    {"AlipayRechargeWandering", Target::AlipayRecharge, kMedium, 8, 150, true},
+    {"FreeLimitWandering", Target::FreeLimit, kLarge, 8, 150, true},
+    {"PasswordFormWandering", Target::PasswordForm, kMedium, 4, 100, true},
+    {"MenuCentreWandering", Target::MenuCentre, kSmall, 2, 30, true},
+    {"ArrearsRowDoubleClick", Target::ArrearsRow, kMedium, 2, 150},
+    {"ArrearsRowDoubleClickSmall", Target::ArrearsRow, kSmall, 2, 120},
+    {"ArrearsRowDoubleClickLarge", Target::ArrearsRow, kLarge, 2, 200},
+    {"ArrearsRowFour", Target::ArrearsRow, kSmall, 4, 200},
+    {"RenewRowDoubleClick", Target::RenewRow, kMedium, 2, 150},
+    {"RenewRowDoubleClickSmall", Target::RenewRow, kSmall, 2, 200},
+    {"RenewRowDoubleClickLarge", Target::RenewRow, kLarge, 2, 120},
 };
 
 // The screen size is set before the fixture makes its window.
@@ -184,11 +207,11 @@ protected:
         EXPECT_NE(screen, nullptr) << Screen::staticMetaObject.className() << " did not open";
         return screen;
     }
-    // A click at a point of the window: the window routes it to the widget under the point.
-    void clickAt(const QPoint& point)
+    // A click at a point of the window, stamped with the time now: the window routes it to the widget under
+    // the point, and pairs it with the one before into a double click when both are at one spot.
+    void clickAt(const QPoint& point, ulong at = testsupport::DesktopMouse::now())
     {
-        QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, point);
-        QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, point);
+        testsupport::DesktopMouse::click(window.windowHandle(), point, at);
     }
     int overMenu() const
     {
@@ -198,8 +221,8 @@ protected:
 
     LMMyPageViewController* openCentre() { return opened<LMMyPageViewController>(platform::viewWithTag(menu, 1003)); }
 
-    // The open arrears detail's 去支付 (three demo arrears listed).
-    QWidget* openArrearsDetail()
+    // The first row of the parking lists' 待补费 tab (three demo arrears listed).
+    QWidget* openArrearsRow()
     {
         auto* centre = openCentre();
         auto* list = centre ? opened<LMParkingListViewController>(centre->gridItem(1)) : nullptr;
@@ -214,8 +237,31 @@ protected:
                 },
                 10000))
             return nullptr;
-        auto* detail = opened<LMPrakingInfoViewController>(arrears->tableView()->cellForRow(0));
+        return arrears->tableView()->cellForRow(0);
+    }
+    // The open arrears detail's 去支付.
+    QWidget* openArrearsDetail()
+    {
+        QWidget* row = openArrearsRow();
+        auto* detail = row ? opened<LMPrakingInfoViewController>(row) : nullptr;
         return detail ? detail->findChild<QPushButton*>(QStringLiteral("payButton")) : nullptr;
+    }
+    // The first row of the 待续费 tab: two hours bought beforehand on 100301.
+    QWidget* openRenewRow()
+    {
+        if (twoHoursBought(QStringLiteral("100301")).recordid.isUndefined())
+            return nullptr;
+        auto* centre = openCentre();
+        auto* list = centre ? opened<LMParkingListViewController>(centre->gridItem(1)) : nullptr;
+        LMParkingNotCompletedViewController* running = nullptr;
+        if (!list || !waitUntil(
+                         [&] {
+                             running = qobject_cast<LMParkingNotCompletedViewController*>(list->pager()->page(0));
+                             return running && running->tableView()->cellForRow(0) != nullptr;
+                         },
+                         10000))
+            return nullptr;
+        return running->tableView()->cellForRow(0);
     }
     LMArrearsSuppViewController* openArrearsContainer()
     {
@@ -447,6 +493,10 @@ protected:
             auto* centre = openCentre();
             return centre ? centre->gridItem(1) : nullptr;
         }
+        case Target::ArrearsRow:
+            return openArrearsRow();
+        case Target::RenewRow:
+            return openRenewRow();
         }
         return nullptr;
     }
@@ -510,6 +560,9 @@ protected:
             return {QString(), "LMMyPageViewController", 1};
         case Target::CentreList:
             return {QString(), "LMParkingListViewController", 2};
+        case Target::ArrearsRow:
+        case Target::RenewRow:
+            return {QString(), "LMPrakingInfoViewController", 3};
         }
         return {};
     }
@@ -539,7 +592,9 @@ TEST_P(ClickBurstRoadTest, OneActionPerBurst)
         const QWidget* at = window.childAt(point);
         return at && (at == button || button->isAncestorOf(at));
     })) << "the button is covered";
-    testsupport::burst(burst.clicks, burst.gapMs, [&] { clickAt(point); });
+    int click = 0;
+    testsupport::burst(burst.clicks, burst.gapMs,
+                       [&](ulong at) { clickAt(point + QPoint(burst.wander ? (click++ % 2 ? 8 : -7) : 0, 0), at); });
 
     // Done: the intended request answered, its screen on top and at rest; then what the other clicks would
     // have started has time to show.
@@ -578,6 +633,12 @@ TEST_P(ClickBurstRoadTest, OneActionPerBurst)
     } else {
         EXPECT_EQ(toasts.value(toasts.size() - 1), expected.toast) << toasts.join(QLatin1Char('|')).toStdString();
     }
+    if (burst.target == Target::FreeLimit) {
+        EXPECT_EQ(
+            ledger->number(QStringLiteral("SELECT free_limit_fen FROM accounts WHERE usercode = '%1'").arg(kDemoPhone)),
+            2000)
+            << "the stored limit is not the one chosen (20元/笔)";
+    }
     if (recharge) {
         EXPECT_EQ(recharge->selectIndex(), chosenMethod) << "the payment method changed";
         EXPECT_EQ(requests(burst.target == Target::AlipayRecharge ? QStringLiteral("/xq-alipay/alipay/prepay")
@@ -587,4 +648,34 @@ TEST_P(ClickBurstRoadTest, OneActionPerBurst)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bursts, ClickBurstRoadTest, ::testing::ValuesIn(kBursts),
+                         [](const ::testing::TestParamInfo<Burst>& info) { return std::string(info.param.name); });
+
+// A refusal over a screen that stays is no move: 账户充值's 确认充值 with no method chosen says "请先选择充值方式",
+// and the click on the method row that follows 100 ms later chooses it.
+using RefusalRoadTest = ClickBurstRoadTest;
+
+TEST_P(RefusalRoadTest, AClickRightAfterARefusalActs)
+{
+    auto* wallet = opened<LMMyWalletViewController>(platform::viewWithTag(menu, 1002));
+    recharge =
+        wallet
+            ? opened<LMAccountRechargeViewController>(wallet->findChild<QPushButton*>(QStringLiteral("rechargeButton")))
+            : nullptr;
+    ASSERT_NE(recharge, nullptr);
+    type(recharge->amountField(), QStringLiteral("50"));
+    QWidget* row = recharge->findChild<QWidget*>(QStringLiteral("methodRow0"));
+    ASSERT_NE(row, nullptr);
+    const QPoint point = row->mapTo(&window, row->rect().center());
+    platform::Toast::clearRecentTexts();
+    tap(recharge->confirmButton());
+    QElapsedTimer since;
+    since.start();
+    ASSERT_EQ(platform::Toast::recentTexts(), QStringList{QStringLiteral("请先选择充值方式")});
+    ASSERT_TRUE(waitUntil([&] { return since.elapsed() >= 100; }));
+    clickAt(point);
+    EXPECT_EQ(recharge->selectIndex(), 0) << "the click after the refusal was dropped";
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, RefusalRoadTest,
+                         ::testing::Values(Burst{"MethodRowAfterRefusal", Target::AlipayRecharge, kMedium, 1, 0}),
                          [](const ::testing::TestParamInfo<Burst>& info) { return std::string(info.param.name); });
