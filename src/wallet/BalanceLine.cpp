@@ -2,12 +2,10 @@
 
 #include "services/Money.h"
 
-std::optional<QString> BalanceLine::figure(const QJsonValue& overageprice)
+QString BalanceLine::figure(const QJsonValue& overageprice)
 {
     const std::optional<qint64> fen = Money::parseFen(overageprice);
-    if (!fen)
-        return std::nullopt;
-    return Money::text(*fen);
+    return fen ? Money::text(*fen) : QString();
 }
 
 QString BalanceLine::text(const QString& prefix, const std::optional<QString>& read, const QString& colour)

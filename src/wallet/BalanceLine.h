@@ -11,8 +11,8 @@
 class BalanceLine
 {
 public:
-    // "%.2f" of the balance; none when it is no number.
-    static std::optional<QString> figure(const QJsonValue& overageprice);
+    // "%.2f" of the balance; empty when it is no number.
+    static QString figure(const QJsonValue& overageprice);
 
     // The line after prefix (rich text, only our own figure goes in): "正在加载…" while asked for (read is
     // null), the figure in colour followed by "元" once read, "加载失败" when it could not be (read empty).

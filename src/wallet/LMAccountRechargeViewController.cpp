@@ -176,7 +176,7 @@ void LMAccountRechargeViewController::requestMoney()
         [this](const QJsonValue& data, int, const QString&) {
             const MebOverage balance = MebOverage::initWithData(data.toObject());
             m_price = ValueText::text(balance.overageprice);
-            m_balanceFigure = BalanceLine::figure(balance.overageprice).value_or(QString());
+            m_balanceFigure = BalanceLine::figure(balance.overageprice);
             reloadTable();
         },
         [this](const QString& explain) {

@@ -221,7 +221,7 @@ void LMMyWalletViewController::requestMoney()
         LMRequestTypeGET,
         [this](const QJsonValue& data, int, const QString&) {
             m_mebOver = MebOverage::initWithData(data.toObject());
-            showBalance(BalanceLine::figure(m_mebOver->overageprice).value_or(QString()));
+            showBalance(BalanceLine::figure(m_mebOver->overageprice));
         },
         [this](const QString& explain) {
             // What an earlier answer said may no longer hold.
