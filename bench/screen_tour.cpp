@@ -357,6 +357,8 @@ void wallet(Tour& tour, LMMainViewController* menu)
     const qsizetype records = wallet->arrayData().size();
     auto* recharge = tour.open<LMAccountRechargeViewController>(
         wallet->findChild<QPushButton*>(QStringLiteral("rechargeButton")), QStringLiteral("recharge"));
+    Tour::shows([&] { return !recharge->price().isEmpty(); }, QStringLiteral("the recharge's balance"));
+    tour.picture(QStringLiteral("recharge"));
     type(recharge->amountField(), QStringLiteral("50"));
     Tour::tap(recharge->findChild<QWidget*>(QStringLiteral("methodRow0")), QStringLiteral("the first payment app"));
     Tour::tap(recharge->confirmButton(), QStringLiteral("confirm the recharge"));
